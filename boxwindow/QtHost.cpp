@@ -1,0 +1,17 @@
+#include "QtHost.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "Host.h"
+
+void InstallQtHost() {
+  SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  SetHourglassHandler([](bool On) {
+    if (On)
+      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else if (QGuiApplication::overrideCursor())
+      QGuiApplication::restoreOverrideCursor();
+  });
+}

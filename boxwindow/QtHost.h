@@ -1,0 +1,4 @@
+#pragma once
+// Installs the Qt services the core needs (message pump, hourglass cursor).
+// Call once on the GUI thread after the QApplication exists.
+void InstallQtHost();

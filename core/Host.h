@@ -1,0 +1,18 @@
+#pragma once
+// Services that the Qt program installs into the Qt-free core. Tests install
+// fakes or nothing; with nothing installed each service does nothing.
+
+#include <functional>
+
+// Installs the message pump that waits run on the GUI thread. The calling
+// thread becomes the GUI thread: only there does PumpMessages run the pump.
+void SetMessagePump(std::function<void()> Pump);
+// Processes pending messages when called on the GUI thread; elsewhere (worker
+// threads have no messages to process) it does nothing.
+void PumpMessages();
+bool IsGuiThread();
+
+// Installs the cursor switch: true shows the hourglass, false the default.
+void SetHourglassHandler(std::function<void(bool)> Handler);
+void HourglassOn();
+void HourglassOff();

@@ -1,0 +1,139 @@
+#include "Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+
+TLogSwitches LogSwitches;
+
+namespace {
+
+// LogStream: the open file, or -1. LogBusy: held while one caller writes a
+// line, and while the file is opened or closed. A plain lock: waiting here
+// never runs other code of the caller's thread.
+int LogStream = -1;
+std::mutex LogBusy;
+
+struct TagRow {
+  int Category;
+  std::string_view Tag;
+  std::atomic<bool> TLogSwitches::*Switch;  // null: always written
+};
+
+constexpr std::array<TagRow, 13> kTags{{
+    {lcFunc, "FUNC  ", nullptr},
+    {lcVLC, "VLC   ", nullptr},
+    {lcVLCThread, "VLCTRD", &TLogSwitches::LogVlc},
+    {lcHTTP, "HTTP  ", nullptr},
+    {lcEPG, "EPG   ", &TLogSwitches::LogEpg},
+    {lcMsg, "MSG   ", &TLogSwitches::LogMessages},
+    {lcMsgDet, "MSGDET", &TLogSwitches::LogMessages},
+    {lcTimer, "TIMER ", &TLogSwitches::LogTimer},
+    {lcTCP, "TCP   ", nullptr},
+    {lcRC, "RC    ", nullptr},
+    {lcState, "STATE ", nullptr},
+    {lcUDP, "UDP   ", &TLogSwitches::LogUdp},
+    {lcDLL, "DLL   ", nullptr},
+}};
+
+const TagRow* FindTag(int Category) {
+  for (const auto& row : kTags)
+    if (row.Category == Category) return &row;
+  return nullptr;
+}
+
+// "hh:nn:ss:zzz" of the local time now.
+std::string TimeStamp() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  char buf[16];
+  int ms = static_cast<int>(ts.tv_nsec / 1000000);
+  buf[0] = static_cast<char>('0' + local.tm_hour / 10);
+  buf[1] = static_cast<char>('0' + local.tm_hour % 10);
+  buf[2] = ':';
+  buf[3] = static_cast<char>('0' + local.tm_min / 10);
+  buf[4] = static_cast<char>('0' + local.tm_min % 10);
+  buf[5] = ':';
+  buf[6] = static_cast<char>('0' + local.tm_sec / 10 % 10);  // a leap second shows as 60
+  buf[7] = static_cast<char>('0' + local.tm_sec % 10);
+  buf[8] = ':';
+  buf[9] = static_cast<char>('0' + ms / 100);
+  buf[10] = static_cast<char>('0' + ms / 10 % 10);
+  buf[11] = static_cast<char>('0' + ms % 10);
+  return std::string(buf, 12);
+}
+
+void WriteAll(int fd, const std::string& line) {
+  const char* p = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the line is lost
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string_view LogTag(int Category) {
+  const TagRow* row = FindTag(Category);
+  return row ? row->Tag : std::string_view();
+}
+
+void Log(int Category, std::string_view Text, int /*Level*/) {
+  if (!LogSwitches.SettingsReady.load() || Text.empty() || LogSwitches.NoLogging.load()) return;
+  try {
+    std::string line;
+    if (Category == lcRaw) {
+      line.reserve(Text.size() + 2);
+      line.append(Text);
+    } else {
+      const TagRow* row = FindTag(Category);
+      if (row && row->Switch && !(LogSwitches.*(row->Switch)).load()) return;
+      std::string_view tag = row ? row->Tag : std::string_view();
+      line.reserve(Text.size() + 30);
+      line.append(TimeStamp()).append(", ").append(tag).append(", ").append(Text);
+    }
+    line.append("\r\n");
+    std::lock_guard lock(LogBusy);
+    if (LogStream >= 0) WriteAll(LogStream, line);
+  } catch (...) {
+    // A line that cannot be built is lost; logging never fails its caller.
+  }
+}
+
+bool OpenLog(const std::string& Path) {
+  std::lock_guard lock(LogBusy);
+  if (LogStream >= 0) return true;
+  int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > 500000) {
+    if (::ftruncate(fd, 0) != 0) {
+      // Keeps appending to the long file rather than running without a log.
+    }
+  }
+  LogStream = fd;
+  return true;
+}
+
+void CloseLog() {
+  std::lock_guard lock(LogBusy);
+  if (LogStream >= 0) ::close(LogStream);
+  LogStream = -1;
+}
+
+bool LogIsOpen() {
+  std::lock_guard lock(LogBusy);
+  return LogStream >= 0;
+}
