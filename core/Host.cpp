@@ -1,5 +1,7 @@
 #include "Host.h"
 
+#include "Log.h"
+
 #include <mutex>
 #include <thread>
 
@@ -47,3 +49,24 @@ static void SetHourglass(bool On) {
 
 void HourglassOn() { SetHourglass(true); }
 void HourglassOff() { SetHourglass(false); }
+
+namespace {
+std::function<void(const std::string&)> MessageBox;
+}
+
+void SetMessageBoxHandler(std::function<void(const std::string&)> Handler) {
+  std::lock_guard lock(HostLock);
+  MessageBox = std::move(Handler);
+}
+
+void ShowMessage(const std::string& Text) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(HostLock);
+    handler = MessageBox;
+  }
+  if (handler)
+    handler(Text);
+  else
+    Log(lcFunc, "Message: " + Text);
+}

@@ -3,6 +3,7 @@
 // fakes or nothing; with nothing installed each service does nothing.
 
 #include <functional>
+#include <string>
 
 // Installs the message pump that waits run on the GUI thread. The calling
 // thread becomes the GUI thread: only there does PumpMessages run the pump.
@@ -16,3 +17,9 @@ bool IsGuiThread();
 void SetHourglassHandler(std::function<void(bool)> Handler);
 void HourglassOn();
 void HourglassOff();
+
+// Installs the message box: shows Text and returns when the user closed it.
+// Tests install a recorder, so that no test waits on a dialog.
+void SetMessageBoxHandler(std::function<void(const std::string&)> Handler);
+// Shows Text in a message box; logged only when no handler is installed.
+void ShowMessage(const std::string& Text);

@@ -1,0 +1,27 @@
+#include "Options.h"
+
+#include <cstdlib>
+
+TOptions* Options = nullptr;
+
+std::string DefaultTimeshiftPath() {
+  const char* home = std::getenv("HOME");
+  std::string path = home && *home ? home : "/tmp";
+  if (path.back() != '/') path += '/';
+  return path;
+}
+
+TOptions::TOptions()
+    : no_logging(LogSwitches.NoLogging),
+      log_epg(LogSwitches.LogEpg),
+      log_vlc(LogSwitches.LogVlc),
+      log_timer(LogSwitches.LogTimer),
+      log_udp(LogSwitches.LogUdp),
+      log_messages(LogSwitches.LogMessages),
+      timeshift_path(DefaultTimeshiftPath()) {
+  no_logging = false;
+  log_epg = log_vlc = log_timer = log_udp = log_messages = false;
+  LogSwitches.SettingsReady = true;
+}
+
+TOptions::~TOptions() { LogSwitches.SettingsReady = false; }
