@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
 
 #include "Host.h"
 
@@ -13,5 +14,8 @@ void InstallQtHost() {
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     else if (QGuiApplication::overrideCursor())
       QGuiApplication::restoreOverrideCursor();
+  });
+  SetMessageBoxHandler([](const std::string& Text) {
+    QMessageBox::information(nullptr, QStringLiteral("Lumivo"), QString::fromStdString(Text));
   });
 }

@@ -1,4 +1,5 @@
 #pragma once
-// Installs the Qt services the core needs (message pump, hourglass cursor).
+// Installs the Qt services the core needs (message pump, hourglass cursor,
+// message box).
 // Call once on the GUI thread after the QApplication exists.
 void InstallQtHost();
