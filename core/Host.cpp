@@ -70,3 +70,23 @@ void ShowMessage(const std::string& Text) {
   else
     Log(lcFunc, "Message: " + Text);
 }
+
+namespace {
+TInputQueryHandler InputQueryHandler;
+}
+
+void SetInputQueryHandler(TInputQueryHandler Handler) {
+  std::lock_guard lock(HostLock);
+  InputQueryHandler = std::move(Handler);
+}
+
+std::optional<std::string> InputQuery(const std::string& Caption, const std::string& Prompt,
+                                      bool Masked) {
+  TInputQueryHandler handler;
+  {
+    std::lock_guard lock(HostLock);
+    handler = InputQueryHandler;
+  }
+  if (!handler) return std::nullopt;
+  return handler(Caption, Prompt, Masked);
+}

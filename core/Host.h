@@ -3,6 +3,7 @@
 // fakes or nothing; with nothing installed each service does nothing.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // Installs the message pump that waits run on the GUI thread. The calling
@@ -23,3 +24,13 @@ void HourglassOff();
 void SetMessageBoxHandler(std::function<void(const std::string&)> Handler);
 // Shows Text in a message box; logged only when no handler is installed.
 void ShowMessage(const std::string& Text);
+
+// Installs the input box: Caption, Prompt, and whether the entry shows
+// masking characters instead of the typed text. Returns the entered text,
+// nothing when the user cancelled.
+using TInputQueryHandler = std::function<std::optional<std::string>(
+    const std::string& Caption, const std::string& Prompt, bool Masked)>;
+void SetInputQueryHandler(TInputQueryHandler Handler);
+// Asks the user for a text; nothing when cancelled or no handler is installed.
+std::optional<std::string> InputQuery(const std::string& Caption, const std::string& Prompt,
+                                      bool Masked);

@@ -1,0 +1,96 @@
+#pragma once
+// TBoxInterface: one loaded box plug-in with its 32 bound operations. Each
+// file is loaded once (InterfaceCache, keyed by the canonical path); every
+// call goes through the wrappers below, which serialise the calls into one
+// plug-in (its objects serve all boxes and both the GUI and EPG threads),
+// copy a returned text while still holding the lock, and call nothing on a
+// plug-in that is not loaded (false, empty or 0).
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DataDLL.h"
+#include "SettingsItems.h"
+
+class TBoxInterface {
+ public:
+  // Loads and initialises the plug-in at DllPath, or returns the cached
+  // interface of that file. Name is the file name as offered to the user.
+  // The result is never null; check Loaded().
+  static std::shared_ptr<TBoxInterface> Create(const std::string& Name,
+                                               const std::string& DllPath);
+  ~TBoxInterface();
+  TBoxInterface(const TBoxInterface&) = delete;
+  TBoxInterface& operator=(const TBoxInterface&) = delete;
+
+  // Loaded: the file was loaded, all 32 operations bound and initialised.
+  bool Loaded() const { return FLoaded; }
+  // After a failure: the first missing operation, or the path + " not found!".
+  const std::string& ErrorText() const { return FErrorText; }
+  // The file name ("Lumivo_neutrino.so") and the full path.
+  const std::string& FileName() const { return FFileName; }
+  const std::string& Path() const { return FPath; }
+
+  bool Check(int32_t Box);
+  std::string GetBoxName();
+  std::string GetDLLAuthor();
+  std::string GetDLLVersion();
+  std::string GetTime(int32_t Box);
+  bool GetRecordMode(int32_t Box);
+  bool GetSPTSMode(int32_t Box);
+  bool SetSPTSMode(int32_t Box, bool Spts);
+  bool SetMessageOnTv(int32_t Box, std::string_view Message);
+  bool SetRCLock(int32_t Box);
+  bool SetRCUnlock(int32_t Box);
+  std::string GetBoxMode(int32_t Box);
+  bool SetBoxMode(int32_t Box, std::string_view Mode);
+  // False when the plug-in is not loaded (Info then stays zeroed).
+  bool GetStreamInfo(int32_t Box, TStreamInfoRec& Info);
+  std::string GetStreamURL(int32_t Box, const TStreamInfoRec& Info, bool UseUDP, bool IsTV,
+                           std::string_view TargetAddress, std::string_view TargetPort);
+  bool SetUDPStreamStop(int32_t Box);
+  bool SetZapChannel(int32_t Box, std::string_view ChannelID, bool IsSubChannel, bool UseKeys,
+                     int32_t SubChannelIndex, int32_t SubChannelCount);
+  std::string GetSubChannels(int32_t Box, std::string_view ChannelID);
+  bool SetRCEMKey(int32_t Box, std::string_view Key);
+  std::string GetCurrentChannelID(int32_t Box);
+  bool SetShutdown(int32_t Box);
+  bool SetStandby(int32_t Box);
+  bool SetWakeUp(int32_t Box);
+  bool SetReboot(int32_t Box);
+  // The screenshot's bytes, copied from the box's first connection.
+  std::vector<uint8_t> GetOSDShot(int32_t Box);
+  int32_t GetBouquets(int32_t Box);
+  std::string GetEPGCurrentChannels(int32_t Box);
+  int32_t GetEPGChannel(int32_t Box, std::string_view ChannelID, int32_t BouquetIndex,
+                        int32_t ChannelIndex);
+
+ private:
+  TBoxInterface() = default;
+  struct Ops;
+  bool Load(const std::string& Name);
+  void Close();
+  friend void FreeInterfaceCache();
+
+  bool FLoaded = false;
+  std::string FErrorText, FFileName, FPath;
+  void* FHandle = nullptr;
+  std::unique_ptr<Ops> FOps;
+  std::recursive_mutex FLock;  // one call into the plug-in at a time
+};
+
+// Options.Interfaces: every plug-in the program tried to load, by file name.
+class TBoxInterfaces : public TNamedList<TBoxInterface> {
+ public:
+  // The interface whose file name equals Name without regard to case; a
+  // stored "X.dll" finds "X.so". Null when none.
+  std::shared_ptr<TBoxInterface> Find(std::string_view Name) const;
+};
+
+// Calls Close on every cached plug-in, then unloads the libraries and
+// empties the cache. At shut-down, after the last plug-in call.
+void FreeInterfaceCache();
