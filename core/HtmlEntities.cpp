@@ -8,6 +8,7 @@ namespace {
 
 constexpr THtmlEntityPass kPasses[] = {
     {"&quot;", 34}, {"&#34;", 34},
+    {"&apos;", 39}, {"&#39;", 39},  // how both firmwares write an apostrophe
     {"&amp;", 38}, {"&#38;", 38},
     {"&lt;", 60}, {"&#60;", 60},
     {"&gt;", 62}, {"&#62;", 62},

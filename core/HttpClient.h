@@ -70,12 +70,16 @@ class TIEHTTP {
   bool FAborted = false;
   std::string FErrorText;
   std::atomic<bool> FAbort{false};
+  // Set while a request runs: a handler run by the GUI-thread wait that
+  // reuses this connection is refused instead of sharing the curl handle.
+  std::atomic<bool> FBusy{false};
 };
 
 // Makes a URL acceptable to libcurl: every byte outside the URL character
 // set (blank, control characters, '"', '<', '>', '\', '^', '`', '{', '|', '}'
 // and bytes from 0x80) becomes "%XX"; existing "%XX" escapes and reserved
-// characters stay. A blank is "%20", never "+".
+// characters stay (a '%' that starts no such escape becomes "%25"). A blank
+// is "%20", never "+".
 std::string EncodeURL(std::string_view URL);
 
 // Percent-encodes a text placed into a query as a value: everything but

@@ -1,28 +1,185 @@
 #pragma once
-// TKelbo: one configured box. This file holds its settings (the [Box_<n>]
-// keys), its position in the box list and its player holder.
+// TKelbo: one configured box: its settings (the [Box_<n>] keys), the plug-in
+// bound to it, its bouquets with their channels and programmes, its current
+// bouquet and channel, its player holder, its two HTTP connections and its
+// telnet session. TKelboes: the box list (Options.Boxes).
+//
+// Threads. The box belongs to the GUI thread, except what its EPG thread
+// shares: the model (Bouquets and everything in them, the current bouquet
+// and channel, WorkProgram), EPGHttpClient, StopAll, StopEPG, PauseEPG,
+// ClockOffset and the two index fields.
+//
+// ModelLock guards the model. Who takes it, for how long:
+// - the EPG thread, around the update of one channel (ageing, current and
+//   next programme) or one bouquet's current events;
+// - the plug-in callbacks, while copying one record in (Add...Rec below);
+// - the GUI thread, around one read or change pass: a list fill, a menu, a
+//   lookup, a zap's change of the current channel, serialising the box.
+// The operations below that touch the model take it themselves; code that
+// works on TBouquet, TChannel or TChannelProgram objects of a box directly
+// takes it around that work (LockModel). It is never held while calling into
+// a plug-in (a callback running inside the plug-in's lock takes ModelLock:
+// holding ModelLock while waiting for the plug-in's lock would deadlock with
+// the EPG thread), nor across a wait (DelayEx), an HTTP request or a telnet
+// exchange. It is recursive so that a pass may call the locked operations.
+// Objects leave the model only as shared pointers: whatever the EPG thread
+// or a reload removes from a list stays valid for its holders.
+//
+// The two index fields have a lock each, held for one read or one write;
+// nothing else is taken while one is held.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Bouquet.h"
+#include "Channel.h"
+#include "ChannelProgram.h"
+#include "DataDLL.h"
+#include "DateTime.h"
+#include "ListFill.h"
 #include "SettingsItems.h"
 #include "VLC.h"
+
+class TBoxInterface;
+class TByteReader;
+class TByteWriter;
+class TIEHTTP;
+class TIniFile;
+class TTelnetTerminal;
 
 class TKelbo {
  public:
   TKelbo();
-  virtual ~TKelbo();
+  virtual ~TKelbo();  // stops the EPG thread first
   TKelbo(const TKelbo&) = delete;
   TKelbo& operator=(const TKelbo&) = delete;
 
-  // The current bouquet's BouquetIndex and the current channel's name and id,
-  // as a new record timer takes them. False (and 0, empty texts) while the
-  // box has no current bouquet or channel.
+  std::unique_lock<std::recursive_mutex> LockModel() const {
+    return std::unique_lock<std::recursive_mutex>(ModelLock);
+  }
+
+  // --- Lookups (each takes ModelLock); null for any position that does not
+  // exist.
+
+  // The I-th channel of the current bouquet.
+  virtual std::shared_ptr<TChannel> GetChannel(int I) const;
+  std::shared_ptr<TBouquet> GetBouquet(int I) const;
+  int BouquetCount() const;
+  // The channel of the current bouquet whose ChannelID equals ChannelID
+  // exactly, the last one when several do; null when none does or the box
+  // has no valid Index.
+  std::shared_ptr<TChannel> FindChannelById(std::string_view ChannelID) const;
+
+  // The current bouquet and channel; until one is chosen (or after setting
+  // null) an empty bouquet and channel of the box's own. Never null.
+  std::shared_ptr<TBouquet> CurrentBouquet() const;
+  std::shared_ptr<TChannel> CurrentChannel() const;
+  void SetCurrentBouquet(std::shared_ptr<TBouquet> Bouquet);
+  void SetCurrentChannel(std::shared_ptr<TChannel> Channel);
+  // Whether a bouquet or channel was chosen (not the box's own empty one).
+  bool HasCurrentBouquet() const;
+  bool HasCurrentChannel() const;
+
+  // The current bouquet's BouquetIndex and the current channel's name and
+  // id, as a new record timer takes them. False (and 0, empty texts) while
+  // the box has no current bouquet or channel.
   virtual bool CurrentChannelForTimer(int32_t& BouquetIndex, std::string& ChannelName,
                                       std::string& ChannelId) const;
 
+  // The index fields the EPG thread watches to follow the user's zapping.
+  void SetCurrentBouquetIndex(int32_t V);
+  int32_t GetCurrentBouquetIndex() const;
+  void SetCurrentChannelIndex(int32_t V);
+  int32_t GetCurrentChannelIndex() const;
+
+  // --- Lists and menus as plain data (each takes ModelLock)
+
+  // The bouquet names; the combo selects SelectedBouquetIndex, the list box
+  // SelectedBouquetIndex + 1 (-1 when that position does not exist).
+  TTextFill FillBouquetCombo() const;
+  TTextFill FillBouquetList() const;
+  // The two-level bouquet menu: one item per bouquet, checked when it is
+  // the current bouquet's BouquetIndex; under it one item per channel that
+  // is not a sub-channel, hint = its current title, checked when it is the
+  // current channel (same ChannelIndex and ChannelID). Items at positive
+  // multiples of BreakEvery (counting bouquets, and channels that are
+  // listed) start a new column. Empty when BreakEvery is 0 or less.
+  std::vector<TMenuEntry> BuildBouquetMenu(int BreakEvery) const;
+
+  // --- The plug-in callbacks' model changes (each takes ModelLock)
+
+  // Appends a bouquet made from Rec; the bouquet count.
+  int32_t AddBouquetRec(const TBouquetRec& Rec);
+  // Appends a channel made from Rec (BouquetIndex from the argument) to
+  // bouquet BouquetIndex; its channel count, -1 when there is no such bouquet.
+  int32_t AddChannelRec(int32_t BouquetIndex, const TChannelRec& Rec);
+  // Adds a programme to channel ChannelIndex of bouquet BouquetIndex: 1
+  // added, 0 its event id is known (nothing changes), -1 no such channel.
+  int32_t AddProgramRec(int32_t BouquetIndex, int32_t ChannelIndex, const TProgramRec& Rec);
+
+  // --- The plug-in
+
+  // Binds the plug-in named by `interface` (found without regard to case
+  // among Options.Interfaces), or with an empty name the first loaded one
+  // whose Check accepts the box; a detected one is written as `interface`
+  // and `interface_box_name` into section "Box_<Index>" of Settings (the
+  // store in memory; null: not written). Only a loaded plug-in is bound;
+  // false leaves none bound. In every case both HTTP connections get the
+  // box's credentials and the time-out timeout_http. Never call it with
+  // ModelLock held.
+  bool BindInterface(TIniFile* Settings);
+
+  // --- Serialisation (the record: bouquet count, bouquets, name)
+
+  void WriteToStream(TByteWriter& Writer) const;
+  // Replaces the bouquets and the name with the record read. False when the
+  // stream is empty or the record is broken: the box is then unchanged.
+  // The current bouquet and channel are left as they are.
+  bool ReadFromStream(TByteReader& Reader);
+  // Reads a box record without a box: the cache file applies it to the box
+  // whose name it carries. False when broken; the outputs are then unchanged.
+  static bool ReadRecord(TByteReader& Reader, TBouquets& Bouquets, std::string& Name);
+  // Takes read bouquets and the stored name (under ModelLock).
+  void TakeRecord(TBouquets&& Bouquets, std::string Name);
+
+  // --- Telnet session (GUI thread; the waits pump messages)
+
+  // In stream mode false, touching nothing. Otherwise connects to ip (in
+  // live mode ip_inet when isonline) on telnet_port and logs in.
+  bool TelnetConnect();
+  // Reconnects, waits 3 s, sends User and Pass (1.5 s each) without looking
+  // at the prompts; whether the connection is open (also TelnetLoggedIn).
+  bool TelnetLogin(const std::string& User, const std::string& Pass);
+  void TelnetLogout();
+  // Sends Command and CR; with DoWait waits WaitMs. Answer: what the box
+  // sent since the last command. Failures are swallowed.
+  void TelnetCommand(std::string_view Command, int WaitMs, std::string& Answer, bool DoWait);
+  bool TelnetReboot();
+  // Restarts the box's web server (and with stream_type udp its UDP
+  // streamer). False when not logged in.
+  bool TelnetRestartStreaming();
+  // Asks for a new password (masked input box) and sets it with passwd.
+  // False when not logged in, cancelled, shorter than 5 characters, or when
+  // the box's answer reports an error.
+  bool TelnetChangePassword();
+
+  // --- The EPG grabber
+
+  // Stops the grabber thread and waits for its end. The grabber is not
+  // built yet: nothing runs, so nothing is to be stopped.
+  void StopEPGThread();
+
+  // --- Fields
+
+  std::shared_ptr<TBoxInterface> BoundInterface;  // set by BindInterface only
+  std::string LiveURL;
+  std::shared_ptr<TStreamItem> CurrentStream;  // stream mode
+  TBouquets Bouquets;                           // under ModelLock
   std::unique_ptr<TVLC> VLC;
 
   int32_t Index = 0;                 // position in Options.Boxes: the plug-in's box index
@@ -30,7 +187,21 @@ class TKelbo {
   bool DataLoaded = false;
   bool NotStarted = true;
   bool UseUDP = false;
-  std::string BoxMode;
+  std::string BoxMode;  // "tv" or "radio"
+  std::string ServerTime;
+
+  std::unique_ptr<TIEHTTP> HttpClient;     // web interface and binary downloads
+  std::unique_ptr<TIEHTTP> EPGHttpClient;  // EPG requests (the EPG thread's)
+  std::atomic<bool> StopAll{false}, StopEPG{false}, PauseEPG{false};
+  std::atomic<TDateTime> ClockOffset{0};  // PC time minus box time
+  TChannelProgram WorkProgram;            // under ModelLock
+  std::shared_ptr<TChannel> PreviousChannel;
+
+  std::unique_ptr<TTelnetTerminal> Telnet;
+  std::string TelnetAnswer;
+  bool TelnetLoggedIn = false;
+  int32_t TelnetWaitMs = 0;
+  std::string TelnetHost;
 
   // Settings.
   std::string name = "My Box";
@@ -45,10 +216,30 @@ class TKelbo {
   std::string telnet_nhttpd = "nhttpd";
   bool isonline = false;
   uint8_t stream_type = 0;  // position in StreamTypeNames
+
+ private:
+  mutable std::recursive_mutex ModelLock;
+  std::shared_ptr<TBouquet> FCurrentBouquet, FOwnBouquet;  // under ModelLock
+  std::shared_ptr<TChannel> FCurrentChannel, FOwnChannel;  // under ModelLock
+
+  mutable std::mutex FBouquetIndexLock, FChannelIndexLock;
+  int32_t FCurrentBouquetIndex = 0;  // under FBouquetIndexLock
+  int32_t FCurrentChannelIndex = 0;  // under FChannelIndexLock
 };
 
-using TKelboes = TNamedList<TKelbo>;
+class TKelboes : public TNamedList<TKelbo> {
+ public:
+  // The box at position I; null for -1 or any position the list does not
+  // have.
+  std::shared_ptr<TKelbo> GetKelboObject(int I) const { return Get(I); }
+};
 
 // A stored plug-in name "X.dll" (a settings file from Windows) names the
 // plug-in "X.so"; other names stay as they are.
 std::string NormalizePluginName(std::string_view Name);
+
+// The HTTP time-out in milliseconds for the setting timeout_http: whole
+// seconds from 1000 ms up (the fraction cut off), a value below one second
+// as it is, and for 0 or less the setting's default (12000): never 0, which
+// would mean no limit.
+int HttpTimeoutMs(int32_t TimeoutHttp);

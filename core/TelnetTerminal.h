@@ -31,7 +31,8 @@ class TTelnetTerminal {
   bool HasHostAndPort() const { return !FHost.empty() && !FPort.empty(); }
 
   // Connects to Host:Port within the time-out; false (logged under TCP) when
-  // that fails. A connection that is open is closed first.
+  // that fails. A connection that is open is closed first, and text it left
+  // unread is dropped.
   bool Connect();
   void Disconnect();
   // Whether the connection is open; it closes when the box ends the session.
@@ -43,7 +44,8 @@ class TTelnetTerminal {
   std::string TakeReceived();
 
   // Receives a copy of all received text as it arrives (the console view);
-  // called on the reader thread. Null to detach.
+  // called on the reader thread. Null to detach; once SetDisplay returns the
+  // old observer is no longer running (so never call it from the observer).
   void SetDisplay(std::function<void(const std::string&)> Display);
 
  private:

@@ -61,7 +61,15 @@ TEST(HtmlDecode, UnknownReferencesStay) {
       {"hex reference", "&#xE9;", "&#xE9;"},
       {"leading zero is another reference", "&#0160;", "&#0160;"},
       {"below the table", "&#159;&#127;", "&#159;&#127;"},
-      {"apos", "&apos;", "&apos;"},
+  };
+  for (const auto& c : kCases) Check(c);
+}
+
+TEST(HtmlDecode, TheFirmwaresApostropheDecodes) {
+  const Case kCases[] = {
+      {"by name", "Grey&apos;s Anatomy", "Grey's Anatomy"},
+      {"by number", "Grey&#39;s Anatomy", "Grey's Anatomy"},
+      {"escaped before the ampersand pass stays once decoded", "&amp;apos;", "&apos;"},
   };
   for (const auto& c : kCases) Check(c);
 }

@@ -1,0 +1,236 @@
+// The box record of a full programme guide (1,000 channels, 100 programmes
+// each): serialise + compress and decompress + read, against zlib's own
+// compress2/uncompress of the same bytes. Compression at level 9 is the
+// expensive part either way; the figure that matters is what our record
+// writing and reading add on top of it.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BinaryStream.h"
+#include "Compression.h"
+#include "Kelbo.h"
+
+namespace {
+
+constexpr int kBouquets = 10;
+constexpr int kChannelsPerBouquet = 100;
+constexpr int kProgramsPerChannel = 100;
+
+struct Rng {
+  uint32_t state = 20240310u;
+  uint32_t operator()(uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  }
+};
+
+std::string Num(int64_t v) {
+  char buf[24];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+std::string Fixed(double v, int precision) {
+  char buf[64];
+  return std::string(buf,
+                     std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision).ptr);
+}
+
+std::string HexId(Rng& rng) {
+  static const char digits[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 16; ++i) id += digits[rng(16)];
+  return id;
+}
+
+// Programme texts as boxes send them: a few hundred words of German and
+// English, titles from a small set.
+std::string Words(Rng& rng, int Count) {
+  static const std::string_view words[] = {
+      "Kommissarin", "ermittelt", "im",    "Fall",     "eines", "verschwundenen", "Kindes",
+      "in",          "der",       "Stadt", "Die",      "Spur",  "f\xC3\xBChrt",   "nach",
+      "Hamburg",     "wo",        "ein",   "alter",    "Freund", "wartet",        "Natur",
+      "und",         "Tiere",     "Wetter", "Sport",   "Folge", "Staffel",        "Regie",
+      "mit",         "Stra\xC3\x9F" "e",   "the",      "detective", "returns",    "to",
+      "London",      "after",     "years", "abroad",   "news",  "live",           "from"};
+  std::string text;
+  for (int i = 0; i < Count; ++i) {
+    if (i) text += rng(12) == 0 ? ". " : " ";
+    text += words[rng(sizeof words / sizeof words[0])];
+  }
+  return text;
+}
+
+void FillModel(TKelbo& Box) {
+  static const char* titles[] = {"Tagesschau", "Tatort", "Sportschau", "heute journal",
+                                 "Terra X", "Die Sendung mit der Maus", "Lindenstra\xC3\x9F" "e",
+                                 "Wetter vor acht", "Polizeiruf 110", "Kulturzeit"};
+  Rng rng;
+  Box.name = "Bench box";
+  auto lock = Box.LockModel();
+  int global = 0;
+  for (int b = 0; b < kBouquets; ++b) {
+    auto bouquet = std::make_shared<TBouquet>();
+    bouquet->Data.Name = (b < 9 ? "0" : "") + Num(b + 1) + ". Bouquet " + Num(b + 1);
+    bouquet->Data.BouquetIndex = b;
+    for (int c = 0; c < kChannelsPerBouquet; ++c, ++global) {
+      auto channel = std::make_shared<TChannel>();
+      channel->ChannelIndex = c;
+      channel->GlobalIndex = global;
+      channel->BouquetIndex = b;
+      channel->ChannelID = HexId(rng);
+      channel->Name = (c < 9 ? "0" : "") + Num(c + 1) + ". Channel " + Num(global);
+      channel->IsTV = rng(5) ? 0xFF : 0;
+      channel->LastEPGFetch = 45361.5;
+      channel->StreamInfo.Resolution = "720x576";
+      channel->StreamInfo.AudioNames = "deu,eng";
+      channel->StreamInfo.AudioPIDs = "0x0100,0x0101";
+      channel->StreamInfo.AudioPIDCount = 2;
+      TDateTime start = 45361.25;
+      for (int p = 0; p < kProgramsPerChannel; ++p) {
+        auto prog = std::make_shared<TChannelProgram>();
+        const int minutes = 15 + static_cast<int>(rng(8)) * 15;
+        prog->Index = p;
+        prog->ChannelID = channel->ChannelID;
+        prog->EventID = HexId(rng);
+        prog->Start = start;
+        prog->Stop = start + minutes / 1440.0;
+        prog->StartText = "10.03.2024 19:" + Num(10 + rng(50));
+        prog->StartTime = "19:" + Num(10 + rng(50));
+        prog->DurationMin = Num(minutes);
+        prog->DurationSec = Num(minutes * 60);
+        prog->ElapsedMin = "0";
+        prog->Title = titles[rng(10)];
+        prog->Info1 = Words(rng, 4 + static_cast<int>(rng(6)));
+        prog->Info2 = Words(rng, 20 + static_cast<int>(rng(60)));
+        channel->Programs.push_back(std::move(prog));
+        start = channel->Programs.back()->Stop;
+      }
+      std::string name = channel->Name;
+      bouquet->Channels.Add(std::move(name), std::move(channel));
+    }
+    std::string name = bouquet->Data.Name;
+    Box.Bouquets.Add(std::move(name), std::move(bouquet));
+  }
+}
+
+long StatusKb(const char* Key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(Key, 0) == 0) {
+      long kb = 0;
+      auto begin = line.data() + std::string_view(Key).size();
+      while (*begin == ' ' || *begin == '\t') ++begin;
+      std::from_chars(begin, line.data() + line.size(), kb);
+      return kb;
+    }
+  return -1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Fn>
+double Seconds(Fn fn) {
+  const auto start = Clock::now();
+  fn();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The best of Rounds runs (compression at level 9 is steady enough for one).
+template <typename Fn>
+double Best(int Rounds, Fn fn) {
+  double best = 1e300;
+  for (int i = 0; i < Rounds; ++i) best = std::min(best, Seconds(fn));
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  // Large blocks stay in the heap once freed, so that every best-of round
+  // works on memory already touched, as zlib's baseline does with its
+  // buffers made beforehand: the figures are the code's, not the first-touch
+  // page faults of the machine (costly in a virtual machine).
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  const size_t heapBefore = mallinfo2().uordblks;
+  auto box = std::make_unique<TKelbo>();
+  FillModel(*box);
+  const size_t modelHeap = mallinfo2().uordblks - heapBefore;
+  const long hwmModel = StatusKb("VmHWM:");
+
+  std::string bytes;
+  const double tWrite = Best(3, [&] {
+    TByteWriter w;
+    box->WriteToStream(w);
+    bytes = w.Take();
+  });
+  std::string packed;
+  const double tCompress = Best(1, [&] { packed = CompressStream(bytes); });
+  std::string plain;
+  const double tDecompress = Best(3, [&] {
+    if (!DecompressStream(packed, plain)) std::abort();
+  });
+  auto copy = std::make_unique<TKelbo>();
+  const double tRead = Best(3, [&] {
+    TByteReader r(plain);
+    if (!copy->ReadFromStream(r)) std::abort();
+  });
+  {
+    TByteWriter w;
+    copy->WriteToStream(w);
+    if (w.Bytes() != bytes) {
+      std::cerr << "serialize: the record read back differs\n";
+      return 1;
+    }
+  }
+
+  std::string zpacked(compressBound(bytes.size()), '\0');
+  uLongf zsize = zpacked.size();
+  const double tZCompress = Best(1, [&] {
+    zsize = zpacked.size();
+    if (compress2(reinterpret_cast<Bytef*>(zpacked.data()), &zsize,
+                  reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9) != Z_OK)
+      std::abort();
+  });
+  std::string zplain(bytes.size(), '\0');
+  const double tZUncompress = Best(3, [&] {
+    uLongf size = zplain.size();
+    if (uncompress(reinterpret_cast<Bytef*>(zplain.data()), &size,
+                   reinterpret_cast<const Bytef*>(zpacked.data()), zsize) != Z_OK)
+      std::abort();
+  });
+  benchmark::DoNotOptimize(zplain);
+
+  const double ours = tWrite + tCompress + tDecompress + tRead;
+  const double zlib = tZCompress + tZUncompress;
+  const double mb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+  auto ms = [](double s) { return Fixed(s * 1e3, 1) + " ms"; };
+
+  std::cout << "serialize: " << kBouquets * kChannelsPerBouquet << " channels x "
+            << kProgramsPerChannel << " programmes, record " << Fixed(mb, 1) << " MiB, packed "
+            << Fixed(static_cast<double>(packed.size()) / (1024.0 * 1024.0), 1) << " MiB\n";
+  std::cout << "serialize model heap: " << Fixed(static_cast<double>(modelHeap) / (1024.0 * 1024.0), 1)
+            << " MiB (mallinfo2), peak RSS after building it " << Num(hwmModel / 1024)
+            << " MiB, peak RSS at the end " << Num(StatusKb("VmHWM:") / 1024) << " MiB\n";
+  std::cout << "serialize write " << ms(tWrite) << ", compress " << ms(tCompress)
+            << ", decompress " << ms(tDecompress) << ", read " << ms(tRead) << "\n";
+  std::cout << "serialize zlib compress2 " << ms(tZCompress) << ", uncompress " << ms(tZUncompress)
+            << "\n";
+  std::cout << "serialize ours " << ms(ours) << ", zlib " << ms(zlib) << "\n";
+  std::cout << "ratio serialize: " << Fixed(ours / zlib, 3) << " (target <= 1.5)\n";
+  return 0;
+}

@@ -1,0 +1,325 @@
+// The exported operations shared by both plug-ins. Every operation answers
+// false, an empty text or 0 when the plug-in is not set up or anything goes
+// wrong: nothing may leave an exported function by exception.
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Dialect.h"
+#include "HttpClient.h"
+#include "PluginHost.h"
+#include "RegEx.h"
+#include "TextHelpers.h"
+
+using namespace lumivo_abi;
+
+namespace {
+
+std::string Text(const ShortString* S) { return S ? ShortStringText(*S) : std::string(); }
+
+// One request whose whole answer must be Expected.
+bool Ask(int32_t Box, std::string_view Path, std::string_view Expected) {
+  return Host().Http->Get(Box, Path) == Expected;
+}
+
+bool AskWith(int32_t Box, std::string_view Path, std::string_view Data, std::string_view Expected) {
+  return Host().Http->GetReplaced(Box, Path, "<data>", Data) == Expected;
+}
+
+void SetText(ShortString* Result, std::string_view Value) {
+  if (Result) SetShortString(*Result, Value);
+}
+
+void Pause(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
+
+// Newer boxes renamed two keys; a box that refuses one name gets the other.
+std::string_view OtherKeyName(std::string_view Key) {
+  if (Key == "KEY_HOME") return "KEY_EXIT";
+  if (Key == "KEY_EXIT") return "KEY_HOME";
+  if (Key == "KEY_SETUP") return "KEY_MENU";
+  if (Key == "KEY_MENU") return "KEY_SETUP";
+  return {};
+}
+
+bool SendKey(int32_t Box, std::string_view Key) {
+  const std::string& answer = Host().Http->GetReplaced(Box, "/control/rcem?<data>", "<data>", Key);
+  bool ok = answer == "ok";
+  Pause(100);
+  if (!ok && !OtherKeyName(Key).empty()) {
+    ok = Host().Http->GetReplaced(Box, "/control/rcem?<data>", "<data>", OtherKeyName(Key)) == "ok";
+    Pause(100);
+  }
+  return ok;
+}
+
+// "0x" and the number as at least four upper-case hexadecimal digits.
+std::string Pid(const std::string& Decimal) {
+  std::string hex = WriteHex(static_cast<uint64_t>(std::strtoull(Decimal.c_str(), nullptr, 10)), 4);
+  for (auto& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "0x" + hex;
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+#define GUARD(fallback)                    \
+  if (!PluginReady()) return fallback;     \
+  try {
+#define END_GUARD(fallback) \
+  }                         \
+  catch (...) {             \
+    return fallback;        \
+  }
+
+LUMIVO_API uint8_t Init(TGetBoxDataFn GetBoxData, TWriteLogFn WriteLog, TAddBouquetFn AddBouquet,
+                        TAddChannelFn AddChannel, TAddProgramFn AddProgram,
+                        TTelnetSendFn TelnetSend, TFreeTextFn FreeText) {
+  TPluginHost& h = Host();
+  h.GetBoxData = GetBoxData;
+  h.WriteLog = WriteLog;
+  h.AddBouquet = AddBouquet;
+  h.AddChannel = AddChannel;
+  h.AddProgram = AddProgram;
+  h.TelnetSend = TelnetSend;
+  h.FreeText = FreeText;
+  return kTrue;
+}
+
+LUMIVO_API uint8_t InitHttp(THttpGetTextFn HttpGetText, THttpGetBinaryFn HttpGetBinary,
+                            THttpGetEPGTextFn HttpGetEPGText) {
+  TPluginHost& h = Host();
+  if (h.Http) return kTrue;
+  if (!h.GetBoxData || !h.FreeText || !HttpGetText || !HttpGetBinary || !HttpGetEPGText)
+    return kFalse;
+  try {
+    h.Http = std::make_unique<THttpClient>(h.GetBoxData, HttpGetText, HttpGetBinary,
+                                           HttpGetEPGText, h.FreeText);
+    return kTrue;
+  } catch (...) {
+    return kFalse;
+  }
+}
+
+LUMIVO_API uint8_t InitRegEx(TRegExCreateFn Create, TRegExSetExpressionFn SetExpression,
+                             TRegExMatchFn Match, TRegExExecFn Exec, TRegExExecNextFn ExecNext) {
+  TPluginHost& h = Host();
+  if (!h.FreeText || !Create || !SetExpression || !Match || !Exec || !ExecNext) return kFalse;
+  try {
+    for (auto& r : h.RegEx)
+      if (!r) r = std::make_unique<TRegEx>(Create, SetExpression, Match, Exec, ExecNext, h.FreeText);
+    return kTrue;
+  } catch (...) {
+    return kFalse;
+  }
+}
+
+LUMIVO_API uint8_t Close() {
+  TPluginHost& h = Host();
+  for (auto& r : h.RegEx) r.reset();
+  h.Http.reset();
+  return kTrue;
+}
+
+// The box time must be a number and the settings answer this firmware's.
+LUMIVO_API uint8_t Check(int32_t Box) {
+  GUARD(kFalse)
+  if (Host().WriteLog)
+    Host().WriteLog(nullptr, (std::string(Dialect().FileName()) + ": Checking...").c_str(), 0);
+  std::string time = CutUtf8(Host().Http->Get(Box, "/control/gettime?rawtime"), 255);
+  int64_t seconds = 0;
+  auto r = std::from_chars(time.data(), time.data() + time.size(), seconds);
+  if (time.empty() || r.ec != std::errc() || r.ptr != time.data() + time.size()) return kFalse;
+  std::string settings = CutUtf8(Host().Http->Get(Box, "/control/info?settings"), 255);
+  return ToBool(Dialect().IsOwnSettingsAnswer(settings));
+  END_GUARD(kFalse)
+}
+
+LUMIVO_API void GetBoxName(ShortString* Result) { SetText(Result, Dialect().BoxName()); }
+LUMIVO_API void GetDLLAuthor(ShortString* Result) { SetText(Result, "Lumivo developers"); }
+LUMIVO_API void GetDLLVersion(ShortString* Result) { SetText(Result, "v2.0"); }
+
+LUMIVO_API void GetTime(ShortString* Result, int32_t Box) {
+  SetText(Result, "");
+  GUARD()
+  SetText(Result, Host().Http->Get(Box, "/control/gettime?rawtime"));
+  END_GUARD()
+}
+
+LUMIVO_API uint8_t GetRecordMode(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/setmode?status", "on")); END_GUARD(kFalse)
+}
+
+LUMIVO_API uint8_t GetSPTSMode(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/system?getAViAExtPlayBack", "1")); END_GUARD(kFalse)
+}
+
+LUMIVO_API uint8_t SetSPTSMode(int32_t Box, uint32_t Spts) {
+  GUARD(kFalse)
+  return ToBool(Ask(Box, BoolParam(Spts) ? "/control/system?setAViAExtPlayBack=spts"
+                                         : "/control/system?setAViAExtPlayBack=pes",
+                    "ok"));
+  END_GUARD(kFalse)
+}
+
+LUMIVO_API uint8_t SetMessageOnTv(int32_t Box, const ShortString* Message) {
+  GUARD(kFalse) return ToBool(AskWith(Box, "/control/message?nmsg=<data>", Text(Message), "ok")); END_GUARD(kFalse)
+}
+
+LUMIVO_API uint8_t SetRCLock(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/rc?lock", "ok")); END_GUARD(kFalse)
+}
+
+LUMIVO_API uint8_t SetRCUnlock(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/rc?unlock", "ok")); END_GUARD(kFalse)
+}
+
+LUMIVO_API void GetBoxMode(ShortString* Result, int32_t Box) {
+  SetText(Result, "");
+  GUARD()
+  SetText(Result, Host().Http->Get(Box, "/control/getmode"));
+  END_GUARD()
+}
+
+LUMIVO_API uint8_t SetBoxMode(int32_t Box, const ShortString* Mode) {
+  GUARD(kFalse) return ToBool(AskWith(Box, "/control/setmode?<data>", Text(Mode), "ok")); END_GUARD(kFalse)
+}
+
+LUMIVO_API uint8_t SetRCEMKey(int32_t Box, const ShortString* Key) {
+  GUARD(kFalse) return ToBool(SendKey(Box, Text(Key))); END_GUARD(kFalse)
+}
+
+LUMIVO_API uint8_t SetUDPStreamStop(int32_t Box) {
+  GUARD(kTrue) Host().Http->Get(Box, "/control/exec?api udp_stream stop"); return kTrue; END_GUARD(kTrue)
+}
+
+LUMIVO_API void GetCurrentChannelID(ShortString* Result, int32_t Box) {
+  SetText(Result, "");
+  GUARD()
+  SetText(Result, Host().Http->Get(Box, "/control/zapto"));
+  END_GUARD()
+}
+
+LUMIVO_API uint8_t SetShutdown(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/shutdown", "ok")); END_GUARD(kFalse)
+}
+LUMIVO_API uint8_t SetStandby(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/standby?on", "ok")); END_GUARD(kFalse)
+}
+LUMIVO_API uint8_t SetWakeUp(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/standby?off", "ok")); END_GUARD(kFalse)
+}
+LUMIVO_API uint8_t SetReboot(int32_t Box) {
+  GUARD(kFalse) return ToBool(Ask(Box, "/control/reboot", "ok")); END_GUARD(kFalse)
+}
+
+LUMIVO_API void GetStreamInfo(TStreamInfoRec* Result, int32_t Box) {
+  if (!Result) return;
+  std::memset(Result, 0, sizeof *Result);
+  TStreamInfoRec& info = *Result;
+  GUARD()
+  TRegEx& re = *Host().RegEx[0];
+  std::string pids = Host().Http->Get(Box, "/control/zapto?getallpids");
+  re.SetExpression("(\\d{5})\\s(.*)", false);
+  std::string audioPids, audioNames;
+  if (re.Exec(pids) > 1 && !re.Match(0).empty()) {
+    SetShortString(info.VideoPID, Pid(re.Match(1)));
+    for (int line = 1; line < 21 && re.ExecNext(); ++line) {
+      std::string kind = Lower(re.Match(2));
+      if (kind == "pmt") {
+        SetShortString(info.PMTPID, Pid(re.Match(1)));
+      } else if (kind == "vtxt" || kind == "pcr") {
+        // Teletext and the clock reference are no audio tracks.
+      } else {
+        audioPids += Pid(re.Match(1)) + ",";
+        audioNames += re.Match(2) + ",";
+        ++info.AudioPIDCount;
+      }
+    }
+  }
+  if (!audioPids.empty()) audioPids.pop_back();
+  if (!audioNames.empty()) audioNames.pop_back();
+  SetShortString(info.AudioPIDs, audioPids);
+  SetShortString(info.AudioNames, audioNames);
+
+  std::string text = Host().Http->Get(Box, "/control/info?streaminfo") + "\r";
+  std::string line[6];
+  re.SetExpression(".*[\\r]", false);
+  if (re.Exec(text) >= 1 && !re.Match(0).empty()) {
+    line[0] = re.Match(0);
+    for (int i = 1; i < 6 && re.ExecNext(); ++i) line[i] = re.Match(0);
+  }
+  Dialect().FillStreamInfo(info, line);
+  END_GUARD()
+}
+
+LUMIVO_API void GetStreamURL(ShortString* Result, int32_t Box, const TStreamInfoRec* Info,
+                             uint32_t UseUDP, uint32_t IsTV, const ShortString* TargetAddress,
+                             const ShortString* TargetPort) {
+  SetText(Result, "");
+  if (!Info || !Host().GetBoxData) return;
+  try {
+    TBoxDataRec box{};
+    Host().GetBoxData(nullptr, Box, &box);
+    const std::string host = ShortStringText(box.Host), port = ShortStringText(box.Port);
+    const std::string pmt = ShortStringText(Info->PMTPID), video = ShortStringText(Info->VideoPID),
+                      audio = ShortStringText(Info->AudioPIDs);
+    std::string url;
+    if (BoolParam(UseUDP)) {
+      url = CutUtf8("http://" + host + ":" + port + "/control/exec?api udp_stream start " +
+                        Text(TargetAddress) + " " + Text(TargetPort) + " 0 " + pmt + " " + video + " ",
+                    255);
+      url = CutUtf8(url + ReplaceAll(audio, ",", " "), 255);
+    } else if (BoolParam(IsTV) || !Dialect().HasRadioStream()) {
+      url = "http://" + host + ":31339/0," + pmt + "," + video + "," + audio;
+    } else {
+      url = "http://" + host + ":31338/" + audio;
+    }
+    SetText(Result, url);
+  } catch (...) {
+  }
+}
+
+LUMIVO_API uint8_t SetZapChannel(int32_t Box, const ShortString* ChannelID, uint32_t IsSubChannel,
+                                 uint32_t UseKeys, int32_t SubChannelIndex, int32_t SubChannelCount) {
+  GUARD(kFalse)
+  if (!(BoolParam(IsSubChannel) && BoolParam(UseKeys)))
+    return ToBool(AskWith(Box, "/control/zapto?<data>", Text(ChannelID), "ok"));
+  // A sub-channel is chosen by keys on the box; no answer tells the outcome.
+  if (SubChannelIndex >= 0 && SubChannelIndex < 10) {
+    SendKey(Box, "KEY_HELP");
+    SendKey(Box, "KEY_YELLOW");
+    Pause(500);
+    SendKey(Box, "KEY_" + std::to_string(SubChannelIndex));
+  } else {
+    SendKey(Box, "KEY_HELP");
+    for (int i = 0; i < 3; ++i) SendKey(Box, "KEY_YELLOW");
+    for (int32_t i = 0; i < SubChannelCount - SubChannelIndex && i < 1000; ++i) SendKey(Box, "KEY_UP");
+    SendKey(Box, "KEY_OK");
+  }
+  return kFalse;
+  END_GUARD(kFalse)
+}
+
+LUMIVO_API const char* GetSubChannels(int32_t Box, const ShortString*) {
+  GUARD("") return Host().Http->Get(Box, "/control/zapto?getallsubchannels").c_str(); END_GUARD("")
+}
+
+LUMIVO_API intptr_t GetOSDShot(int32_t Box) {
+  GUARD(0)
+  ShortString command;
+  SetShortString(command, Dialect().ShotCommand());
+  if (Host().TelnetSend) Host().TelnetSend(nullptr, Box, &command, 3000);
+  return Host().Http->GetBinary(Box, Dialect().ShotPath());
+  END_GUARD(0)
+}
+
+LUMIVO_API const char* GetEPGCurrentChannels(int32_t Box) {
+  GUARD("") return Host().Http->GetEPG(Box, "/control/epg?ext").c_str(); END_GUARD("")
+}

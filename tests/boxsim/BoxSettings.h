@@ -1,0 +1,75 @@
+#pragma once
+// Settings of one simulated box: which firmware it runs, where it listens,
+// its credentials, the firmware variants it mimics and the faults it shows
+// on demand. Plain values, copied into the simulator at construction.
+
+#include <cstdint>
+#include <string>
+
+enum class TFirmware { Neutrino, NeutrinoHD };
+
+// Differences between firmware releases. Each one changes only the answers
+// named beside it; all off is the plain Neutrino or Neutrino HD.
+struct TBoxVariants {
+  // Neutrino HD from late 2014: in the bouquet list the channel name is the
+  // last attribute of <S .../>, and a bouquet carries hidden="1" and
+  // locked="1" only when set (nothing when clear).
+  bool BouquetsNameLast = false;
+  // Neutrino HD from 2011: <info1> and <info2> come before <description>
+  // inside each <prog> of the guide XML.
+  bool EpgInfoBeforeDescription = false;
+  // Neutrino HD from 2013: the PID list ends with a "pcr" line.
+  bool PidsWithPcr = false;
+  // Neutrino HD from late 2013: the remote control knows KEY_EXIT and
+  // KEY_MENU and refuses KEY_HOME and KEY_SETUP; older firmware the other
+  // way round.
+  bool NewKeyNames = false;
+  // Old Neutrino: every text answer is Latin-1 instead of UTF-8 (characters
+  // beyond Latin-1 become "?").
+  bool Latin1Texts = false;
+};
+
+enum class TWebFault {
+  None,
+  NoAnswer,       // the request is accepted and held (at most HangMs), then the connection is cut
+  SlowAnswer,     // the answer comes after DelayMs
+  Garbage,        // 200 with a body of binary junk
+  Unauthorized,   // 401, whatever the credentials
+  ServerError,    // 500
+  DropMidAnswer,  // headers announce a body, half of it comes, then the connection is cut
+};
+
+struct TBoxFaults {
+  TWebFault Web = TWebFault::None;
+  // The web fault hits only requests whose target (path and query, decoded)
+  // starts with this text; empty: every request.
+  std::string OnlyPath;
+  int32_t DelayMs = 2000;
+  int32_t HangMs = 30000;
+  // Live and audio stream connections are cut after this many bytes (in the
+  // middle of a packet); 0: never.
+  int64_t StreamDropAfterBytes = 0;
+};
+
+struct TBoxSimSettings {
+  TFirmware Firmware = TFirmware::Neutrino;
+  // Must lie in 127.0.0.0/8; each simulated box takes an address of its own
+  // so that the stream ports the plug-ins name are free.
+  std::string Address = "127.0.0.2";
+  int32_t WebPort = 0;         // 0: a free port, chosen at start
+  int32_t StreamPort = 31339;  // the live transport stream; 0: a free port
+  int32_t AudioPort = 31338;   // Neutrino's radio stream; 0: a free port, -1: none
+  int32_t TelnetPort = 0;      // 0: a free port
+  // Web interface credentials (Basic); an empty user: no authentication.
+  std::string User, Password;
+  // Telnet login; an empty password: no password prompt.
+  std::string TelnetUser = "root", TelnetPassword;
+  TBoxVariants Variants;
+  TBoxFaults Faults;
+  // The transport stream the live stream loops; empty: the built-in fixture.
+  std::string FixturePath;
+  // Unix seconds the programme guide is laid around; 0: the start time.
+  int64_t GuideTime = 0;
+  // The box clock minus the PC clock, in seconds.
+  int64_t ClockOffset = 0;
+};

@@ -1,0 +1,165 @@
+#include "StreamServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Packets of the file walked per step: about 50 ms of the fixture.
+constexpr size_t kStepPackets = 35;
+// How far the stream runs ahead of the clock, in seconds.
+constexpr double kLeadSeconds = 0.5;
+
+// Feeds Deliver with the loop's packets at play speed until Deliver refuses
+// or Stop comes.
+void RunPaced(TTsLoop& Loop, const std::function<bool(const std::string&)>& Deliver,
+              const std::atomic<bool>& Stopping) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!Stopping) {
+    std::string chunk;
+    Loop.Next(kStepPackets, chunk);
+    if (!chunk.empty() && !Deliver(chunk)) return;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double ahead = Loop.Position() - elapsed - kLeadSeconds;
+    if (ahead > 0 && !SleepUnlessStopping(static_cast<int32_t>(ahead * 1000), Stopping)) return;
+  }
+}
+
+// The PES bytes carried by the packets of Chunk, from the first unit start on.
+std::string Payloads(const std::string& Chunk, bool& Started) {
+  std::string out;
+  for (size_t at = 0; at + kTsPacketSize <= Chunk.size(); at += kTsPacketSize) {
+    const auto* p = reinterpret_cast<const uint8_t*>(Chunk.data() + at);
+    if ((p[1] & 0x40) != 0) Started = true;
+    if (!Started || (p[3] & 0x10) == 0) continue;
+    size_t from = 4;
+    if ((p[3] & 0x20) != 0) from += 1 + static_cast<size_t>(p[4]);
+    if (from < kTsPacketSize)
+      out.append(reinterpret_cast<const char*>(p) + from, kTsPacketSize - from);
+  }
+  return out;
+}
+
+// Sends the loop's packets to Target in datagrams of seven packets.
+void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const std::set<uint16_t>& Pids,
+             int Socket, const sockaddr_in& Target, const std::atomic<bool>& Stopping) {
+  TTsLoop loop(Fixture, Pids);
+  std::string pending;
+  RunPaced(
+      loop,
+      [&](const std::string& Chunk) {
+        pending += Chunk;
+        constexpr size_t kDatagram = 7 * kTsPacketSize;
+        size_t at = 0;
+        for (; at + kDatagram <= pending.size(); at += kDatagram)
+          // A receiver that is not there yet is no reason to stop.
+          sendto(Socket, pending.data() + at, kDatagram, MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr*>(&Target), sizeof Target);
+        pending.erase(0, at);
+        return true;
+      },
+      Stopping);
+}
+
+}  // namespace
+
+TStreamServer::TStreamServer(std::shared_ptr<const TTsFixture> Fixture, TKind Kind,
+                             std::function<int64_t()> DropAfterBytes,
+                             std::function<void(const std::string&)> OnRequest)
+    : FFixture(std::move(Fixture)),
+      FKind(Kind),
+      FDropAfterBytes(std::move(DropAfterBytes)),
+      FOnRequest(std::move(OnRequest)) {}
+
+bool TStreamServer::Start(const std::string& Address, int32_t Port, std::string& Error) {
+  return FListener.Start(
+      Address, Port,
+      [this](int Socket, const std::atomic<bool>& Stopping) { Serve(Socket, Stopping); }, 8, Error);
+}
+
+void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
+  std::string head;
+  if (!ReadRequestHead(Socket, head, Stopping)) return;
+  // "GET <path> HTTP/1.x"
+  std::string path;
+  if (head.compare(0, 4, "GET ") == 0) {
+    size_t end = head.find_first_of(" \r\n", 4);
+    path = head.substr(4, end == std::string::npos ? std::string::npos : end - 4);
+  }
+  FOnRequest(path);
+  std::set<uint16_t> pids = ParsePidList(path);
+  if (FKind == TKind::Audio && pids.size() > 1) pids = {*pids.begin()};
+  if (pids.empty()) {
+    SendAll(Socket, "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+            Stopping);
+    return;
+  }
+  const bool audio = FKind == TKind::Audio;
+  if (!SendAll(Socket,
+               audio ? "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\n\r\n"
+                     : "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n",
+               Stopping))
+    return;
+  const int64_t dropAfter = FDropAfterBytes();
+  int64_t sent = 0;
+  bool started = false;
+  TTsLoop loop(FFixture, pids);
+  RunPaced(
+      loop,
+      [&](const std::string& Chunk) {
+        std::string data = audio ? Payloads(Chunk, started) : Chunk;
+        if (dropAfter > 0 && sent + static_cast<int64_t>(data.size()) >= dropAfter) {
+          // Fault: the box goes away in the middle of a packet.
+          data.resize(static_cast<size_t>(dropAfter - sent));
+          SendAll(Socket, data, Stopping);
+          return false;
+        }
+        sent += static_cast<int64_t>(data.size());
+        return data.empty() || SendAll(Socket, data, Stopping);
+      },
+      Stopping);
+}
+
+bool TUdpStreamer::Start(const std::string& Address, int32_t Port, std::set<uint16_t> Pids,
+                         std::string& Error) {
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(Port));
+  if (!IsLoopbackAddress(Address) || Port <= 0 || Port > 65535 ||
+      inet_pton(AF_INET, Address.c_str(), &target.sin_addr) != 1) {
+    Error = "UDP target must be a loopback address and a port: " + Address;
+    return false;
+  }
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    Error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  Stop();
+  std::lock_guard<std::mutex> lock(FLock);
+  FStopping = false;
+  FActive = true;
+  FThread = std::thread([this, fd, target, Pids = std::move(Pids)] {
+    try {
+      SendUdp(FFixture, Pids, fd, target, FStopping);
+    } catch (...) {
+      // The stream ends; the box carries on.
+    }
+    close(fd);
+  });
+  return true;
+}
+
+void TUdpStreamer::Stop() {
+  std::lock_guard<std::mutex> lock(FLock);
+  FStopping = true;
+  if (FThread.joinable()) FThread.join();
+  FActive = false;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The live streams of a simulated box, made from the looped fixture and paced
+// at the fixture's play time (a little ahead, as a box's buffer is).
+//
+// TStreamServer is one stream port. Transport kind (the box's transport
+// stream port): "GET /0,<pmt>,<video>,<audio>..." with hexadecimal PIDs
+// answers an endless MPEG-TS of those PIDs. Audio kind (Neutrino's radio
+// port): "GET /<audio PID>" answers the PES stream of that PID. A request
+// without PIDs gets 404. A connection ends when the client goes, when the
+// simulator stops, or (fault) after a set number of bytes.
+//
+// TUdpStreamer sends the transport stream of some PIDs as UDP datagrams of
+// seven packets to a loopback address until stopped (the box's UDP stream).
+//
+// Both are driven by the simulator's threads; their own threads only read
+// the immutable fixture and the callbacks given at construction.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "TcpListener.h"
+#include "TsLoop.h"
+
+class TStreamServer {
+ public:
+  enum class TKind { Transport, Audio };
+  // DropAfterBytes is asked at each connection (0: never cut); OnRequest
+  // receives each request path. Both are called on connection threads.
+  TStreamServer(std::shared_ptr<const TTsFixture> Fixture, TKind Kind,
+                std::function<int64_t()> DropAfterBytes,
+                std::function<void(const std::string&)> OnRequest);
+  ~TStreamServer() { Stop(); }
+
+  bool Start(const std::string& Address, int32_t Port, std::string& Error);
+  void Stop() { FListener.Stop(); }
+  int32_t Port() const { return FListener.Port(); }
+
+ private:
+  void Serve(int Socket, const std::atomic<bool>& Stopping);
+
+  std::shared_ptr<const TTsFixture> FFixture;
+  TKind FKind;
+  std::function<int64_t()> FDropAfterBytes;
+  std::function<void(const std::string&)> FOnRequest;
+  TTcpListener FListener;
+};
+
+class TUdpStreamer {
+ public:
+  explicit TUdpStreamer(std::shared_ptr<const TTsFixture> Fixture) : FFixture(std::move(Fixture)) {}
+  ~TUdpStreamer() { Stop(); }
+
+  // Starts (or restarts) sending to Address:Port, which must be a loopback
+  // address; false, with the reason in Error, otherwise.
+  bool Start(const std::string& Address, int32_t Port, std::set<uint16_t> Pids, std::string& Error);
+  void Stop();
+  bool Active() const { return FActive; }
+
+ private:
+  std::shared_ptr<const TTsFixture> FFixture;
+  std::mutex FLock;  // serialises Start and Stop
+  std::thread FThread;
+  std::atomic<bool> FStopping{false};
+  std::atomic<bool> FActive{false};
+};

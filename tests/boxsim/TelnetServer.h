@@ -1,0 +1,34 @@
+#pragma once
+// TTelnetServer: the telnet port of a simulated box. A session asks
+// "login: " and, when the box has a password, "Password: ", then shows the
+// "# " prompt and runs one shell line after the other through TBoxControl
+// ("passwd" asks for the new password twice itself). Three failed logins, an
+// idle session (five minutes) or "exit" end the session. Telnet option
+// requests of the client are refused; the box does not echo.
+//
+// Sessions run on the listener's connection threads.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "BoxControl.h"
+#include "TcpListener.h"
+
+class TTelnetServer {
+ public:
+  TTelnetServer(TBoxControl& Control, std::string User)
+      : FControl(Control), FUser(std::move(User)) {}
+  ~TTelnetServer() { Stop(); }
+
+  bool Start(const std::string& Address, int32_t Port, std::string& Error);
+  void Stop() { FListener.Stop(); }
+  int32_t Port() const { return FListener.Port(); }
+
+ private:
+  void Serve(int Socket, const std::atomic<bool>& Stopping);
+
+  TBoxControl& FControl;
+  const std::string FUser;
+  TTcpListener FListener;
+};

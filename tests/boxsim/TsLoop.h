@@ -1,0 +1,70 @@
+#pragma once
+// The live picture of a simulated box: a short MPEG transport stream file
+// played over and over as if it were endless.
+//
+// TTsFixture holds the file, checked (whole 188-byte packets, each starting
+// with 0x47) and measured (its play time, from the video time stamps). It is
+// immutable and shared by every stream.
+//
+// TTsLoop is one reader of it (one client): it hands out the packets of the
+// wanted PIDs in file order, pass after pass, with the continuity counters
+// running on and PCR, PTS and DTS moved on by the play time on every pass,
+// so that the stream shows no jump where the file starts again. One thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+constexpr size_t kTsPacketSize = 188;
+
+class TTsFixture {
+ public:
+  // Null, with the reason in Error, when the bytes are no transport stream
+  // or carry no PES time stamps.
+  static std::shared_ptr<const TTsFixture> FromBytes(std::string Bytes, std::string& Error);
+  static std::shared_ptr<const TTsFixture> Load(const std::string& Path, std::string& Error);
+
+  size_t PacketCount() const { return FBytes.size() / kTsPacketSize; }
+  const uint8_t* Packet(size_t Index) const {
+    return reinterpret_cast<const uint8_t*>(FBytes.data()) + Index * kTsPacketSize;
+  }
+  // The play time of one pass in 90 kHz ticks.
+  int64_t Period() const { return FPeriod; }
+  // The PIDs the file carries, ascending.
+  const std::set<uint16_t>& Pids() const { return FPids; }
+
+ private:
+  std::string FBytes;
+  int64_t FPeriod = 0;
+  std::set<uint16_t> FPids;
+};
+
+class TTsLoop {
+ public:
+  // Pids: the PIDs to hand out; empty: all.
+  TTsLoop(std::shared_ptr<const TTsFixture> Fixture, std::set<uint16_t> Pids);
+
+  // Walks the next Count packets of the file and appends those of the
+  // wanted PIDs, adjusted, to Out.
+  void Next(size_t Count, std::string& Out);
+  // The play time of the next packet, in seconds from the first.
+  double Position() const;
+
+ private:
+  void Adjust(uint8_t* Packet);
+
+  std::shared_ptr<const TTsFixture> FFixture;
+  std::set<uint16_t> FPids;
+  size_t FIndex = 0;
+  int64_t FPass = 0;
+  uint8_t FContinuity[8192] = {};
+  bool FSeen[8192] = {};
+};
+
+// The PIDs of a stream request path: comma-separated hexadecimal numbers,
+// each with or without "0x" ("/0,0x0068,0x0064,0x0065"). Empty fields are
+// skipped; any other field that is no PID makes the result empty.
+std::set<uint16_t> ParsePidList(const std::string& Path);

@@ -1,0 +1,255 @@
+// The live streams of a simulated box over real loopback TCP and UDP: what
+// the plug-ins' stream URLs get, the filters, the drop fault and the ends.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestBox.h"
+#include "TsLoop.h"
+
+namespace {
+
+constexpr size_t kPacket = 188;
+
+uint16_t PidOf(const std::string& Ts, size_t At) {
+  return static_cast<uint16_t>(((static_cast<uint8_t>(Ts[At + 1]) & 0x1F) << 8) |
+                               static_cast<uint8_t>(Ts[At + 2]));
+}
+
+// The section that starts in the packet at At (pointer field skipped).
+std::string Section(const std::string& Ts, size_t At) {
+  size_t from = At + 4;
+  if ((static_cast<uint8_t>(Ts[At + 3]) & 0x20) != 0) from += 1 + static_cast<uint8_t>(Ts[from]);
+  from += 1 + static_cast<uint8_t>(Ts[from]);
+  return Ts.substr(from, At + kPacket - from);
+}
+
+uint16_t Pid13(const std::string& S, size_t At) {
+  return static_cast<uint16_t>(((static_cast<uint8_t>(S[At]) & 0x1F) << 8) |
+                               static_cast<uint8_t>(S[At + 1]));
+}
+
+struct TStreamCheck {
+  std::set<uint16_t> Pids;            // PIDs of the packets
+  uint16_t PmtPid = 0;                // from the PAT
+  std::set<uint16_t> ElementaryPids;  // from the PMT
+  bool Synced = true;                 // 0x47 every 188 bytes
+  bool Continuous = true;             // continuity counters without a gap
+};
+
+TStreamCheck Inspect(const std::string& Ts) {
+  TStreamCheck c;
+  std::map<uint16_t, int> counter;
+  for (size_t at = 0; at + kPacket <= Ts.size(); at += kPacket) {
+    if (Ts[at] != 0x47) {
+      c.Synced = false;
+      break;
+    }
+    const uint16_t pid = PidOf(Ts, at);
+    c.Pids.insert(pid);
+    const auto flags = static_cast<uint8_t>(Ts[at + 3]);
+    if ((flags & 0x10) != 0) {
+      const int cc = flags & 0x0F;
+      auto it = counter.find(pid);
+      if (it != counter.end() && cc != ((it->second + 1) & 0x0F)) c.Continuous = false;
+      counter[pid] = cc;
+    }
+    const bool unitStart = (static_cast<uint8_t>(Ts[at + 1]) & 0x40) != 0;
+    if (!unitStart) continue;
+    if (pid == 0 && c.PmtPid == 0) {
+      const std::string s = Section(Ts, at);
+      if (s.size() >= 12 && s[0] == 0) c.PmtPid = Pid13(s, 10);
+    } else if (pid == c.PmtPid && pid != 0 && c.ElementaryPids.empty()) {
+      const std::string s = Section(Ts, at);
+      if (s.size() < 12 || s[0] != 0x02) continue;
+      const size_t end =
+          3 + (((static_cast<uint8_t>(s[1]) & 0x0F) << 8) | static_cast<uint8_t>(s[2])) - 4;
+      size_t i = 12 + (((static_cast<uint8_t>(s[10]) & 0x0F) << 8) | static_cast<uint8_t>(s[11]));
+      while (i + 5 <= end && i + 5 <= s.size()) {
+        c.ElementaryPids.insert(Pid13(s, i + 1));
+        i += 5 + (((static_cast<uint8_t>(s[i + 3]) & 0x0F) << 8) | static_cast<uint8_t>(s[i + 4]));
+      }
+    }
+  }
+  return c;
+}
+
+// GETs Path from Port and reads the answer head and about Bytes of body.
+struct TStreamRead {
+  std::string Head, Body;
+  bool Closed = false;
+};
+
+TStreamRead ReadStream(const std::string& Address, int Port, const std::string& Path, size_t Bytes,
+                       int TimeoutMs = 10000) {
+  TRawConnection c(Address, Port);
+  TStreamRead r;
+  if (!c.Connected() || !c.Send("GET " + Path + " HTTP/1.1\r\nHost: box\r\n\r\n")) return r;
+  if (!c.ReadUntil("\r\n\r\n", TimeoutMs)) return r;
+  const size_t end = c.Received.find("\r\n\r\n") + 4;
+  c.ReadUntilSize(end + Bytes, TimeoutMs);
+  r.Head = c.Received.substr(0, end);
+  r.Body = c.Received.substr(end);
+  r.Closed = c.Closed;
+  return r;
+}
+
+TEST(BoxSimStream, LiveStreamCarriesTheAnnouncedPids) {
+  TBoxSimulator box(TestSettings());
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  // The PIDs as the box announces them, into the URL as the plug-ins build it.
+  ASSERT_EQ(Get(box, "/control/zapto?getallpids").Body,
+            "00100 vpid\n00101 deu\n00102 eng\n00103 vtxt\n00104 pmt\n");
+  TStreamRead r =
+      ReadStream("127.0.0.2", box.StreamPort(), "/0,0x0068,0x0064,0x0065,0x0066", 400 * kPacket);
+  EXPECT_EQ(r.Head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  ASSERT_GE(r.Body.size(), 400 * kPacket);
+  const TStreamCheck c = Inspect(r.Body);
+  EXPECT_TRUE(c.Synced);
+  EXPECT_TRUE(c.Continuous);
+  EXPECT_EQ(c.Pids, (std::set<uint16_t>{0x0000, 0x0064, 0x0065, 0x0066, 0x0068}));
+  EXPECT_EQ(c.PmtPid, 0x0068);
+  EXPECT_EQ(c.ElementaryPids, (std::set<uint16_t>{0x0064, 0x0065, 0x0066}));
+  EXPECT_EQ(box.StreamRequests(), std::vector<std::string>{"/0,0x0068,0x0064,0x0065,0x0066"});
+}
+
+TEST(BoxSimStream, RequestsAndFilters) {
+  struct TCase {
+    const char* Name;
+    const char* Path;
+    size_t Packets;  // to read; 0: refused
+    std::set<uint16_t> Pids;
+  };
+  // The fixture's audio starts after about 200 packets.
+  const TCase kCases[] = {
+      {"one audio track", "/0,0x0068,0x0064,0x0065", 400, {0x0000, 0x0064, 0x0065, 0x0068}},
+      {"radio: no video PID", "/0,0x0068,0x0000,0x0066", 40, {0x0000, 0x0066, 0x0068}},
+      {"without 0x, trailing comma", "/0,68,64,65,", 400, {0x0000, 0x0064, 0x0065, 0x0068}},
+      {"no PIDs", "/", 0, {}},
+      {"not a PID", "/0,0x0068,video", 0, {}},
+  };
+  TBoxSimulator box(TestSettings());
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TStreamRead r = ReadStream("127.0.0.2", box.StreamPort(), c.Path, c.Packets * kPacket);
+    if (c.Packets == 0) {
+      EXPECT_EQ(r.Head.rfind("HTTP/1.1 404", 0), 0u);
+      continue;
+    }
+    EXPECT_EQ(r.Head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(Inspect(r.Body).Pids, c.Pids);
+  }
+}
+
+TEST(BoxSimStream, NeutrinoRadioStreamIsPes) {
+  TBoxSimulator box(TestSettings(TFirmware::Neutrino));
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  ASSERT_NE(box.AudioPort(), 0);
+  TStreamRead r = ReadStream("127.0.0.2", box.AudioPort(), "/0x0065", 4096);
+  EXPECT_EQ(r.Head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  ASSERT_GE(r.Body.size(), 4u);
+  EXPECT_EQ(r.Body.substr(0, 4), std::string("\x00\x00\x01\xC0", 4));  // an MPEG audio PES
+  // Neutrino HD has no radio port.
+  TBoxSimulator hd(TestSettings(TFirmware::NeutrinoHD));
+  ASSERT_TRUE(hd.Start()) << hd.LastError();
+  EXPECT_EQ(hd.AudioPort(), 0);
+}
+
+TEST(BoxSimStream, DropFaultCutsInTheMiddleOfAPacket) {
+  TBoxSimSettings settings = TestSettings();
+  settings.Faults.StreamDropAfterBytes = 10000;
+  TBoxSimulator box(settings);
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  TStreamRead r = ReadStream("127.0.0.2", box.StreamPort(), "/0,0x68,0x64,0x65", 1u << 20);
+  EXPECT_TRUE(r.Closed);
+  EXPECT_EQ(r.Body.size(), 10000u);
+}
+
+TEST(BoxSimStream, StopEndsOpenStreams) {
+  TBoxSimulator box(TestSettings());
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  TRawConnection c("127.0.0.2", box.StreamPort());
+  ASSERT_TRUE(c.Send("GET /0,0x68,0x64,0x65 HTTP/1.1\r\n\r\n"));
+  c.ReadUntilSize(20 * kPacket, 10000);
+  ASSERT_FALSE(c.Closed);
+  box.Stop();
+  c.ReadUntilSize(std::string::npos, 10000);
+  EXPECT_TRUE(c.Closed);
+}
+
+// The box sends its UDP stream only to loopback addresses; "udp_stream stop"
+// and "killall udpstreamts" end it.
+TEST(BoxSimStream, UdpStream) {
+  TBoxSimulator box(TestSettings());
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  int receiver = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+  ASSERT_EQ(bind(receiver, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  getsockname(receiver, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::string port = Decimal(ntohs(addr.sin_port));
+
+  EXPECT_EQ(Get(box, "/control/exec?api%20udp_stream%20start%20192.0.2.1%20" + port +
+                         "%200%200x0068%200x0064%200x0065")
+                .Body,
+            "error");
+  EXPECT_FALSE(box.State().UdpStreaming);
+  ASSERT_EQ(Get(box, "/control/exec?api%20udp_stream%20start%20127.0.0.1%20" + port +
+                         "%200%200x0068%200x0064%200x0065%200x0066")
+                .Body,
+            "ok");
+  TBoxState s = box.State();
+  EXPECT_TRUE(s.UdpStreaming);
+  EXPECT_EQ(s.UdpTarget, "127.0.0.1:" + port);
+  EXPECT_EQ(s.UdpPids, (std::vector<uint16_t>{0x0000, 0x0064, 0x0065, 0x0066, 0x0068}));
+
+  std::string datagrams;
+  for (int i = 0; i < 20; ++i) {
+    pollfd p{receiver, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    char buf[2048];
+    ssize_t got = recv(receiver, buf, sizeof buf, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(7 * kPacket));
+    datagrams.append(buf, static_cast<size_t>(got));
+  }
+  const TStreamCheck c = Inspect(datagrams);
+  EXPECT_TRUE(c.Synced);
+  EXPECT_TRUE(c.Continuous);
+
+  EXPECT_EQ(Get(box, "/control/exec?api%20udp_stream%20stop").Body, "ok");
+  EXPECT_FALSE(box.State().UdpStreaming);
+
+  ASSERT_EQ(Get(box, "/control/exec?api%20udp_stream%20start%20127.0.0.1%20" + port +
+                         "%200%200x0068%200x0064%200x0065")
+                .Body,
+            "ok");
+  TRawConnection t("127.0.0.2", box.TelnetPort());
+  ASSERT_TRUE(t.ReadUntil("login: "));
+  ASSERT_TRUE(t.Send("root\rkillall udpstreamts\r"));
+  ASSERT_TRUE(t.ReadUntil("# # "));
+  EXPECT_FALSE(box.State().UdpStreaming);
+  close(receiver);
+}
+
+// The stream port the plug-ins name; a box address of its own keeps it free
+// (this test takes one no other test uses).
+TEST(BoxSimStream, DefaultPorts) {
+  TBoxSimSettings settings;
+  settings.Address = "127.0.0.201";
+  TBoxSimulator box(settings);
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  EXPECT_EQ(box.StreamPort(), 31339);
+  EXPECT_EQ(box.AudioPort(), 31338);
+  EXPECT_NE(box.WebPort(), 0);
+  EXPECT_NE(box.TelnetPort(), 0);
+  EXPECT_EQ(box.BaseURL(), "http://127.0.0.201:" + Decimal(box.WebPort()));
+}
+
+}  // namespace

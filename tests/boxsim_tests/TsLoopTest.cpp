@@ -1,0 +1,155 @@
+// The looped fixture: checks on reading, and a stream that runs on over the
+// seam where the file starts again.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "TsLoop.h"
+
+#ifndef LUMIVO_BOXSIM_FIXTURE_FOR_TESTS
+#define LUMIVO_BOXSIM_FIXTURE_FOR_TESTS ""
+#endif
+
+namespace {
+
+std::shared_ptr<const TTsFixture> Fixture() {
+  std::string error;
+  auto fixture = TTsFixture::Load(LUMIVO_BOXSIM_FIXTURE_FOR_TESTS, error);
+  EXPECT_TRUE(fixture) << error;
+  return fixture;
+}
+
+int64_t Stamp(const uint8_t* S) {
+  return (static_cast<int64_t>((S[0] >> 1) & 0x07) << 30) | (static_cast<int64_t>(S[1]) << 22) |
+         (static_cast<int64_t>(S[2] >> 1) << 15) | (static_cast<int64_t>(S[3]) << 7) |
+         static_cast<int64_t>(S[4] >> 1);
+}
+
+TEST(BoxSimTsLoop, RefusesWhatIsNoTransportStream) {
+  std::string nullPacket(188, '\xff');
+  nullPacket[0] = 0x47;
+  nullPacket[1] = 0x1f;
+  nullPacket[2] = static_cast<char>(0xff);
+  nullPacket[3] = 0x10;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+  };
+  const TCase kCases[] = {
+      {"empty", ""},
+      {"a broken packet", std::string(187, '\x47')},
+      {"no sync byte", nullPacket + std::string(188, '\0')},
+      {"no time stamps", nullPacket + nullPacket},
+  };
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    std::string error;
+    EXPECT_FALSE(TTsFixture::FromBytes(c.Bytes, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// Pins the committed fixture to what the box announces.
+TEST(BoxSimTsLoop, FixtureMatchesTheAnnouncedPids) {
+  auto fixture = Fixture();
+  ASSERT_TRUE(fixture);
+  EXPECT_EQ(fixture->Period(), 3 * 90000);  // 75 frames at 25 fps
+  for (uint16_t pid : {0x0000, 0x0064, 0x0065, 0x0066, 0x0068}) {
+    SCOPED_TRACE(pid);
+    EXPECT_EQ(fixture->Pids().count(static_cast<uint16_t>(pid)), 1u);
+  }
+}
+
+// Over two and a half passes: every PID's continuity counter steps by one,
+// PCR never goes back and moves on at the seam, each PID's decode times
+// (DTS, else PTS) rise.
+TEST(BoxSimTsLoop, RunsOnOverTheSeam) {
+  auto fixture = Fixture();
+  ASSERT_TRUE(fixture);
+  TTsLoop loop(fixture, {});
+  std::string out;
+  const size_t walk = fixture->PacketCount() * 5 / 2;
+  loop.Next(walk, out);
+  ASSERT_EQ(out.size(), walk * 188);
+  EXPECT_NEAR(loop.Position(), 7.5, 0.01);
+
+  std::map<int, int> counter;
+  std::map<int, int64_t> lastDecode;
+  int64_t lastPcr = -1;
+  int pcrs = 0, gaps = 0, backwards = 0;
+  for (size_t at = 0; at < out.size(); at += 188) {
+    const auto* p = reinterpret_cast<const uint8_t*>(out.data() + at);
+    ASSERT_EQ(p[0], 0x47);
+    const int pid = ((p[1] & 0x1F) << 8) | p[2];
+    if ((p[3] & 0x10) != 0) {
+      auto it = counter.find(pid);
+      if (it != counter.end() && (p[3] & 0x0F) != ((it->second + 1) & 0x0F)) ++gaps;
+      counter[pid] = p[3] & 0x0F;
+    }
+    size_t payload = 4;
+    if ((p[3] & 0x20) != 0) {
+      if (p[4] >= 7 && (p[5] & 0x10) != 0) {
+        const int64_t pcr = (static_cast<int64_t>(p[6]) << 25) | (p[7] << 17) | (p[8] << 9) |
+                            (p[9] << 1) | (p[10] >> 7);
+        if (pcr <= lastPcr) ++backwards;
+        // The seam moves PCR on by less than a second.
+        if (lastPcr >= 0) {
+          EXPECT_LT(pcr - lastPcr, 90000);
+        }
+        lastPcr = pcr;
+        ++pcrs;
+      }
+      payload += 1 + p[4];
+    }
+    if ((p[1] & 0x40) != 0 && payload + 19 <= 188 && p[payload] == 0 && p[payload + 1] == 0 &&
+        p[payload + 2] == 1 && p[payload + 3] >= 0xC0 && p[payload + 3] <= 0xEF) {
+      const int flags = p[payload + 7] >> 6;
+      const int64_t decode = flags == 3 ? Stamp(p + payload + 14) : Stamp(p + payload + 9);
+      auto it = lastDecode.find(pid);
+      if (it != lastDecode.end() && decode <= it->second) ++backwards;
+      lastDecode[pid] = decode;
+    }
+  }
+  EXPECT_EQ(gaps, 0);
+  EXPECT_EQ(backwards, 0);
+  EXPECT_GT(pcrs, 50);               // PCR about every 80 ms
+  EXPECT_EQ(lastDecode.size(), 3u);  // video and both audio tracks
+}
+
+TEST(BoxSimTsLoop, FilterKeepsOnlyTheWantedPids) {
+  auto fixture = Fixture();
+  ASSERT_TRUE(fixture);
+  TTsLoop loop(fixture, {0x0000, 0x0065});
+  std::string out;
+  loop.Next(fixture->PacketCount(), out);
+  ASSERT_FALSE(out.empty());
+  for (size_t at = 0; at < out.size(); at += 188) {
+    const int pid =
+        ((static_cast<uint8_t>(out[at + 1]) & 0x1F) << 8) | static_cast<uint8_t>(out[at + 2]);
+    ASSERT_TRUE(pid == 0x0000 || pid == 0x0065) << pid;
+  }
+}
+
+TEST(BoxSimTsLoop, ParsePidList) {
+  struct TCase {
+    const char* Path;
+    std::set<uint16_t> Pids;
+  };
+  const TCase kCases[] = {
+      {"/0,0x0068,0x0064,0x0065", {0x0000, 0x0068, 0x0064, 0x0065}},
+      {"/0X44,,65,", {0x0044, 0x0065}},
+      {"/0x1fff", {0x1FFF}},
+      {"/0x2000", {}},
+      {"/0,0xzz", {}},
+      {"/", {}},
+      {"", {}},
+  };
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(ParsePidList(c.Path), c.Pids);
+  }
+}
+
+}  // namespace
