@@ -150,6 +150,8 @@ bool TBoxSimulator::Start() {
   if (!FTelnet->Start(address, FSettings.TelnetPort, error)) return Fail("telnet port: " + error);
 
   FWeb = std::make_unique<httplib::Server>();
+  // An idle kept-alive connection holds Stop until it times out: keep that short.
+  FWeb->set_keep_alive_timeout(1);
   FWeb->Get(".*", [this](const httplib::Request& Request, httplib::Response& Response) {
     Handle(Request, Response);
   });
