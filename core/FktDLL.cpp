@@ -40,20 +40,32 @@ bool AnswerLogs() { return Options && Options->log_http_answers; }
 // The answer as the plug-ins read it: UTF-8, its lines joined with CR LF,
 // trimmed, HTML entities decoded.
 std::string AnswerText(const TIEHTTP& Http) {
-  const std::string text = ToUtf8FromInput(std::string_view(
-      reinterpret_cast<const char*>(Http.AnswerData()), Http.AnswerSize()));
+  const std::string_view raw(reinterpret_cast<const char*>(Http.AnswerData()), Http.AnswerSize());
+  std::string converted;
+  std::string_view text = raw;
+  if (!IsValidUtf8(raw)) {
+    converted = ToUtf8FromInput(raw);
+    text = converted;
+  }
+  // Trimmed first: the line breaks at the ends go anyway.
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
+                           text.front() == '\n'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n'))
+    text.remove_suffix(1);
   std::string joined;
   joined.reserve(text.size() + text.size() / 16);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    joined.append(text, pos, end - pos).append("\r\n");
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-      ++end;
-    pos = end + 1;
+  size_t run = 0;  // start of the line being copied
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    joined.append(text, run, i - run).append("\r\n");
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    run = i + 1;
   }
-  return HtmlDecode(TrimWhite(joined));
+  joined.append(text, run);
+  return HtmlDecode(joined);
 }
 
 // The channel a running GetEPGChannel call asked for, on this thread.

@@ -53,13 +53,16 @@ std::vector<TStage> BuildStages() {
   return stages;
 }
 
-std::string ScanStage(std::string_view Text, const TStage& Stage) {
+// One stage over Text into Out; false (Out untouched) when nothing matched,
+// so that a stage with nothing to do costs no copy.
+bool ScanStage(std::string_view Text, const TStage& Stage, std::string& Out) {
   std::string out;
   size_t copied = 0;
   size_t amp = Text.find('&');
   while (amp != std::string_view::npos) {
-    const size_t stop = Text.find_first_of("&;", amp + 1);
-    if (stop == std::string_view::npos) break;
+    size_t stop = amp + 1;
+    while (stop < Text.size() && Text[stop] != '&' && Text[stop] != ';') ++stop;
+    if (stop >= Text.size()) break;
     if (Text[stop] == '&') {  // no token starts at amp
       amp = stop;
       continue;
@@ -75,18 +78,25 @@ std::string ScanStage(std::string_view Text, const TStage& Stage) {
     }
     amp = Text.find('&', stop + 1);
   }
+  if (copied == 0) return false;
   out.append(Text, copied);
-  return out;
+  Out = std::move(out);
+  return true;
 }
 
 }  // namespace
 
 std::string HtmlDecode(std::string_view Text) {
   static const std::vector<TStage> stages = BuildStages();
-  std::string text(Text);
+  std::string text;
+  std::string_view current = Text;  // Text itself until a stage changes it
   for (const TStage& stage : stages) {
-    if (text.find('&') == std::string::npos) break;
-    text = ScanStage(text, stage);
+    if (current.find('&') == std::string_view::npos) break;
+    std::string next;
+    if (ScanStage(current, stage, next)) {
+      text = std::move(next);
+      current = text;
+    }
   }
-  return text;
+  return current.data() == Text.data() ? std::string(Text) : text;
 }

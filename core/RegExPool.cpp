@@ -46,6 +46,9 @@ struct TRegExPool::Entry {
                      reinterpret_cast<const char*>(message) + " (" + Pattern + ")");
       return false;
     }
+    // Guides are large texts walked with lazy patterns: compiled matching
+    // pays for itself at once. Without JIT support matching simply interprets.
+    pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE);
     MatchData = pcre2_match_data_create_from_pattern(Code, nullptr);
     return true;
   }

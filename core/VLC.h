@@ -1,12 +1,32 @@
 #pragma once
 // TVLC: a box's player holder. It keeps the box's players (made and freed by
-// the stream engine, never by this object), the chains last built for them,
-// the remote VLC of a box used over the internet, and the time-shift pause.
+// the stream engine, never by this object), the statistics last read from the
+// playing one, the chains last built for them, the remote VLC of a box used
+// over the internet, and the time-shift pause.
+//
+// The chain builders turn a channel and the compression and record presets
+// into libvlc stream-output chains (":sout=#..."). They run on the GUI thread;
+// the caller holds the box's ModelLock while the channel is read. A preset may
+// come from another instance, so nothing of it reaches a chain unchecked:
+// codec and container names only through the tables of CodecTables.h, every
+// number parsed and written again without locale. A field that is not a
+// number, a host or port that is not one, or a missing record folder makes
+// the builder return false after one ERROR line in the VLC log; the MRL field
+// and the output keep their old values then.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "DateTime.h"
+#include "VLCStats.h"
 
 class TLibVLC;
+class TChannel;
+struct TCompPreset;
+struct TRecPreset;
+struct TRecTimer;
 
 class TVLC {
  public:
@@ -15,6 +35,10 @@ class TVLC {
   TLibVLC* VlcProvide = nullptr;
   TLibVLC* VlcRecord = nullptr;
   TLibVLC* VlcCustom = nullptr;
+
+  // Last statistics of the playing instance. Written by the statistics
+  // thread, read by the status bar and the info OSD: always under WindowLock.
+  TVLCStats Stats;
 
   std::string MRLBase, MRLOnline, MRLProvide, MRLRecord, MRLCustom;
 
@@ -25,4 +49,66 @@ class TVLC {
   int32_t comppreset_online = 0;  // position in Options.CompPresets
 
   bool Paused = false;
+
+  // --- The five chains. Each stores its chain in its MRL field, logs
+  // "VLC_MRL_<kind>: " + chain and gives the chain in Chain.
+
+  // ":sout=#" + the HTTP output to Host and InternalPort (the setting
+  // internal_port) + Offset (the box index); never transcoded.
+  bool BuildBaseChain(int32_t Offset, std::string_view Host, std::string_view InternalPort,
+                      std::string& Chain);
+  // ":sout=#" + transcode part + HTTP output to Host:Port.
+  bool BuildProvideChain(const TChannel& Channel, const TCompPreset* Preset, std::string_view Host,
+                         std::string_view Port, std::string& Chain);
+  // ":sout=#" + transcode part + file output; Timer is the running
+  // recording's timer (null: none), the name's date-time is now.
+  bool BuildRecordChain(const TChannel& Channel, const TCompPreset* CompPreset,
+                        const TRecPreset& RecPreset, const TRecTimer* Timer, std::string& Chain);
+  // ":sout=#" + transcode part + Custom (the user's own output text, as typed).
+  bool BuildCustomChain(const TChannel& Channel, const TCompPreset* Preset, std::string_view Custom,
+                        std::string& Chain);
+  // ":sout=#" + transcode part + HTTP output to vlcip:Port, then " :sout-all"
+  // when the preset's aallchannels is set: the remote VLC's playlist command
+  // takes the entry's options separated by blanks.
+  bool BuildOnlineChain(const TChannel& Channel, const TCompPreset* Preset, std::string_view Port,
+                        std::string& Chain);
+
+  // --- Parts of the chains.
+
+  // "transcode{...}:" for a preset with the codec the channel needs (video
+  // for TV, audio for radio); empty for a null preset or one without that
+  // codec. The width is the preset's vwidth, or, when the preset's vscale is
+  // set and the channel is TV with a known video width, that width times the
+  // scale rounded to an even number. The preset is never changed.
+  static bool BuildTranscode(const TChannel& Channel, const TCompPreset* Preset, std::string& Part);
+  // "http{mux=ts{es-id-pid},dst=<host>:<port>}": the TS muxer keeps the
+  // source's PIDs, so a later player can pick the audio track by PID.
+  static bool BuildHttpOutput(std::string_view Host, std::string_view Port, std::string& Part);
+  // "file{mux=<mux>,dst=\"<folder>/<name><ext>\"}" with mux and extension of
+  // the container the compression preset names for the channel's kind (TS
+  // when there is no preset or the name is unknown); quotes and backslashes
+  // of the path are escaped for libvlc's option parser.
+  static bool BuildFileOutput(const TChannel& Channel, const TCompPreset* CompPreset,
+                              const TRecPreset& RecPreset, const TRecTimer* Timer, TDateTime Now,
+                              std::string& Part);
+
+  // The recording's file name without folder and extension, from Template
+  // (a record preset's filesyntax): %T the date-time Now ("yy.mm.dd-hh.nn.ss"),
+  // %C the channel name without its number, %P the programme's title, %I its
+  // description (TV: Info1; radio: Info2's first line without "Title: "),
+  // removed when it has no Info2. The programme is the first of the channel's
+  // list whose event id equals the timer's non-empty event_id, else the
+  // current one. Only the template's placeholders are replaced, never ones
+  // inside EPG texts. The result has no control characters, no "/" or "\"
+  // or the other characters Windows file systems refuse, and at most
+  // kMaxRecordNameBytes bytes, cut on a UTF-8 character boundary.
+  static std::string BuildRecordName(const TChannel& Channel, std::string_view Template,
+                                     const TRecTimer* Timer, TDateTime Now);
+  // Leaves room for the longest container extension and the ".nfo" beside
+  // it within the 255 bytes of a file name.
+  static constexpr size_t kMaxRecordNameBytes = 240;
+
+  // The first Count entries of List that are not empty, each followed by
+  // "," (for the log lines of the option lists).
+  static std::string JoinOptions(const std::vector<std::string>& List, int Count);
 };

@@ -32,7 +32,8 @@ LUMIVO_API int32_t GetEPGChannel(int32_t Box, const ShortString* ChannelID, int3
   if (!PluginReady() || !Host().AddProgram || !ChannelID) return 0;
   try {
     const std::string id = ShortStringText(*ChannelID);
-    const std::string answer = Host().Http->GetEPGReplaced(
+    // The plug-in's copy of the answer stays put until its next EPG request.
+    const std::string& answer = Host().Http->GetEPGReplaced(
         Box, "/control/epg?xml=true&channelid=<data>&details=true", "<data>", id);
     TRegEx& events = *Host().RegEx[0];
     TRegEx& fields = *Host().RegEx[1];

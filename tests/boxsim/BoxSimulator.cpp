@@ -152,6 +152,9 @@ bool TBoxSimulator::Start() {
   FWeb = std::make_unique<httplib::Server>();
   // An idle kept-alive connection holds Stop until it times out: keep that short.
   FWeb->set_keep_alive_timeout(1);
+  // Headers and body go out as separate writes: without this every answer
+  // waits for the client's delayed acknowledgement.
+  FWeb->set_tcp_nodelay(true);
   FWeb->Get(".*", [this](const httplib::Request& Request, httplib::Response& Response) {
     Handle(Request, Response);
   });

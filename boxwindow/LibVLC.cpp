@@ -1,0 +1,505 @@
+#include "LibVLC.h"
+
+#include <dlfcn.h>
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "FormFS.h"
+#include "LibVLCApi.h"
+#include "Log.h"
+#include "TextHelpers.h"
+#include "VLC.h"
+
+// TVLCStats is copied to and from libvlc_media_stats_t whole.
+static_assert(sizeof(libvlc_media_stats_t) == sizeof(TVLCStats));
+#define LUMIVO_SAME_OFFSET(field) \
+  static_assert(offsetof(libvlc_media_stats_t, field) == offsetof(TVLCStats, field));
+LUMIVO_SAME_OFFSET(i_read_bytes)
+LUMIVO_SAME_OFFSET(f_input_bitrate)
+LUMIVO_SAME_OFFSET(i_demux_read_bytes)
+LUMIVO_SAME_OFFSET(f_demux_bitrate)
+LUMIVO_SAME_OFFSET(i_demux_corrupted)
+LUMIVO_SAME_OFFSET(i_demux_discontinuity)
+LUMIVO_SAME_OFFSET(i_decoded_video)
+LUMIVO_SAME_OFFSET(i_decoded_audio)
+LUMIVO_SAME_OFFSET(i_displayed_pictures)
+LUMIVO_SAME_OFFSET(i_lost_pictures)
+LUMIVO_SAME_OFFSET(i_played_abuffers)
+LUMIVO_SAME_OFFSET(i_lost_abuffers)
+LUMIVO_SAME_OFFSET(i_sent_packets)
+LUMIVO_SAME_OFFSET(i_sent_bytes)
+LUMIVO_SAME_OFFSET(f_send_bitrate)
+#undef LUMIVO_SAME_OFFSET
+
+namespace {
+
+std::atomic<int> GPendingStops{0};
+
+// One stop on its worker. The worker owns the job's player and media from
+// the moment the caller gives up waiting (Abandoned) or asked for a release.
+struct TStopJob {
+  std::shared_ptr<const TLibVLCApi> Api;
+  libvlc_media_player_t* Player = nullptr;
+  libvlc_media_t* Media = nullptr;
+  bool Release = false;
+
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Stopped = false, Released = false, Abandoned = false;
+};
+
+void RunStop(const std::shared_ptr<TStopJob>& Job) {
+  Job->Api->libvlc_media_player_stop(Job->Player);
+  bool release;
+  {
+    std::lock_guard lock(Job->Lock);
+    Job->Stopped = true;
+    release = Job->Release || Job->Abandoned;
+  }
+  Job->Changed.notify_all();
+  if (release) {
+    Job->Api->libvlc_media_player_release(Job->Player);
+    if (Job->Media) Job->Api->libvlc_media_release(Job->Media);
+    {
+      std::lock_guard lock(Job->Lock);
+      Job->Released = true;
+    }
+    Job->Changed.notify_all();
+  }
+}
+
+std::string IntText(long long Value) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, Value);
+  return std::string(buf, res.ptr);
+}
+
+std::string LibvlcError(const TLibVLCApi& Api) {
+  const char* msg = Api.libvlc_errmsg();
+  return msg && *msg ? std::string(msg) : std::string("no error text");
+}
+
+// An address for the log: credentials in it ("http://user:pass@host/")
+// are masked.
+std::string ForLog(const std::string& Mrl) {
+  const size_t scheme = Mrl.find("://");
+  if (scheme == std::string::npos) return Mrl;
+  const size_t host = scheme + 3;
+  const size_t at = Mrl.find('@', host);
+  if (at == std::string::npos || Mrl.find('/', host) < at) return Mrl;
+  return Mrl.substr(0, host) + "***" + Mrl.substr(at);
+}
+
+// "default" is a table text of the menus; libvlc knows it as "no value".
+const char* OrNull(const std::string& Text) {
+  return Text.empty() || Text == "default" ? nullptr : Text.c_str();
+}
+
+}  // namespace
+
+struct TLibVLCLogContext {
+  std::string Name;
+  int MinLevel = LIBVLC_WARNING;
+};
+
+namespace {
+
+// Called on libvlc's threads: format, hand to the log (thread-safe, never
+// pumps) and return.
+void LogCallback(void* Data, int Level, const libvlc_log_t*, const char* Format, va_list Args) {
+  try {
+    const auto* ctx = static_cast<const TLibVLCLogContext*>(Data);
+    if (Level < ctx->MinLevel) return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, Format, Args);
+    Log(lcVLCThread, ctx->Name + ": " + text);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+int VolumeForBar(int BarValue) { return std::clamp(BarValue, 0, 100) * 2; }
+
+int TLibVLC::PendingStops() { return GPendingStops.load(); }
+
+std::unique_ptr<TLibVLC> TLibVLC::Create(const std::string& Name, const std::string& LibPath,
+                                         const std::vector<std::string>& Args, int LogLevel,
+                                         QWidget* VideoParent, std::string& Error) {
+  std::error_code ec;
+  const std::string path =
+      !LibPath.empty() && std::filesystem::is_regular_file(LibPath, ec) ? LibPath : kSoname;
+  // Never closed again: libvlc does not support being unloaded, and a
+  // second dlopen of the same file only counts a reference.
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    Error = "load library failed! " + std::string(why ? why : path);
+    return nullptr;
+  }
+  auto api = std::make_shared<TLibVLCApi>();
+#define LUMIVO_LIBVLC_BIND(name)                                        \
+  api->name = reinterpret_cast<decltype(api->name)>(dlsym(lib, #name)); \
+  if (!api->name) {                                                     \
+    dlclose(lib);                                                       \
+    Error = #name;                                                      \
+    return nullptr;                                                     \
+  }
+  LUMIVO_LIBVLC_FUNCTIONS(LUMIVO_LIBVLC_BIND)
+#undef LUMIVO_LIBVLC_BIND
+
+  std::vector<const char*> argv;
+  std::string joined;
+  for (const std::string& a : Args)
+    if (!a.empty()) {
+      argv.push_back(a.c_str());
+      joined += (joined.empty() ? "" : " ") + a;
+    }
+  libvlc_instance_t* instance = api->libvlc_new(static_cast<int>(argv.size()), argv.data());
+  if (!instance) {
+    Error = "libvlc_new failed (" + LibvlcError(*api) + ") with: " + joined;
+    return nullptr;
+  }
+
+  std::unique_ptr<TLibVLC> vlc(new TLibVLC);
+  vlc->FName = Name;
+  vlc->FApi = std::move(api);
+  vlc->FInstance = instance;
+  vlc->FLogContext = std::make_unique<TLibVLCLogContext>();
+  vlc->FLogContext->Name = Name;
+  vlc->FLogContext->MinLevel = LogLevel;
+  vlc->FApi->libvlc_log_set(instance, LogCallback, vlc->FLogContext.get());
+  if (VideoParent) {
+    // libvlc draws into the widget's own X window; the black background
+    // keeps the letterbox area clean.
+    VideoParent->setAttribute(Qt::WA_NativeWindow);
+    QPalette black = VideoParent->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    VideoParent->setPalette(black);
+    VideoParent->setAutoFillBackground(true);
+    vlc->FVideoParent = VideoParent;
+    vlc->FFullScreenForm = std::make_unique<TFormFS>();
+  }
+  return vlc;
+}
+
+TLibVLC::~TLibVLC() {
+  if (FFullScreen && FControl) ToggleFullScreen(FControl, FCompanion ? FCompanion.data() : nullptr);
+  if (FPlayer || FMedia) StopPlayer(true);
+  // Waits for callbacks still running, so the context can go.
+  FApi->libvlc_log_unset(FInstance);
+  FApi->libvlc_release(FInstance);
+}
+
+bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& Options,
+                        QWidget* Window) {
+  FMRL = MRL;
+  FOptions = Options;
+  libvlc_media_t* media = FMedia;
+  if (!media) {
+    const std::string trimmed = TrimSpaces(MRL);
+    std::error_code ec;
+    media = std::filesystem::exists(trimmed, ec)
+                ? FApi->libvlc_media_new_path(FInstance, trimmed.c_str())
+                : FApi->libvlc_media_new_location(FInstance, trimmed.c_str());
+    if (!media) {
+      Log(lcVLC, "ERROR: " + FName + ": no media for \"" + ForLog(trimmed) + "\" (" +
+                     LibvlcError(*FApi) + ")");
+      return false;
+    }
+  }
+  for (const std::string& option : Options)
+    if (!option.empty()) FApi->libvlc_media_add_option(media, option.c_str());
+
+  libvlc_media_player_t* player = FPlayer;
+  if (!player) {
+    player = FApi->libvlc_media_player_new_from_media(media);
+    if (!player) {
+      Log(lcVLC, "ERROR: " + FName + ": no player (" + LibvlcError(*FApi) + ")");
+      if (media != FMedia) FApi->libvlc_media_release(media);
+      return false;
+    }
+  }
+  {
+    std::lock_guard lock(FLock);
+    FMedia = media;
+    FPlayer = player;
+  }
+  if (FVideoParent) {
+    QWidget* target = Window ? Window : FVideoParent.data();
+    FApi->libvlc_media_player_set_xwindow(player, static_cast<uint32_t>(target->winId()));
+    // The window, not libvlc, handles keys and the mouse (hotkeys, OSD).
+    FApi->libvlc_video_set_key_input(player, 0);
+    FApi->libvlc_video_set_mouse_input(player, 0);
+  }
+  return Play();
+}
+
+bool TLibVLC::Play() {
+  if (!FPlayer) return false;
+  if (FApi->libvlc_media_player_play(FPlayer) != 0) {
+    Log(lcVLC, "ERROR: " + FName + ": play failed (" + LibvlcError(*FApi) + ")");
+    return false;
+  }
+  return true;
+}
+
+void TLibVLC::Pause() {
+  if (FPlayer) FApi->libvlc_media_player_pause(FPlayer);
+}
+
+void TLibVLC::Stop() {
+  if (FPlayer) StopPlayer(false);
+}
+
+void TLibVLC::StopAndRelease() {
+  if (FPlayer || FMedia) StopPlayer(true);
+}
+
+void TLibVLC::StopPlayer(bool Release) {
+  auto job = std::make_shared<TStopJob>();
+  job->Api = FApi;
+  job->Player = FPlayer;
+  job->Media = FMedia;
+  job->Release = Release;
+  if (Release) {
+    std::lock_guard lock(FLock);
+    FPlayer = nullptr;
+    FMedia = nullptr;
+  }
+  if (!job->Player) {  // a media without a player: nothing to stop
+    if (job->Media) FApi->libvlc_media_release(job->Media);
+    return;
+  }
+
+  ++GPendingStops;
+  try {
+    std::thread([job] {
+      RunStop(job);
+      --GPendingStops;
+    }).detach();
+  } catch (const std::system_error&) {  // no thread to be had: stop in place, unbounded
+    RunStop(job);
+    --GPendingStops;
+    return;
+  }
+
+  {
+    std::unique_lock lock(job->Lock);
+    if (job->Changed.wait_for(lock, FStopTimeout,
+                              [&] { return job->Stopped && (!Release || job->Released); }))
+      return;
+  }
+  // Out of the statistics thread's reach before the worker may free them.
+  {
+    std::lock_guard state(FLock);
+    FPlayer = nullptr;
+    FMedia = nullptr;
+  }
+  std::lock_guard lock(job->Lock);
+  if (!Release && job->Stopped) {  // stopped just now after all: keep it
+    std::lock_guard state(FLock);
+    FPlayer = job->Player;
+    FMedia = job->Media;
+    return;
+  }
+  job->Abandoned = true;
+  if (!job->Stopped)
+    Log(lcVLC, "ERROR: " + FName + ": the player did not stop within " +
+                   IntText(FStopTimeout.count()) + " ms; it is released when libvlc returns");
+}
+
+bool TLibVLC::IsPlaying() const {
+  return FPlayer && FApi->libvlc_media_player_is_playing(FPlayer) == 1;
+}
+
+static_assert(int(TLibVLC::TState::Opening) == libvlc_Opening &&
+              int(TLibVLC::TState::Playing) == libvlc_Playing &&
+              int(TLibVLC::TState::Ended) == libvlc_Ended &&
+              int(TLibVLC::TState::Error) == libvlc_Error);
+
+TLibVLC::TState TLibVLC::State() const {
+  if (!FPlayer) return TState::None;
+  const int state = FApi->libvlc_media_player_get_state(FPlayer);
+  return state >= 0 && state <= libvlc_Error ? static_cast<TState>(state) : TState::None;
+}
+
+void TLibVLC::GetStats(TVLCStats& S) {
+  std::lock_guard lock(FLock);
+  if (!FPlayer) return;
+  if (FMedia && FApi->libvlc_media_player_is_playing(FPlayer) == 1) {
+    libvlc_media_stats_t stats;
+    if (FApi->libvlc_media_get_stats(FMedia, &stats))
+      std::memcpy(static_cast<void*>(&FStats), &stats, sizeof FStats);
+  }
+  CopyStats(FStats, S);
+}
+
+void TLibVLC::SetVolume(int BarValue) {
+  if (FPlayer) FApi->libvlc_audio_set_volume(FPlayer, VolumeForBar(BarValue));
+}
+
+void TLibVLC::SetMute(bool Mute) {
+  if (FPlayer) FApi->libvlc_audio_set_mute(FPlayer, Mute ? 1 : 0);
+}
+
+void TLibVLC::SetAudioTrack(int Id) {
+  if (FPlayer && FApi->libvlc_audio_set_track(FPlayer, Id) != 0)
+    Log(lcVLC, "ERROR: " + FName + ": no audio track " + IntText(Id));
+}
+
+int TLibVLC::GetAudioTrack() const { return FPlayer ? FApi->libvlc_audio_get_track(FPlayer) : -1; }
+
+std::string TLibVLC::GetAudioTracks() const {
+  std::string text;
+  if (!FPlayer) return text;
+  libvlc_track_description_t* list = FApi->libvlc_audio_get_track_description(FPlayer);
+  // The first entry is libvlc's "Disable".
+  for (const libvlc_track_description_t* t = list ? list->p_next : nullptr; t; t = t->p_next)
+    text += IntText(t->i_id) + " " + (t->psz_name ? t->psz_name : "") + "\r\n";
+  if (list) FApi->libvlc_track_description_list_release(list);
+  return text;
+}
+
+void TLibVLC::SetAspectRatio(const std::string& Ratio) {
+  if (FPlayer) FApi->libvlc_video_set_aspect_ratio(FPlayer, OrNull(Ratio));
+}
+
+void TLibVLC::SetCropGeometry(const std::string& Geometry) {
+  if (FPlayer) FApi->libvlc_video_set_crop_geometry(FPlayer, OrNull(Geometry));
+}
+
+namespace {
+std::string TakeLibvlcText(const TLibVLCApi& Api, char* Text) {
+  std::string out = Text ? Text : "";
+  if (Text) Api.libvlc_free(Text);
+  return out;
+}
+}  // namespace
+
+std::string TLibVLC::GetAspectRatio() const {
+  return FPlayer ? TakeLibvlcText(*FApi, FApi->libvlc_video_get_aspect_ratio(FPlayer)) : "";
+}
+
+std::string TLibVLC::GetCropGeometry() const {
+  return FPlayer ? TakeLibvlcText(*FApi, FApi->libvlc_video_get_crop_geometry(FPlayer)) : "";
+}
+
+void TLibVLC::SetDeinterlace(const std::string& Mode) {
+  if (!FPlayer || !FVideoParent) return;
+  // libvlc 3.0 ignores a mode it does not know, so "off" must be null.
+  FApi->libvlc_video_set_deinterlace(FPlayer,
+                                     Mode.empty() || Mode == "none" ? nullptr : Mode.c_str());
+}
+
+void TLibVLC::SetAdjust(int Hue, double Contrast, double Brightness, double Saturation,
+                        double Gamma) {
+  if (!FPlayer) return;
+  FApi->libvlc_video_set_adjust_int(FPlayer, libvlc_adjust_Enable, 1);
+  FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Contrast,
+                                      static_cast<float>(Contrast));
+  FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Brightness,
+                                      static_cast<float>(Brightness));
+  FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Hue, static_cast<float>(Hue));
+  FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Saturation,
+                                      static_cast<float>(Saturation));
+  FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Gamma, static_cast<float>(Gamma));
+}
+
+void TLibVLC::ResetAdjust() {
+  if (FPlayer) FApi->libvlc_video_set_adjust_int(FPlayer, libvlc_adjust_Enable, 0);
+}
+
+TLibVLC::TAdjust TLibVLC::GetAdjust() const {
+  TAdjust a;
+  if (!FPlayer) return a;
+  a.Contrast = FApi->libvlc_video_get_adjust_float(FPlayer, libvlc_adjust_Contrast);
+  a.Brightness = FApi->libvlc_video_get_adjust_float(FPlayer, libvlc_adjust_Brightness);
+  a.Hue = FApi->libvlc_video_get_adjust_float(FPlayer, libvlc_adjust_Hue);
+  a.Saturation = FApi->libvlc_video_get_adjust_float(FPlayer, libvlc_adjust_Saturation);
+  a.Gamma = FApi->libvlc_video_get_adjust_float(FPlayer, libvlc_adjust_Gamma);
+  return a;
+}
+
+bool TLibVLC::TakeSnapshot(const std::string& Path, int Width, int Height) {
+  if (!FPlayer || !FVideoParent) return false;
+  // libvlc takes unsigned sizes: -1 would be a picture four billion wide.
+  const auto size = [](int v) { return v > 0 ? static_cast<unsigned>(v) : 0u; };
+  if (FApi->libvlc_video_take_snapshot(FPlayer, 0, Path.c_str(), size(Width), size(Height)) != 0) {
+    Log(lcVLC,
+        "ERROR: " + FName + ": no snapshot into \"" + Path + "\" (" + LibvlcError(*FApi) + ")");
+    return false;
+  }
+  return true;
+}
+
+uint32_t TLibVLC::BoundWindow() const {
+  return FPlayer ? FApi->libvlc_media_player_get_xwindow(FPlayer) : 0;
+}
+
+std::string TLibVLC::GetVersion() const {
+  const char* version = FApi->libvlc_get_version();
+  return version ? version : "";
+}
+
+void TLibVLC::ToggleFullScreen(QWidget* Control, QWidget* Companion) {
+  if (!FVideoParent || !Control) return;
+  TFormFS* form = FFullScreenForm.get();
+  if (Companion) {
+    if (FCompanion && FCompanion->parentWidget() == form) {
+      FCompanion->setParent(FCompanionParent);
+      FCompanion->show();
+    } else {
+      FCompanionParent = Companion->parentWidget();
+      FCompanion = Companion;
+      Companion->setParent(form);
+      Companion->show();
+    }
+  }
+
+  if (FFullScreen) {
+    form->hide();
+    Control->setParent(FControlParent);
+    Control->setGeometry(FSavedBounds);
+    Control->show();
+    FFullScreen = false;
+    return;
+  }
+
+  FSavedBounds = Control->geometry();
+  FControlParent = Control->parentWidget();
+  FControl = Control;
+  QScreen* screen = Control->window()->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  // Re-parenting moves the native video window along (same X window), so
+  // libvlc goes on drawing. The widget moved last is on top.
+  Control->setParent(form);
+  Control->setGeometry(0, 0, area.width(), area.height());
+  Control->show();
+  // Geometry before showing: without a window manager a full-screen request
+  // alone gives a small window.
+  form->setGeometry(area);
+  form->show();
+  form->raise();
+  form->activateWindow();
+  FFullScreen = true;
+}
+
+void StopPlayers(TVLC& VLC) {
+  for (TLibVLC* player : {VLC.VlcBase, VLC.VlcPlay, VLC.VlcProvide, VLC.VlcRecord, VLC.VlcCustom})
+    if (player) player->StopAndRelease();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// TLibVLC: the program's only way into libvlc. One libvlc 3.0 instance with at
+// most one media and one player; each box has five (TVLC). libvlc is opened
+// at run time and bound by name.
+//
+// Threads: everything runs on the GUI thread except GetStats, which the
+// statistics thread calls. The player, the media and the statistics are
+// guarded by an internal lock, so GetStats never reads from a player that is
+// being released; the caller still takes WindowLock for TVLC::Stats.
+//
+// Failures: Create gives the error text to its caller (which logs it);
+// PlayMedia and the other operations log their own failures under VLC
+// (libvlc_errmsg read at once) and answer false. Operations on an object
+// without a player do nothing.
+
+#include <QPointer>
+#include <QRect>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "VLCStats.h"
+
+class QWidget;
+class TFormFS;
+class TVLC;
+struct TLibVLCApi;
+struct TLibVLCLogContext;
+struct libvlc_instance_t;
+struct libvlc_media_t;
+struct libvlc_media_player_t;
+
+// libvlc 3.0's unity gain is 100 where 1.1's was 50: twice the volume bar's
+// value (0..100), capped at 200.
+int VolumeForBar(int BarValue);
+
+class TLibVLC {
+ public:
+  // The library: LibPath (the setting libvlcdll) when it names an existing
+  // file, else the soname "libvlc.so.5".
+  static constexpr const char* kSoname = "libvlc.so.5";
+  // How long a stop may take before the player is given up (see Stop).
+  static constexpr std::chrono::milliseconds kStopTimeout{3000};
+
+  // Loads and binds libvlc and makes the instance from Args (empty entries
+  // are left out: libvlc 3.0 refuses options it does not know, so a slot
+  // with nothing valid to say stays empty). libvlc messages at LogLevel
+  // (libvlc's levels: 0 debug, 2 notice, 3 warning, 4 error) and above go to
+  // the VLC thread log. With VideoParent the picture goes into that widget,
+  // which becomes a native window with a black background, and a full-screen
+  // form is made. Null on failure, with Error "load library failed! ...",
+  // the name of the first missing entry point, or the libvlc_new failure.
+  static std::unique_ptr<TLibVLC> Create(const std::string& Name, const std::string& LibPath,
+                                         const std::vector<std::string>& Args, int LogLevel,
+                                         QWidget* VideoParent, std::string& Error);
+  // Leaves full screen, stops and releases the player (bounded), releases
+  // the instance. The library stays loaded (libvlc does not support being
+  // unloaded, and a given-up stop may still run in it).
+  ~TLibVLC();
+  TLibVLC(const TLibVLC&) = delete;
+  TLibVLC& operator=(const TLibVLC&) = delete;
+
+  const std::string& Name() const { return FName; }
+  const std::string& MRL() const { return FMRL; }
+  const std::vector<std::string>& Options() const { return FOptions; }
+  QWidget* VideoParent() const { return FVideoParent; }
+  TFormFS* FullScreenForm() const { return FFullScreenForm.get(); }
+  bool FullScreen() const { return FFullScreen; }
+  bool HasPlayer() const { return FPlayer != nullptr; }
+
+  // Makes media (a path when the trimmed MRL names an existing file, else a
+  // location) and player as needed, adds every non-empty option to the
+  // media, binds the video to Window (else VideoParent; never for an
+  // instance without video) with libvlc's key and mouse input off, and plays.
+  bool PlayMedia(const std::string& MRL, const std::vector<std::string>& Options,
+                 QWidget* Window = nullptr);
+  // Resumes after Pause or Stop.
+  bool Play();
+  // Toggles pause.
+  void Pause();
+  // libvlc_media_player_stop can block on a dead stream: it runs on a worker
+  // and the caller waits at most kStopTimeout. A player that does not stop
+  // in time is given up: the worker releases it (and the media) when libvlc
+  // returns, and this object is left without a player. Stop keeps a player
+  // that stopped; StopAndRelease releases player and media.
+  void Stop();
+  void StopAndRelease();
+  bool IsPlaying() const;
+  // libvlc's player state; None without a player.
+  enum class TState { None, Opening, Buffering, Playing, Paused, Stopped, Ended, Error };
+  TState State() const;
+
+  // Any thread. With a playing player and media the statistics are refreshed
+  // first; with a player, S gets the last statistics read; without one, S is
+  // left untouched.
+  void GetStats(TVLCStats& S);
+
+  void SetVolume(int BarValue);  // see VolumeForBar
+  void SetMute(bool Mute);
+  // Id is a track id (the elementary stream id, for a TS the PID), as
+  // GetAudioTracks lists it.
+  void SetAudioTrack(int Id);
+  int GetAudioTrack() const;  // -1 without a player or track
+  // "<id> <name>\r\n" per audio track, libvlc's "Disable" entry left out.
+  std::string GetAudioTracks() const;
+
+  // "default" or empty restore libvlc's own choice.
+  void SetAspectRatio(const std::string& Ratio);
+  void SetCropGeometry(const std::string& Geometry);
+  std::string GetAspectRatio() const;
+  std::string GetCropGeometry() const;
+  // A deinterlace mode ("mean", "blend", ...); "none" or empty switch it
+  // off. Only for an instance with video.
+  void SetDeinterlace(const std::string& Mode);
+  // Switches the picture adjustment on and sets its values. libvlc 3.0
+  // switches the filter of a running picture only: call it once the video
+  // shows (the values themselves are kept for a later picture).
+  void SetAdjust(int Hue, double Contrast, double Brightness, double Saturation, double Gamma);
+  void ResetAdjust();
+  // The values (libvlc 3.0 cannot tell whether the filter is on).
+  struct TAdjust {
+    float Contrast = 0, Brightness = 0, Hue = 0, Saturation = 0, Gamma = 0;
+  };
+  TAdjust GetAdjust() const;
+
+  // Writes a picture into the folder Path; a Width or Height below 1 (the
+  // callers pass -1) keeps the picture's own. Only for an instance with
+  // video; false when there is no picture to take.
+  bool TakeSnapshot(const std::string& Path, int Width, int Height);
+  // The X window the player draws into; 0 when none is bound.
+  uint32_t BoundWindow() const;
+
+  std::string GetVersion() const;
+
+  // Moves Control (the widget holding the video) into the full-screen form
+  // on the screen of its window, or back to its old parent and bounds.
+  // Companion, when given, follows it into the form and back. The native
+  // video window is re-parented, not re-created, so playback goes on.
+  // Nothing for an instance without video.
+  void ToggleFullScreen(QWidget* Control, QWidget* Companion);
+
+  // Stops still running after their caller gave up on them.
+  static int PendingStops();
+
+ private:
+  TLibVLC() = default;
+  void StopPlayer(bool Release);
+  friend struct TLibVLCTestAccess;
+
+  std::string FName;
+  std::shared_ptr<TLibVLCApi> FApi;
+  libvlc_instance_t* FInstance = nullptr;
+  std::unique_ptr<TLibVLCLogContext> FLogContext;
+  std::chrono::milliseconds FStopTimeout = kStopTimeout;
+
+  mutable std::mutex FLock;  // FPlayer, FMedia, FStats against GetStats
+  libvlc_media_player_t* FPlayer = nullptr;
+  libvlc_media_t* FMedia = nullptr;
+  TVLCStats FStats;
+
+  std::string FMRL;
+  std::vector<std::string> FOptions;
+
+  QPointer<QWidget> FVideoParent;
+  std::unique_ptr<TFormFS> FFullScreenForm;
+  bool FFullScreen = false;
+  QPointer<QWidget> FControl, FControlParent;
+  QRect FSavedBounds;
+  QPointer<QWidget> FCompanion, FCompanionParent;
+};
+
+// Stops and releases every player of the holder that exists, in the order
+// vlc_base, vlc_play, vlc_provide, vlc_record, vlc_custom.
+void StopPlayers(TVLC& VLC);

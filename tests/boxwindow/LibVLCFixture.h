@@ -1,0 +1,176 @@
+#pragma once
+// Shared by the libvlc tests: a QApplication for the suite, a watchdog per
+// test (as VLC's own tests do with alarm), a waiting helper that keeps Qt
+// alive, and a short TS clip made once per run by libvlc itself from a
+// generated picture and tone (MPEG-2 video on PID 300, MPEG audio on PID 400).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QThread>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LibVLC.h"
+#include "LibVLCApi.h"
+
+// Reaches the binding's internals (declared a friend of TLibVLC).
+struct TLibVLCTestAccess {
+  static TLibVLCApi& Api(TLibVLC& Vlc) { return *Vlc.FApi; }
+  static void SetStopTimeout(TLibVLC& Vlc, std::chrono::milliseconds Timeout) {
+    Vlc.FStopTimeout = Timeout;
+  }
+};
+
+namespace vlctest {
+
+// Dummy outputs: nothing is shown or heard, timing is real.
+inline const std::vector<std::string> kDummyArgs = {"--vout=dummy", "--aout=adummy"};
+
+// Pumps Qt events until Done() or Ms milliseconds passed.
+inline bool WaitFor(const std::function<bool()>& Done, int Ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+inline std::unique_ptr<TLibVLC> MakeVLC(const std::string& Name,
+                                        const std::vector<std::string>& Args = kDummyArgs,
+                                        QWidget* VideoParent = nullptr) {
+  std::string error;
+  auto vlc = TLibVLC::Create(Name, "", Args, 4, VideoParent, error);
+  EXPECT_TRUE(vlc) << error;
+  return vlc;
+}
+
+inline void Put(std::ofstream& Out, uint32_t Value, int Bytes) {
+  for (int i = 0; i < Bytes; ++i) Out.put(static_cast<char>((Value >> (8 * i)) & 0xFF));
+}
+
+// The clip and the folder it lies in, removed at the end of the run.
+struct TMedia {
+  std::filesystem::path Folder, Clip;
+  ~TMedia() {
+    std::error_code ec;
+    if (!Folder.empty()) std::filesystem::remove_all(Folder, ec);
+  }
+};
+
+inline constexpr int kClipSeconds = 8;
+inline constexpr int kWidth = 160, kHeight = 120;
+
+inline bool MakeClip(TMedia& M) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-vlc-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return false;
+  M.Folder = pattern;
+  const auto video = M.Folder / "source.y4m", audio = M.Folder / "source.wav";
+  {
+    // A colour pattern moving by four pixels a frame.
+    std::ofstream out(video, std::ios::binary);
+    out << "YUV4MPEG2 W" << kWidth << " H" << kHeight << " F25:1 Ip A1:1 C420jpeg\n";
+    std::vector<char> y(kWidth * kHeight), u(kWidth * kHeight / 4), v(kWidth * kHeight / 4);
+    for (int n = 0; n < 25 * kClipSeconds; ++n) {
+      for (int i = 0; i < kWidth * kHeight; ++i)
+        y[i] = static_cast<char>(60 + ((i % kWidth + 4 * n) % kWidth));
+      for (size_t i = 0; i < u.size(); ++i) {
+        u[i] = static_cast<char>(64 + (i / (kWidth / 2)) * 2);
+        v[i] = static_cast<char>(200 - (i % (kWidth / 2)));
+      }
+      out << "FRAME\n";
+      out.write(y.data(), static_cast<std::streamsize>(y.size()));
+      out.write(u.data(), static_cast<std::streamsize>(u.size()));
+      out.write(v.data(), static_cast<std::streamsize>(v.size()));
+    }
+  }
+  {
+    // 440 Hz, stereo, 16 bit, 48 kHz.
+    std::ofstream out(audio, std::ios::binary);
+    const uint32_t rate = 48000, frames = rate * kClipSeconds, bytes = frames * 4;
+    out << "RIFF";
+    Put(out, 36 + bytes, 4);
+    out << "WAVEfmt ";
+    Put(out, 16, 4), Put(out, 1, 2), Put(out, 2, 2), Put(out, rate, 4), Put(out, rate * 4, 4);
+    Put(out, 4, 2), Put(out, 16, 2);
+    out << "data";
+    Put(out, bytes, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+      const auto s = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
+      Put(out, static_cast<uint16_t>(s), 2), Put(out, static_cast<uint16_t>(s), 2);
+    }
+  }
+  M.Clip = M.Folder / "clip.ts";
+  auto vlc = MakeVLC("clip");
+  if (!vlc) return false;
+  const std::vector<std::string> options = {
+      ":input-slave=" + audio.string(),
+      ":sout=#transcode{vcodec=mp2v,vb=800,acodec=mpga,ab=128,channels=2}:"
+      "file{mux=ts{pid-video=300,pid-audio=400},dst=\"" +
+          M.Clip.string() + "\"}",
+  };
+  if (!vlc->PlayMedia(video.string(), options)) return false;
+  const bool ended = WaitFor(
+      [&] {
+        const auto s = vlc->State();
+        return s == TLibVLC::TState::Ended || s == TLibVLC::TState::Error;
+      },
+      30000);
+  const bool ok = ended && vlc->State() == TLibVLC::TState::Ended;
+  vlc->StopAndRelease();
+  std::filesystem::remove(video), std::filesystem::remove(audio);
+  std::error_code ec;
+  return ok && std::filesystem::file_size(M.Clip, ec) > 10000;
+}
+
+// The clip of this run; made on first use.
+inline const TMedia& Media() {
+  static TMedia media;
+  static const bool made = MakeClip(media);
+  EXPECT_TRUE(made) << "libvlc could not make the test clip";
+  return media;
+}
+
+// libvlc unloads its plugins when its last instance goes, and the libraries
+// they pulled in (pixman, gomp, codecs) then lose what their initialisers
+// allocated: the leak checker sees blocks of modules that are gone and can
+// name no library to suppress. The program keeps its instances until it
+// exits; the tests do the same with one instance kept for the whole run.
+inline void KeepPluginsLoaded() {
+  static TLibVLC* keeper = MakeVLC("keeper").release();
+  (void)keeper;
+}
+
+// A suite with a QApplication (unless one exists) and a watchdog per test.
+class LibVLCFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    KeepPluginsLoaded();
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "test_boxwindow";
+    static char* argv[] = {name, nullptr};
+    OwnApp = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete OwnApp;
+    OwnApp = nullptr;
+  }
+  void SetUp() override { alarm(90); }
+  void TearDown() override { alarm(0); }
+
+  static inline QApplication* OwnApp = nullptr;
+};
+
+}  // namespace vlctest

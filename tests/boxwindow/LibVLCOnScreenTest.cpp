@@ -1,0 +1,109 @@
+// Video in a native widget on a real X server (ctest runs this suite under
+// xvfb-run): the picture is drawn into the widget, survives the move into the
+// full-screen form and back, and a snapshot can be taken. Skipped on other
+// Qt platforms. With LUMIVO_SCREENSHOT_DIR set, the full-screen state is also
+// saved there with ImageMagick's import, for a look by eye.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "FormFS.h"
+#include "LibVLCFixture.h"
+
+using namespace vlctest;
+
+namespace {
+
+class LibVLCOnScreen : public LibVLCFixture {};
+
+// Share of the pixels of a screen area that are not black.
+double LitShare(const QRect& Area) {
+  const QImage image = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
+                           .toImage();
+  if (image.isNull()) return 0;
+  int lit = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) > 40) ++lit;
+  return static_cast<double>(lit) / (image.width() * image.height());
+}
+
+QRect GlobalRect(const QWidget* W) { return QRect(W->mapToGlobal(QPoint(0, 0)), W->size()); }
+
+}  // namespace
+
+TEST_F(LibVLCOnScreen, VideoShowsInTheWidgetAndFollowsItIntoFullScreen) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+
+  QWidget window;
+  window.setGeometry(40, 40, 640, 360);
+  auto* background = new QWidget(&window);
+  background->setGeometry(0, 0, 640, 360);
+  auto* frame = new QWidget(&window);
+  frame->setGeometry(0, 0, 640, 360);
+  // The video fills its frame, in the window and in full screen.
+  auto* video = new QWidget(frame);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(video);
+  window.show();
+
+  // libvlc_media_player_set_xwindow resets the player's video output to
+  // "any", so --vout does not choose it; with the OpenGL outputs switched off
+  // libvlc takes the plain X11 one (the virtual X server's software GL driver
+  // stays out of the test).
+  auto vlc = MakeVLC("vlc_play",
+                     {"--snapshot-prefix=lumivo_", "--snapshot-sequential", "", "--gl=none",
+                      "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+                     video);
+  ASSERT_TRUE(vlc);
+  ASSERT_TRUE(vlc->PlayMedia(Media().Clip.string(), {":input-repeat=5"}));
+  ASSERT_TRUE(WaitFor([&] {
+    TVLCStats s;
+    vlc->GetStats(s);
+    return s.i_displayed_pictures > 5;
+  }));
+  const WId id = video->winId();
+  EXPECT_EQ(vlc->BoundWindow(), static_cast<uint32_t>(id));
+  EXPECT_TRUE(WaitFor([&] { return LitShare(GlobalRect(video)) > 0.3; }, 5000))
+      << "no picture in the window";
+
+  vlc->ToggleFullScreen(frame, background);
+  ASSERT_TRUE(vlc->FullScreen());
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(video->winId(), id);  // re-parented, not re-created
+  EXPECT_EQ(vlc->BoundWindow(), static_cast<uint32_t>(id));
+  EXPECT_TRUE(WaitFor([&] { return LitShare(screen) > 0.5; }, 5000)) << "no picture in full screen";
+  if (const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR"))
+    QProcess::execute("import", {"-window", "root", QString(dir) + "/lumivo-fullscreen.png"});
+
+  // The snapshot lands in the given folder under the instance's prefix;
+  // -1 keeps the picture's own size.
+  const std::filesystem::path shots = Media().Folder / "shots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(vlc->TakeSnapshot(shots.string(), -1, -1));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const auto& e : std::filesystem::directory_iterator(shots))
+          if (e.path().filename().string().rfind("lumivo_", 0) == 0 && e.file_size() > 0)
+            return true;
+        return false;
+      },
+      5000));
+
+  vlc->ToggleFullScreen(frame, background);
+  ASSERT_FALSE(vlc->FullScreen());
+  EXPECT_EQ(frame->parentWidget(), &window);
+  EXPECT_EQ(video->winId(), id);
+  EXPECT_FALSE(vlc->FullScreenForm()->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return LitShare(GlobalRect(video)) > 0.3; }, 5000))
+      << "no picture after leaving full screen";
+
+  vlc->StopAndRelease();
+}
