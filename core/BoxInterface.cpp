@@ -12,6 +12,7 @@
 #include "FktDLL.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "TextHelpers.h"
 
 struct TBoxInterface::Ops {
 #define LUMIVO_OP_FIELD(name) T##name##Fn name = nullptr;
@@ -37,14 +38,6 @@ std::string CanonicalPath(const std::string& Path) {
 std::string FileNameOf(const std::string& Path) {
   size_t slash = Path.rfind('/');
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
-}
-
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 ShortString Short(std::string_view Text) {
@@ -165,7 +158,7 @@ void FreeInterfaceCache() {
 std::shared_ptr<TBoxInterface> TBoxInterfaces::Find(std::string_view Name) const {
   std::string wanted = NormalizePluginName(Name);
   for (const auto& item : *this)
-    if (SameNameNoCase(item.Object->FileName(), wanted) || SameNameNoCase(item.Text, wanted))
+    if (SameText(item.Object->FileName(), wanted) || SameText(item.Text, wanted))
       return item.Object;
   return nullptr;
 }

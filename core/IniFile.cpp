@@ -16,17 +16,6 @@
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Trims the bytes <= 32 at both ends, as the file's names are read.
 std::string_view TrimView(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
@@ -168,7 +157,7 @@ void TIniFile::Parse(std::string_view Text) {
     std::string_view value = line.substr(eq + 1);
     bool known = false;
     for (auto& e : current->Entries)
-      if (SameName(e.Key, key)) {
+      if (SameText(e.Key, key)) {
         e.Value = std::string(value);  // a repeated key: the last one counts
         known = true;
         break;
@@ -179,13 +168,13 @@ void TIniFile::Parse(std::string_view Text) {
 
 const TIniFile::Section* TIniFile::Find(std::string_view Name) const {
   for (const auto& s : FSections)
-    if (SameName(s.Name, Name)) return &s;
+    if (SameText(s.Name, Name)) return &s;
   return nullptr;
 }
 
 TIniFile::Section* TIniFile::Find(std::string_view Name) {
   for (auto& s : FSections)
-    if (SameName(s.Name, Name)) return &s;
+    if (SameText(s.Name, Name)) return &s;
   return nullptr;
 }
 
@@ -193,7 +182,7 @@ const TIniFile::Entry* TIniFile::FindEntry(std::string_view Section, std::string
   const auto* s = Find(Section);
   if (!s) return nullptr;
   for (const auto& e : s->Entries)
-    if (SameName(e.Key, Key)) return &e;
+    if (SameText(e.Key, Key)) return &e;
   return nullptr;
 }
 
@@ -215,7 +204,7 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key,
     s = &FSections.back();
   }
   for (auto& e : s->Entries)
-    if (SameName(e.Key, Key)) {
+    if (SameText(e.Key, Key)) {
       e.Value = std::move(value);
       return;
     }
@@ -263,12 +252,12 @@ bool TIniFile::ValueExists(std::string_view Section, std::string_view Key) const
 }
 
 void TIniFile::EraseSection(std::string_view Section) {
-  std::erase_if(FSections, [&](const auto& s) { return SameName(s.Name, Section); });
+  std::erase_if(FSections, [&](const auto& s) { return SameText(s.Name, Section); });
 }
 
 void TIniFile::DeleteKey(std::string_view Section, std::string_view Key) {
   if (auto* s = Find(Section))
-    std::erase_if(s->Entries, [&](const auto& e) { return SameName(e.Key, Key); });
+    std::erase_if(s->Entries, [&](const auto& e) { return SameText(e.Key, Key); });
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {

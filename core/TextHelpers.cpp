@@ -252,3 +252,14 @@ std::string ToUtf8FromInput(std::string_view Bytes) {
   for (char c : Bytes) AppendUtf8(out, Cp1252ToCodePoint(static_cast<uint8_t>(c)));
   return out;
 }
+
+bool SameText(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    char a = A[i], b = B[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}

@@ -70,6 +70,10 @@ std::string TrimChar(std::string_view Text, char Ch, bool Left, bool Right);
 // TrimChar of the blank (code 32) at both ends; tabs stay.
 std::string TrimSpaces(std::string_view Text);
 
+// Whether A and B are equal without regard to ASCII letter case (names of
+// settings keys and plug-in files).
+bool SameText(std::string_view A, std::string_view B);
+
 // Text without tab, line feed, carriage return and blank at both ends.
 std::string TrimWhite(std::string_view Text);
 
