@@ -69,6 +69,16 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+// The box's whole answer to Path as a short-string result.
+static void AnswerInto(ShortString* Result, int32_t Box, const char* Path) {
+  SetText(Result, "");
+  if (!PluginReady()) return;
+  try {
+    SetText(Result, Host().Http->Get(Box, Path));
+  } catch (...) {
+  }
+}
+
 #define GUARD(fallback)                    \
   if (!PluginReady()) return fallback;     \
   try {
@@ -145,12 +155,7 @@ LUMIVO_API void GetBoxName(ShortString* Result) { SetText(Result, Dialect().BoxN
 LUMIVO_API void GetDLLAuthor(ShortString* Result) { SetText(Result, "Lumivo developers"); }
 LUMIVO_API void GetDLLVersion(ShortString* Result) { SetText(Result, "v2.0"); }
 
-LUMIVO_API void GetTime(ShortString* Result, int32_t Box) {
-  SetText(Result, "");
-  GUARD()
-  SetText(Result, Host().Http->Get(Box, "/control/gettime?rawtime"));
-  END_GUARD()
-}
+LUMIVO_API void GetTime(ShortString* Result, int32_t Box) { AnswerInto(Result, Box, "/control/gettime?rawtime"); }
 
 LUMIVO_API uint8_t GetRecordMode(int32_t Box) {
   GUARD(kFalse) return ToBool(Ask(Box, "/control/setmode?status", "on")); END_GUARD(kFalse)
@@ -180,12 +185,7 @@ LUMIVO_API uint8_t SetRCUnlock(int32_t Box) {
   GUARD(kFalse) return ToBool(Ask(Box, "/control/rc?unlock", "ok")); END_GUARD(kFalse)
 }
 
-LUMIVO_API void GetBoxMode(ShortString* Result, int32_t Box) {
-  SetText(Result, "");
-  GUARD()
-  SetText(Result, Host().Http->Get(Box, "/control/getmode"));
-  END_GUARD()
-}
+LUMIVO_API void GetBoxMode(ShortString* Result, int32_t Box) { AnswerInto(Result, Box, "/control/getmode"); }
 
 LUMIVO_API uint8_t SetBoxMode(int32_t Box, const ShortString* Mode) {
   GUARD(kFalse) return ToBool(AskWith(Box, "/control/setmode?<data>", Text(Mode), "ok")); END_GUARD(kFalse)
@@ -199,12 +199,7 @@ LUMIVO_API uint8_t SetUDPStreamStop(int32_t Box) {
   GUARD(kTrue) Host().Http->Get(Box, "/control/exec?api udp_stream stop"); return kTrue; END_GUARD(kTrue)
 }
 
-LUMIVO_API void GetCurrentChannelID(ShortString* Result, int32_t Box) {
-  SetText(Result, "");
-  GUARD()
-  SetText(Result, Host().Http->Get(Box, "/control/zapto"));
-  END_GUARD()
-}
+LUMIVO_API void GetCurrentChannelID(ShortString* Result, int32_t Box) { AnswerInto(Result, Box, "/control/zapto"); }
 
 LUMIVO_API uint8_t SetShutdown(int32_t Box) {
   GUARD(kFalse) return ToBool(Ask(Box, "/control/shutdown", "ok")); END_GUARD(kFalse)
