@@ -75,3 +75,9 @@ bool TChannelProgram::ReadFromStream(TByteReader& R) {
   *this = std::move(read);
   return true;
 }
+
+int CompareByProgramStart(const TChannelProgram& A, const TChannelProgram& B) {
+  if (A.Start < B.Start) return -1;
+  if (A.Start > B.Start) return 1;
+  return 0;
+}

@@ -50,3 +50,6 @@ class TChannelProgram {
   // away.
   void ReadFields(TByteReader& Reader);
 };
+
+// List sort comparison by start: -1 earlier, 1 later, 0 equal.
+int CompareByProgramStart(const TChannelProgram& A, const TChannelProgram& B);

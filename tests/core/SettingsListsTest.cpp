@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ChannelProgram.h"
 #include "IniFile.h"
 #include "SettingsFixture.h"
 #include "SettingsLists.h"
@@ -231,4 +232,22 @@ TEST_F(SettingsLists, NewItemsTakeTheirNamesAndPositions) {
   DeleteServer(o, 0);
   EXPECT_EQ(o.Servers.Get(0)->Index, 0);
   EXPECT_EQ(o.Servers.Get(0)->name, "new server");
+}
+
+TEST(CompareByStart, OrdersTimersAndProgrammesByTheirStart) {
+  struct Case {
+    TDateTime a, b;
+    int expected;
+  } const kCases[] = {{1.0, 2.0, -1}, {2.0, 1.0, 1}, {1.5, 1.5, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.expected);
+    TRecTimer ta, tb;
+    ta.start_datetime = c.a;
+    tb.start_datetime = c.b;
+    EXPECT_EQ(CompareByTimerStart(ta, tb), c.expected);
+    TChannelProgram pa, pb;
+    pa.Start = c.a;
+    pb.Start = c.b;
+    EXPECT_EQ(CompareByProgramStart(pa, pb), c.expected);
+  }
 }
