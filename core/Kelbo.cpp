@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "Options.h"
 #include "TelnetTerminal.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ TKelbo::TKelbo()
 }
 
 TKelbo::~TKelbo() { StopEPGThread(); }
-
-void TKelbo::StopEPGThread() {
-  // The EPG grabber's stop and join go here once it exists: set StopEPG,
-  // abort EPGHttpClient's request, wait (DelayEx, ignoring the stop flags)
-  // until the thread has ended, then clear StopEPG and the abort.
-}
 
 // --- Lookups
 
@@ -308,7 +303,7 @@ bool TKelbo::ReadFromStream(TByteReader& R) {
 std::string NormalizePluginName(std::string_view Name) {
   if (Name.size() >= 4) {
     std::string_view ext = Name.substr(Name.size() - 4);
-    if (ext[0] == '.' && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 'l' && (ext[3] | 0x20) == 'l')
+    if (SameText(ext, ".dll"))
       return std::string(Name.substr(0, Name.size() - 4)) + ".so";
   }
   return std::string(Name);

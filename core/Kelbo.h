@@ -34,6 +34,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Bouquet.h"
@@ -168,11 +169,50 @@ class TKelbo {
   // the box's answer reports an error.
   bool TelnetChangePassword();
 
-  // --- The EPG grabber
+  // --- The EPG grabber (EPGGrabber.cpp, EPGGrabberGuide.cpp)
+  //
+  // One thread per box walks the bouquets and fetches each channel's guide
+  // through the bound plug-in, one channel at a time, paced by the setting
+  // delay_between_epgdata; it follows the user's zapping through the two
+  // index fields. Start and stop belong to the GUI thread (and the
+  // destructor). FetchEPGForChannel and ReadCurrentEPG use EPGHttpClient:
+  // other threads call them only while the grabber is stopped.
+  // ChannelSetNextProgram and CheckEPGData may run on any thread. Each takes
+  // ModelLock itself, and never across a plug-in call or a wait: call them
+  // without holding it.
 
-  // Stops the grabber thread and waits for its end. The grabber is not
-  // built yet: nothing runs, so nothing is to be stopped.
+  // Starts the grabber thread; nothing when it runs or a stop is under way.
+  void StartEPGThread();
+  // Sets StopEPG, aborts the EPG connection's request, waits (50 ms steps of
+  // DelayEx that ignore the stop flags, so the GUI keeps working) until the
+  // thread has ended, joins it, then clears StopEPG and the abort. A call
+  // made while a stop is under way (from a handler run by that wait)
+  // returns at once.
   void StopEPGThread();
+  // From StartEPGThread until the thread body has returned.
+  bool EPGThreadRunning() const { return FEPGRunning; }
+  // The thread body: walks until StopAll, StopEPG or no_epgdata. Never
+  // throws; a failure is logged ("ERROR: ...") and ends the walk.
+  void EPGThreadExecute();
+  // Fetches Channel's guide when CheckChannelPrograms says it must (always
+  // with Force), then works out every programme's duration, start, stop
+  // and elapsed time. Nothing while the grabber stops or with no_epgdata.
+  void FetchEPGForChannel(const std::shared_ptr<TBouquet>& Bouquet,
+                          const std::shared_ptr<TChannel>& Channel, bool Force);
+  // Fills the current programme of those channels of Bouquet that have no
+  // current event id from the box's list of running events.
+  void ReadCurrentEPG(const std::shared_ptr<TBouquet>& Bouquet);
+  // Chooses Channel's current and next programme by the box's clock. A TV
+  // channel whose programmes all lie in the past loses them and is fetched
+  // again; one with a gap at this moment keeps them.
+  void ChannelSetNextProgram(const std::shared_ptr<TChannel>& Channel);
+  // Ages every channel's programmes, then updates its current and next one.
+  void CheckEPGData();
+
+  // Tests only: the grabber's fixed pauses (after a fetch, a channel change,
+  // a whole walk, the radio refresh, the steps while paused) in percent of
+  // their length. delay_between_epgdata is a setting and is not scaled.
+  std::atomic<int32_t> EPGPausePercent{100};
 
   // --- Fields
 
@@ -225,6 +265,12 @@ class TKelbo {
   mutable std::mutex FBouquetIndexLock, FChannelIndexLock;
   int32_t FCurrentBouquetIndex = 0;  // under FBouquetIndexLock
   int32_t FCurrentChannelIndex = 0;  // under FChannelIndexLock
+
+  // --- The EPG grabber's thread (GUI thread, but FEPGRunning)
+  std::mutex FEPGThreadLock;  // guards FEPGThread
+  std::thread FEPGThread;
+  std::atomic<bool> FEPGRunning{false};   // cleared by the thread as it ends
+  std::atomic<bool> FEPGStopping{false};  // StopEPGThread is waiting
 };
 
 class TKelboes : public TNamedList<TKelbo> {

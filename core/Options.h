@@ -2,8 +2,8 @@
 // TOptions: the one settings object (global Options), mirroring the settings
 // file; fields named like a settings key hold that key. The GUI thread loads,
 // saves and changes it. Fields that other threads read are atomic:
-// delay_between_epgdata, epg_deletedays, epg_refreshhours, the log switches
-// and no_logging (the last two are the log's own switches, LogSwitches).
+// delay_between_epgdata, epg_deletedays, epg_refreshhours, no_epgdata, the
+// log switches and no_logging (these two are the log's own, LogSwitches).
 
 #include <atomic>
 #include <cstdint>
@@ -70,11 +70,12 @@ class TOptions {
   int32_t last_bouquet = 0;
   bool autospts = false, rememberstate = true, fullscreen = false, lock_rc = false,
        hide_taskbar = false, hide_cursor_on_fs = false, show_message = false,
-       telnet_autologin = false, check_record = false, no_epgdata = false,
+       telnet_autologin = false, check_record = false,
        use_recm_on_subchannel = true, choose_box_on_start = false, videoonly_noborder = false,
        draganddrop = true, autoradiorestart = false, save_all_data = true,
        show_sysbutton = false, disable_hotkeys = false;
   std::atomic<bool>& no_logging;
+  std::atomic<bool> no_epgdata{false};  // read by the EPG threads
   std::string timerlist_cols =
       "Start Time,End Time,Name,Channel,Bouquet,Box,Typ,Offset Time,Audio,Preset,Repeat,"
       "Repeat Count";
