@@ -4,6 +4,7 @@
 // alive, and a short TS clip made once per run by libvlc itself from a
 // generated picture and tone (MPEG-2 video on PID 300, MPEG audio on PID 400).
 
+#include "QtAppFixture.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -152,25 +153,15 @@ inline void KeepPluginsLoaded() {
   (void)keeper;
 }
 
-// A suite with a QApplication (unless one exists) and a watchdog per test.
-class LibVLCFixture : public ::testing::Test {
+// A suite with a QApplication (unless one exists) and a longer watchdog per
+// test: players take their time to start and stop.
+class LibVLCFixture : public QtAppFixture {
  protected:
   static void SetUpTestSuite() {
     KeepPluginsLoaded();
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_boxwindow";
-    static char* argv[] = {name, nullptr};
-    OwnApp = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete OwnApp;
-    OwnApp = nullptr;
+    QtAppFixture::SetUpTestSuite();
   }
   void SetUp() override { alarm(90); }
-  void TearDown() override { alarm(0); }
-
-  static inline QApplication* OwnApp = nullptr;
 };
 
 }  // namespace vlctest
