@@ -1,27 +1,58 @@
 // The program entry.
-#include <QApplication>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Host.h"
+#include "InstanceLock.h"
 #include "Log.h"
+#include "LumivoApplication.h"
 #include "LumivoVersion.h"
 #include "Paths.h"
 #include "QtHost.h"
 #include "Settings.h"
+#include "StartLog.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  // Taken before anything reads or writes the settings file, so a second
+  // instance leaves the first one's files alone.
+  TInstanceLock instance;
+  const TLockResult lock = instance.Take(InstanceLockFileName());
+
+  TLumivoApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Lumivo"));
   InstallQtHost();
+  if (lock == TLockResult::Refused) {
+    ShowMessage(std::string(kAlreadyRunningText));
+    return 0;
+  }
+
+  // Qt has taken its own options (-platform ...) out of argv by now.
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const TCommandLine line = ParseCommandLine(args);
 
   TSettings settings(SettingsFileName());
   settings.LoadSettings(true);
-  if (!settings.Opt().no_logging) OpenLog(GetDataFolder() + "Lumivo.log");
+  ApplyCommandLine(line, settings.Opt());
+  OpenLogWithSettings(settings.Opt(), GetDataFolder() + "Lumivo.log", SettingsFileName());
+  // Not fatal: one instance too many is better than none.
+  if (lock == TLockResult::Failed)
+    Log(lcFunc, std::string(kLockErrorText) + " " + instance.Error());
 
   QWidget window;
   window.setObjectName("FrmLumivo");
   window.setWindowTitle(QStringLiteral("Lumivo v" LUMIVO_VERSION));
   window.resize(640, 360);
   window.show();
-  int result = app.exec();
+  int result = 0;
+  try {
+    result = app.exec();
+  } catch (...) {
+    LogAppException(std::current_exception());
+  }
   CloseLog();
   return result;
 }

@@ -106,7 +106,10 @@ void Log(int Category, std::string_view Text, int /*Level*/) {
     }
     line.append("\r\n");
     std::lock_guard lock(LogBusy);
-    if (LogStream >= 0) WriteAll(LogStream, line);
+    // Before the log file opens (or when it cannot be opened) the line still
+    // reaches the terminal, so start-up errors are not lost. Written straight
+    // to the descriptor: stdio's buffer could mix lines of two threads.
+    WriteAll(LogStream >= 0 ? LogStream : STDERR_FILENO, line);
   } catch (...) {
     // A line that cannot be built is lost; logging never fails its caller.
   }

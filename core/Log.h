@@ -40,8 +40,9 @@ struct TLogSwitches {
 extern TLogSwitches LogSwitches;
 
 // Writes one line (see TLogCategory). Nothing is written when the settings
-// are not ready, the log is not open, Text is empty, no_logging is set or the
-// category's switch is off. Level has no effect.
+// are not ready, Text is empty, no_logging is set or the category's switch is
+// off. While the log file is not open the line goes to standard error, so
+// that what happens before the log opens is still seen. Level has no effect.
 void Log(int Category, std::string_view Text, int Level = 0);
 
 // The six-character tag of a category; empty for an unknown one.

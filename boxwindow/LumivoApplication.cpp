@@ -1,0 +1,29 @@
+#include "LumivoApplication.h"
+
+#include <string>
+
+#include "Log.h"
+
+TLumivoApplication::TLumivoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TLumivoApplication::notify(QObject* Receiver, QEvent* Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (...) {
+    // Letting it go further would unwind through Qt's event loop, which Qt
+    // does not allow; the program goes on as after a handled event.
+    LogAppException(std::current_exception());
+  }
+  return false;
+}
+
+void LogAppException(const std::exception_ptr& Error) {
+  std::string message = "unknown exception";
+  try {
+    if (Error) std::rethrow_exception(Error);
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+  }
+  Log(lcFunc, "EXCEPTION: " + message);
+}
