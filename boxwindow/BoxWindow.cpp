@@ -1,0 +1,229 @@
+#include "BoxWindow.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QWindow>
+
+#include "BoxVideo.h"
+#include "BoxWindowGlobals.h"
+#include "FrmBlackScreen.h"
+#include "FrmSplash.h"
+#include "Host.h"
+#include "Kelbo.h"
+#include "LibVLC.h"
+#include "Log.h"
+#include "OSDPanel.h"
+#include "Options.h"
+#include "TextHelpers.h"
+#include "WindowHandler.h"
+
+QSize BoxWindowClientSize(const TBoxWindowMetrics& Metrics, int VideoWidth, int VideoHeight) {
+  if (Metrics.VideoOnly) return {VideoWidth, VideoHeight};
+  return {VideoWidth + 2 * Metrics.VideoLeft,
+          VideoHeight + Metrics.MenuBarHeight + Metrics.ControlBarHeight + 3 * Metrics.VideoLeft +
+              Metrics.StatusBarHeight};
+}
+
+std::string BoxWindowTitle(std::string_view ModeWord, const TKelbo* Box, bool IsStarting) {
+  std::string mode(ModeWord);
+  if (!Box) return mode + " | Lumivo";
+  if (!IsStarting && Box->HasCurrentChannel()) {
+    auto channel = Box->CurrentChannel();
+    auto lock = Box->LockModel();
+    // The EPG fills a current programme together with its event id; a
+    // channel without one has the cleared placeholder programme.
+    if (!channel->CurrentProgram.EventID.empty())
+      return mode + " | " + Box->name + " | " + channel->Name + ", " +
+             channel->CurrentProgram.Title;
+  }
+  return mode + " | Lumivo (" + Box->name + ")";
+}
+
+TBoxWindow::TBoxWindow(QWidget* Parent) : QWidget(Parent) {
+  setObjectName(QStringLiteral("BoxWindow"));
+  setWindowTitle(QStringLiteral("Box"));
+  BoxVideo = new TBoxVideo(this);
+  BoxVideo->setObjectName(QStringLiteral("BoxVideo"));
+  BoxStatus = new TBoxStatus(this);
+  BoxStatus->setObjectName(QStringLiteral("BoxStatus"));
+  YesNoDialog = [](QWidget* Owner, const QString& Text) {
+    return QMessageBox::warning(Owner, QStringLiteral("Lumivo"), Text,
+                                QMessageBox::Yes | QMessageBox::No);
+  };
+  IsMainWindow = false;
+  SetVideoSize(kVideoWidth, kVideoHeight);
+}
+
+TBoxWindow::~TBoxWindow() {
+  // The status bar outlives this destructor's body (Qt deletes children
+  // later) and its clock reads the source.
+  BoxStatus->Box = nullptr;
+  // A window destroyed without closing must not stay in the registry.
+  if (WindowHandler && Box)
+    for (const auto& entry : WindowHandler->Entries())
+      if (entry.Window == this) {
+        WindowHandler->RemoveBox(*Box);
+        break;
+      }
+}
+
+void TBoxWindow::ToggleFullscreen() {
+  if (!Box || !Box->VLC || !Box->VLC->VlcPlay) return;
+  TLibVLC& play = *Box->VLC->VlcPlay;
+  if (BoxVideo->OSD && BoxVideo->OSD->Info) BoxVideo->OSD->Info->HideOSD();
+  if (FullscreenActive) {
+    play.ToggleFullScreen(BoxVideo, BoxVideo->Background);
+    FullscreenActive = false;
+    LayoutComponents();
+    // Back in the window: it takes the stay-on-top state and the focus again.
+    if (AlwaysOnTop) SetTopmost(true);
+    show();
+    activateWindow();
+    BoxVideo->unsetCursor();
+  } else {
+    play.ToggleFullScreen(BoxVideo, BoxVideo->Background);
+    FullscreenActive = true;
+    BoxVideo->setCursor(Qt::BlankCursor);
+  }
+}
+
+void TBoxWindow::StartWithVolume(int Volume) {
+  if (Box && Box->VLC && Box->VLC->VlcPlay) Box->VLC->VlcPlay->SetVolume(Volume);
+  show();
+}
+
+bool TBoxWindow::Starting() const { return ::Starting; }
+
+TBoxStatusSource::TChannelKind TBoxWindow::CurrentChannelKind() const {
+  if (!Box || !Box->HasCurrentChannel()) return ckNone;
+  return Box->CurrentChannel()->TV() ? ckTV : ckRadio;
+}
+
+bool TBoxWindow::ReadStats(TVLCStats& Stats) const {
+  if (!Box || !Box->VLC) return false;
+  std::lock_guard<std::recursive_mutex> lock(WindowLock);
+  Stats = Box->VLC->Stats;
+  return true;
+}
+
+TDateTime TBoxWindow::BoxNow() const {
+  return NowDateTime() - (Box ? Box->ClockOffset.load() : 0.0);
+}
+
+std::shared_ptr<TBouquet> TBoxWindow::CurrentBouquet() const {
+  return Box ? Box->CurrentBouquet() : nullptr;
+}
+
+std::shared_ptr<TChannel> TBoxWindow::CurrentChannel() const {
+  return Box ? Box->CurrentChannel() : nullptr;
+}
+
+std::shared_ptr<TServerItem> TBoxWindow::CurrentServer() const {
+  return Options ? Options->Servers.Get(Options->server_index) : nullptr;
+}
+
+std::shared_ptr<TStreamItem> TBoxWindow::CurrentStream() const {
+  return Options ? Options->Streams.Get(Options->StreamIndex) : nullptr;
+}
+
+void TBoxWindow::SetTopmost(bool OnTop) {
+  if (!windowHandle()) create();
+  windowHandle()->setFlag(Qt::WindowStaysOnTopHint, OnTop);
+}
+
+template <typename Dialog>
+auto TBoxWindow::WithoutTopmost(Dialog&& Run) {
+  const bool onTop = AlwaysOnTop;
+  if (onTop) SetTopmost(false);
+  auto result = Run();
+  if (onTop) SetTopmost(true);
+  return result;
+}
+
+void TBoxWindow::ShowMessageFlat(const std::string& Text) {
+  WithoutTopmost([&] {
+    ShowMessage(Text);
+    return 0;
+  });
+}
+
+QMessageBox::StandardButton TBoxWindow::AskYesNo(const std::string& Text) {
+  return WithoutTopmost([&] { return YesNoDialog(this, QString::fromStdString(Text)); });
+}
+
+void TBoxWindow::SetStatus(std::string_view Text, bool LogIt) {
+  BoxStatus->SetStatus(Box ? this : nullptr, Text);
+  if (LogIt) Log(lcState, TrimSpaces(Text));
+  if (::Starting && FrmSplash) FrmSplash->SetStatus(std::string(Text));
+  try {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock);
+    if (!FrmBlackScreen) return;
+    // A caching countdown would make the labels flicker with every step.
+    const std::string& last = BoxStatus->LastText;
+    QString label = last.find("caching...") == std::string::npos
+                        ? QString::fromStdString(last)
+                        : QStringLiteral("caching...");
+    FrmBlackScreen->LblStatusTV->setText(label);
+    FrmBlackScreen->LblStatusRadio->setText(label);
+  } catch (...) {
+  }
+}
+
+void TBoxWindow::UpdateTitle() {
+  std::string_view mode;
+  if (Options && Options->mode < ModeNames.size()) mode = ModeNames[Options->mode];
+  setWindowTitle(QString::fromStdString(BoxWindowTitle(mode, Box, ::Starting)));
+  // Later: the same text becomes the tray icon's hint.
+  PumpMessages();
+}
+
+TBoxWindowMetrics TBoxWindow::Metrics(int ClientWidth) const {
+  (void)ClientWidth;  // the menu bar's height will depend on it (wrapping)
+  TBoxWindowMetrics m;
+  m.VideoLeft = kVideoLeft;
+  m.MenuBarHeight = 0;     // later: the menu bar at ClientWidth
+  m.ControlBarHeight = 0;  // later: the control bar
+  m.StatusBarHeight = BoxStatus->minimumHeight();  // a fixed-height bar
+  m.VideoOnly = VideoOnly;
+  return m;
+}
+
+void TBoxWindow::SetVideoSize(int Width, int Height) {
+  resize(BoxWindowClientSize(Metrics(Width + 2 * kVideoLeft), Width, Height));
+  LayoutComponents();
+}
+
+void TBoxWindow::LayoutComponents() {
+  if (FullscreenActive && BoxVideo->parentWidget() != this) return;  // the frame is away
+  const TBoxWindowMetrics m = Metrics(width());
+  const int statusHeight = m.StatusBarHeight;
+  BoxStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
+  BoxStatus->setVisible(!m.VideoOnly);
+  if (m.VideoOnly) {
+    BoxVideo->setGeometry(rect());
+    return;
+  }
+  const int top = m.MenuBarHeight + m.VideoLeft;
+  BoxVideo->setGeometry(m.VideoLeft, top, std::max(0, width() - 2 * m.VideoLeft),
+                        std::max(0, height() - top - m.ControlBarHeight - 2 * m.VideoLeft -
+                                        statusHeight));
+}
+
+void TBoxWindow::FormActivate() {
+  if (!FullscreenActive && WindowHandler && Box) WindowHandler->SetActiveBox(*Box);
+}
+
+bool TBoxWindow::event(QEvent* Event) {
+  if (Event->type() == QEvent::WindowActivate) FormActivate();
+  return QWidget::event(Event);
+}
+
+void TBoxWindow::closeEvent(QCloseEvent* Event) {
+  if (WindowHandler && Box) WindowHandler->RemoveBox(*Box);
+  QWidget::closeEvent(Event);
+}
+
+void TBoxWindow::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  LayoutComponents();
+}

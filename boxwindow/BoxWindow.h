@@ -1,0 +1,164 @@
+#pragma once
+// TBoxWindow: the window that shows one box: its video frame with the OSD
+// forms and its status bar. The main form derives from it; further box
+// windows are plain instances without a parent, top-level windows of their
+// own. GUI thread only.
+//
+// Not here yet, each with its place below: the menus (menu bar, right-click
+// and tray menus), the control bar, the tray icon and the timers. Until the
+// menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
+// on top" and "video only" items.
+
+#include <QMessageBox>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "BoxStatus.h"
+#include "BoxWindowLink.h"
+
+class TBouquet;
+class TBoxVideo;
+class TChannel;
+class TKelbo;
+struct TServerItem;
+struct TStreamItem;
+
+// What the window's client size is made of, besides the video area.
+struct TBoxWindowMetrics {
+  int VideoLeft = 0;         // the gap around the video frame
+  int MenuBarHeight = 0;     // at the new width (a narrow menu bar wraps)
+  int ControlBarHeight = 0;
+  int StatusBarHeight = 0;
+  bool VideoOnly = false;    // the video fills the window alone
+};
+
+// The client size that gives a video area of VideoWidth x VideoHeight. The
+// window manager draws the frame and the title bar outside the client area,
+// so unlike on a system where the program sizes its frame, no border or
+// caption metrics enter: in the video-only view the client is the video.
+QSize BoxWindowClientSize(const TBoxWindowMetrics& Metrics, int VideoWidth, int VideoHeight);
+
+// The window title: "<mode> | Lumivo" without a box, "<mode> | Lumivo
+// (<box name>)" with one, and "<mode> | <box name> | <channel>, <programme>"
+// once started when the box's current channel has a current programme.
+std::string BoxWindowTitle(std::string_view ModeWord, const TKelbo* Box, bool IsStarting);
+
+class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
+  Q_OBJECT
+
+ public:
+  // The video frame's place and design size in the window.
+  static constexpr int kVideoLeft = 5, kVideoWidth = 384, kVideoHeight = 288;
+
+  // Builds the components and sizes the window for the design video size
+  // (FormCreate). Without a parent the window is a top-level window of its
+  // own.
+  explicit TBoxWindow(QWidget* Parent = nullptr);
+  // Detaches the status bar from the window first: its clock must not ask a
+  // half-destroyed source.
+  ~TBoxWindow() override;
+
+  // --- IBoxWindow
+  TKelbo* WindowBox() const override { return Box; }
+  void SetWindowBox(TKelbo* NewBox) override { Box = NewBox; }
+  QWidget* WindowWidget() override { return this; }
+  // Nothing without the box's playing libvlc instance. Otherwise moves the
+  // video frame into the full-screen window or back, hiding the info OSD
+  // first, and keeps FullscreenActive and the video cursor in step.
+  void ToggleFullscreen() override;
+  // The volume goes to the playing libvlc instance (when there is one) and
+  // the window is shown. The info OSD, the control bar and the session start
+  // join when they exist.
+  void StartWithVolume(int Volume) override;
+
+  // --- TBoxStatusSource
+  bool Starting() const override;
+  TChannelKind CurrentChannelKind() const override;
+  bool ReadStats(TVLCStats& Stats) const override;
+  TDateTime BoxNow() const override;
+
+  // --- Accessors; none logs. Null without a box where they read the box.
+  TKelbo* CurrentBox() const { return Box; }
+  // The box's current bouquet (the box's own empty one until one is chosen).
+  std::shared_ptr<TBouquet> CurrentBouquet() const;
+  // The box's current channel (the box's own empty one until one is chosen).
+  std::shared_ptr<TChannel> CurrentChannel() const;
+  // Options.Servers at server_index; null without settings or outside the
+  // list.
+  std::shared_ptr<TServerItem> CurrentServer() const;
+  // Options.Streams at StreamIndex; null without settings or outside the
+  // list.
+  std::shared_ptr<TStreamItem> CurrentStream() const;
+
+  // --- Window operations
+  // Makes the window stay on top of others or not, without moving, sizing or
+  // activating it. Changes the flags of the native window only: changing the
+  // widget's flags would recreate it and kill the video's native window.
+  void SetTopmost(bool OnTop);
+  // A plain message box (ShowMessage) and a warning with Yes and No (the
+  // button pressed). While either is open the window does not stay on top,
+  // so the dialog cannot end up hidden behind it.
+  void ShowMessageFlat(const std::string& Text);
+  QMessageBox::StandardButton AskYesNo(const std::string& Text);
+  // Shows Text in the status bar (with a box), logs it trimmed under STATE
+  // when LogIt, puts it (or just "caching..." for a caching countdown) on
+  // the black screen's labels and, while the program starts, on the splash.
+  void SetStatus(std::string_view Text, bool LogIt);
+  // Sets the window title (BoxWindowTitle with the settings' mode word), then
+  // pumps messages once so the title bar is repainted.
+  void UpdateTitle();
+  // Sizes the window for a video area of Width x Height (BoxWindowClientSize
+  // with the window's own bars).
+  void SetVideoSize(int Width, int Height);
+  // The client size's parts as they are now.
+  TBoxWindowMetrics Metrics(int ClientWidth) const;
+
+  // --- Components
+  TBoxVideo* BoxVideo = nullptr;
+  TBoxStatus* BoxStatus = nullptr;
+  // Later: BoxMenu (menu bar, right-click and tray menus), BoxControl (the
+  // control bar under the video), Tray, and the timers.
+
+  // --- Fields
+  bool IsMainWindow = false;
+  TKelbo* Box = nullptr;  // not owned
+  bool PopupShowing = false;
+  int AspectRatioIndex = 0;  // into AspectRatioValues
+  int CropIndex = 0;         // into CropValues
+  int WindowSizeIndex = 0;   // the window-size hotkey's step, 0..5
+  std::string RecordingName;
+  std::string ManualRecordMinutes;
+  std::string VLCVersion;
+  bool InMenuLoop = false;
+  std::string AudioTrackId;  // empty: the default track
+  // The menu's "always on top" and "video only" ticks (see the file head).
+  bool AlwaysOnTop = false;
+  bool VideoOnly = false;
+
+  // The Yes/No dialog; tests put a recorder here so that none blocks.
+  std::function<QMessageBox::StandardButton(QWidget* Parent, const QString& Text)> YesNoDialog;
+
+ public slots:
+  // Unless in full screen, tells the window registry that this window's box
+  // is the active one.
+  void FormActivate();
+
+ protected:
+  bool event(QEvent* Event) override;
+  // FormClose: the window's box leaves the window registry. (Stopping the
+  // timers, the statistics thread and the stream joins with them.)
+  void closeEvent(QCloseEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  // Places the video frame and the status bar: the video keeps its gap on
+  // every side in the normal view and fills the window in the video-only
+  // view.
+  void LayoutComponents();
+  template <typename Dialog>
+  auto WithoutTopmost(Dialog&& Run);
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Program-wide state of the box windows: the lock the statistics thread and
+// the GUI thread share, and the flags the window's operations read. Set on
+// the GUI thread; the atomics are also read by worker threads.
+
+#include <atomic>
+#include <mutex>
+
+class TFrmSplash;
+
+// Guards TVLC::Stats and the black screen's status labels. Recursive: code
+// holding it pumps events whose handlers take it again.
+extern std::recursive_mutex WindowLock;
+
+extern std::atomic<bool> Starting;          // the program is still starting
+extern std::atomic<bool> SwitchBusy;        // a zap or box switch is running
+extern std::atomic<bool> FullscreenActive;  // the video is in the full-screen window
+// The main window shows its title bar (false in the caption-less video view).
+// The main form's creation sets it.
+extern bool CaptionShown;
+
+// The start-up splash; null when there is none (tests, or after start-up).
+extern TFrmSplash* FrmSplash;
