@@ -1,11 +1,13 @@
 // The program entry.
-#include <QWidget>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CommandLine.h"
+#include "BoxWindowGlobals.h"
+#include "FrmBlackScreen.h"
+#include "FrmLumivo.h"
+#include "GlobalFlags.h"
 #include "Host.h"
 #include "InstanceLock.h"
 #include "Log.h"
@@ -14,7 +16,6 @@
 #include "Paths.h"
 #include "QtHost.h"
 #include "Settings.h"
-#include "StartLog.h"
 
 int main(int argc, char* argv[]) {
   // Taken before anything reads or writes the settings file, so a second
@@ -37,22 +38,30 @@ int main(int argc, char* argv[]) {
   TSettings settings(SettingsFileName());
   settings.LoadSettings(true);
   ApplyCommandLine(line, settings.Opt());
-  OpenLogWithSettings(settings.Opt(), GetDataFolder() + "Lumivo.log", SettingsFileName());
+  TFrmLumivo* form = new TFrmLumivo(settings);
+  FrmLumivo = form;
+  FrmBlackScreen = new TFrmBlackScreen;
+  try {
+    form->StartUp(true);
+  } catch (...) {
+    Starting = false;
+  }
   // Not fatal: one instance too many is better than none.
   if (lock == TLockResult::Failed)
     Log(lcFunc, std::string(kLockErrorText) + " " + instance.Error());
-
-  QWidget window;
-  window.setObjectName("FrmLumivo");
-  window.setWindowTitle(QStringLiteral("Lumivo v" LUMIVO_VERSION));
-  window.resize(640, 360);
-  window.show();
+  form->show();
   int result = 0;
   try {
     result = app.exec();
   } catch (...) {
     LogAppException(std::current_exception());
   }
+  // A loop ended otherwise than by closing the window still shuts down in
+  // order.
+  if (!Closing) form->close();
+  delete FrmBlackScreen;
+  FrmBlackScreen = nullptr;
+  delete form;
   CloseLog();
   return result;
 }

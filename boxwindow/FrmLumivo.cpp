@@ -1,0 +1,279 @@
+#include "FrmLumivo.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "BoxInterface.h"
+#include "BoxStatus.h"
+#include "BoxVideo.h"
+#include "BoxWindowGlobals.h"
+#include "EPGCache.h"
+#include "FktDLL.h"
+#include "FrmSplash.h"
+#include "GlobalFlags.h"
+#include "HttpClient.h"
+#include "Host.h"
+#include "Kelbo.h"
+#include "Log.h"
+#include "Options.h"
+#include "OptionsSections.h"
+#include "Paths.h"
+#include "Settings.h"
+#include "StartLog.h"
+#include "WindowHandler.h"
+
+TFrmLumivo* FrmLumivo = nullptr;
+
+namespace {
+
+const std::string kLogRule(119, '_');
+
+}  // namespace
+
+TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
+    : TBoxWindow(Parent), FSettings(Settings) {
+  setObjectName(QStringLiteral("FrmLumivo"));
+  if (!FrmLumivo) FrmLumivo = this;
+  PluginFolder = AppDir();
+  if (!FktDLL) FktDLL = std::make_unique<TFktDLL>();
+  // The plug-in cache itself lives in the loader and is there from the start.
+
+  SwitchBusy = false;
+  WindowSizeIndex = 0;
+  AspectRatioIndex = 0;
+  CaptionShown = true;
+  ::Starting = true;
+  // Later: the control bar's logo, the tray icon and the antialiased fonts.
+
+  if (!FrmSplash) FrmSplash = new TFrmSplash(this);
+  FrmSplash->LblVersion->setText(
+      QString::fromStdString(" v" + GetFileVersion("/proc/self/exe")));
+
+  // The settings and the command line are loaded by the program block before
+  // the form exists; the mode of the run is final here.
+  TOptions& opt = FSettings.Opt();
+  // The options dialog will make the plug-in list with itself.
+  if (!opt.Interfaces) opt.Interfaces = std::make_shared<TBoxInterfaces>();
+  BoxStatus->Mode = static_cast<TProgramMode>(opt.mode);
+  opt.Recording.LastProgramWritten = -1;
+  opt.Recording.FirstBlock = true;
+  // Later: the recording playlist (with the recorder).
+
+  // Later: with rememberstate the splash goes over the remembered window,
+  // kept inside the remembered monitor; until then it is centred.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->availableGeometry();
+    FrmSplash->move(area.center() - QPoint(TFrmSplash::kWidth / 2, TFrmSplash::kHeight / 2));
+  }
+  IsMainWindow = true;
+  FSettings.TakeWindowState = [this](TOptions&) { TakeWindowState(); };
+  // Later: the caption-bar button (show_sysbutton).
+}
+
+TFrmLumivo::~TFrmLumivo() {
+  // The libraries went with the plug-in cache in FormClose; what is left of
+  // the list are unloaded objects.
+  if (Options && Options->Interfaces) Options->Interfaces->Clear();
+  // Later: UnHookMouseKey.
+  FSettings.TakeWindowState = nullptr;
+  // The splash is a child of this form and goes with it.
+  if (FrmSplash && FrmSplash->parent() == this) {
+    delete FrmSplash;
+    FrmSplash = nullptr;
+  }
+  if (FrmLumivo == this) FrmLumivo = nullptr;
+}
+
+TKelbo* TFrmLumivo::ChosenBox() {
+  TOptions& opt = FSettings.Opt();
+  if (opt.Boxes.Empty()) return nullptr;
+  std::shared_ptr<TKelbo> box = opt.CurrentBox();
+  if (!box) box = opt.Boxes.Get(0);
+  SetWindowBox(box.get());
+  return box.get();
+}
+
+bool TFrmLumivo::StartUp(bool ShowSplash) {
+  bool answer = true;
+  // Later: SessionStarting, and TimerTime and TimerEPG stopped.
+  if (::Starting) {
+    // Later: the mode's tick in the "Change Mode" menu, the control bar's
+    // play and pause buttons.
+    ChosenBox();
+    if (!WindowHandler) WindowHandler = new TWindowHandler;
+    WindowHandler->RegisterMainWindow(this);
+    OpenLog();
+    answer = StartServers();
+  }
+  if (answer) LoadEPG();
+  InitBoxInterfaces();
+  // Later: the options dialog's "Streams" page is hidden.
+
+  if (!std::filesystem::exists(FSettings.IniFile().FileName())) {
+    // Later: the first run opens the options dialog on its "Boxes" page,
+    // with the splash hidden meanwhile.
+  }
+
+  if (::Starting) {
+    FrmSplash->LblVersion->setText(
+        QString::fromStdString(" v" + GetFileVersion("/proc/self/exe")));
+    if (ShowSplash) FrmSplash->show();
+  }
+  // Later: TimerRecord, TimerTime and TimerEPG start, and the box session
+  // (InitKelbo) runs; it hides the splash at its end. Until then start-up
+  // ends here.
+  FrmSplash->hide();
+  // The window may never be activated (no window manager, offscreen).
+  FormActivateMain();
+  return answer;
+}
+
+void TFrmLumivo::OpenLog() {
+  OpenLogWithSettings(FSettings.Opt(), GetDataFolder() + "Lumivo.log",
+                      FSettings.IniFile().FileName());
+}
+
+bool TFrmLumivo::StartServers() {
+  // Later: the HTTP server on server_port ("HTTP Server started on port ...",
+  // timeout_http 30 in client mode) and the UDP socket on broadcastport_udp;
+  // a failure of either answers false.
+  return true;
+}
+
+void TFrmLumivo::LoadEPG() { ::LoadEPG(FSettings.Opt(), EPGCacheFileName()); }
+
+void TFrmLumivo::SaveEPG() {
+  ::SaveEPG(FSettings.Opt(), EPGCacheFileName(),
+            [this](const std::string& Text) { SetStatus(Text, true); });
+}
+
+void TFrmLumivo::InitBoxInterfaces() {
+  TOptions& opt = FSettings.Opt();
+  if (!opt.Interfaces) return;
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(PluginFolder, error)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.extension() != ".so" || path.filename() == "Lumivo.so") continue;
+    if (!entry.is_regular_file(error)) continue;
+    names.push_back(path.filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    opt.Interfaces->Add(name, TBoxInterface::Create(name, PluginFolder + name));
+}
+
+void TFrmLumivo::FormActivateMain() {
+  TBoxWindow::FormActivate();
+  if (!::Starting) return;
+  // Later: the options dialog's existence and FullscreenActive gate this;
+  // the taskbar button (hide_taskbar), the remembered size, TimerEPG, the
+  // process priority, the caption-bar button and HookMouseKey.
+  ::Starting = false;
+}
+
+void TFrmLumivo::TakeWindowState() {
+  TOptions& opt = FSettings.Opt();
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const int monitor = static_cast<int>(screens.indexOf(screen()));
+  opt.monitor = std::max(0, monitor);
+  opt.width = BoxVideo->width();
+  opt.height = BoxVideo->height();
+  opt.left = x();
+  opt.top = y();
+  opt.alwaysontop = AlwaysOnTop;
+  opt.videoonly = VideoOnly;
+  // Later: volume, from the control bar's volume bar.
+}
+
+void TFrmLumivo::FormCloseQuery() {
+  TOptions& opt = FSettings.Opt();
+  if (!opt.rememberstate) return;
+  TIniFile& ini = FSettings.IniFile();
+  if (IsReadOnlyFile(ini.FileName())) {
+    Log(lcFunc, "Lumivo.ini is read only, can't save settings!");
+    return;
+  }
+  TakeWindowState();
+  WriteRememberOptions(ini, opt);
+  if (opt.mode != pmClient) ini.WriteInteger("General", "kelbo_index", opt.kelbo_index);
+  // Later: the tray icon is hidden.
+  ini.UpdateFile();
+}
+
+void TFrmLumivo::FormClose() {
+  if (Closing) return;
+  TOptions& opt = FSettings.Opt();
+  SetStatus("shutting down...", true);
+  Closing = true;
+  StopAllThreads = true;
+  TKelbo* chosen = ChosenBox();
+  {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock);
+    // Later: the stream stops, "[SHUTDOWN];" + ip_pc is broadcast, the
+    // timers stop, a running recording is finished, and a box used over the
+    // internet has its remote VLC stopped.
+    for (int i = 0; i < opt.Boxes.Count(); ++i) {
+      const std::shared_ptr<TKelbo> box = opt.Boxes.Get(i);
+      // Later: the box's players stop.
+      box->StopAll = true;
+      box->StopEPG = true;
+    }
+    if (chosen && chosen->HttpClient) chosen->HttpClient->Abort();
+    // Later: a started box gets its farewell (remote control unlocked, the
+    // closing message on the TV, SPTS off).
+  }
+  // Later: the tray hint "saving data..." and the hide through the tray.
+  hide();
+
+  // Every box's grabber ends before the cache is written and before any box
+  // is freed: a running one would write into a box being destroyed.
+  Log(lcFunc, "EPGThread finishing...!");
+  for (int i = 0; i < opt.Boxes.Count(); ++i) opt.Boxes.Get(i)->StopEPGThread();
+  Log(lcFunc, "EPGThread finished...!");
+  SaveEPG();
+  // Later: the VLC statistics thread ends here.
+
+  Log(lcState, "free memory...");
+  // Later: HotkeyManager.
+  try {
+    SetWindowBox(nullptr);
+    BoxStatus->Box = nullptr;
+    if (WindowHandler) {
+      delete WindowHandler;
+      WindowHandler = nullptr;
+    }
+    // Later: each box's five libvlc instances go with it.
+    for (int i = opt.Boxes.Count() - 1; i >= 0; --i) opt.Boxes.Delete(i);
+    // Later: UDPSocket, WebServer and the logo file list.
+    FreeInterfaceCache();
+    FktDLL.reset();
+    Log(lcState, "byebye!");
+    Log(lcRaw, kLogRule);
+  } catch (...) {
+    // Shutting down: nothing left to report to.
+  }
+  CloseLog();
+}
+
+bool TFrmLumivo::event(QEvent* Event) {
+  if (Event->type() == QEvent::WindowActivate) {
+    FormActivateMain();
+    return QWidget::event(Event);
+  }
+  return TBoxWindow::event(Event);
+}
+
+void TFrmLumivo::closeEvent(QCloseEvent* Event) {
+  // The close is never refused. The box window's own close (leaving the
+  // registry) is part of FormClose here.
+  if (!Closing) FormCloseQuery();
+  FormClose();
+  Event->accept();
+}

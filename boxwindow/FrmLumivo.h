@@ -1,0 +1,76 @@
+#pragma once
+// TFrmLumivo: the main form (global FrmLumivo), a box window that also runs
+// the program's start-up and shut-down. GUI thread only.
+//
+// Start-up: the constructor (FormCreate) makes the plug-in bridge, the
+// window registry's prerequisites and the splash; StartUp then opens the log,
+// loads the EPG cache and the plug-ins. Shut-down runs in three stages on the
+// first close: FormCloseQuery (the remembered window state), FormClose (stop,
+// save, free; once) and the destructor (FormDestroy).
+//
+// Not here yet, each with its marked place in the .cpp: the HTTP server and
+// UDP socket, the box session start and its timers, the libvlc players, the
+// menus, the tray icon, the caption-bar button, the options dialog and the
+// keyboard and mouse hook.
+
+#include <string>
+
+#include "BoxWindow.h"
+
+class QCloseEvent;
+class TSettings;
+
+class TFrmLumivo : public TBoxWindow {
+  Q_OBJECT
+
+ public:
+  // FormCreate. Settings is the run's settings, loaded and with the command
+  // line applied; it must outlive the form.
+  explicit TFrmLumivo(TSettings& Settings, QWidget* Parent = nullptr);
+  // FormDestroy.
+  ~TFrmLumivo() override;
+
+  // The start-up sequence after the forms exist; false when a server could
+  // not be started (the EPG cache is then not loaded). Ends Starting.
+  bool StartUp(bool ShowSplash);
+
+  // The box at kelbo_index, made the window's box; null when the box list is
+  // empty. An index outside a non-empty list gives the first box: callers
+  // expect a usable box.
+  TKelbo* ChosenBox();
+
+  // The log with the masked settings dump (nothing with no_logging).
+  void OpenLog();
+  // Always true until the HTTP server and the UDP socket exist.
+  bool StartServers();
+  void LoadEPG();
+  void SaveEPG();
+  // One TBoxInterface per "*.so" of PluginFolder (but "Lumivo.so", the hook
+  // library's name), in name order, into Options.Interfaces.
+  void InitBoxInterfaces();
+
+  // Where InitBoxInterfaces looks; the program's folder unless a test points
+  // it elsewhere. With a trailing "/".
+  std::string PluginFolder;
+
+ public slots:
+  // Both run from the first close request; a second request does nothing.
+  void FormCloseQuery();
+  void FormClose();
+
+ protected:
+  bool event(QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  // The main form's FormActivate: the first-activation work, then Starting
+  // ends. Also run at the end of StartUp.
+  void FormActivateMain();
+  // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
+  void TakeWindowState();
+
+  TSettings& FSettings;
+};
+
+// The main form; null before the program made it and after it is destroyed.
+extern TFrmLumivo* FrmLumivo;

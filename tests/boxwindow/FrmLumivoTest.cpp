@@ -1,0 +1,233 @@
+// The main form off screen: start-up and orderly shut-down with the real
+// plug-ins, in the modes that keep the EPG cache. Settings, data folder and
+// lock folder are the test's own; every address is on the loopback.
+
+#include "FrmLumivo.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BoxInterface.h"
+#include "BoxVideo.h"
+#include "BoxWindowGlobals.h"
+#include "FktDLL.h"
+#include "FrmSplash.h"
+#include "GlobalFlags.h"
+#include "IniFile.h"
+#include "Kelbo.h"
+#include "Log.h"
+#include "Options.h"
+#include "Paths.h"
+#include "QtAppFixture.h"
+#include "Settings.h"
+#include "WindowHandler.h"
+
+namespace {
+
+const std::vector<std::string> kPlugins = {"Lumivo_neutrino.so", "Lumivo_neutrinohd.so"};
+
+std::string ReadFile(const std::filesystem::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class FrmLumivoTest : public QtAppFixture {
+ protected:
+  void SetUp() override {
+    QtAppFixture::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-main-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+    for (const char* sub : {"config", "share", "runtime"})
+      std::filesystem::create_directories(Folder / sub);
+    setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Folder / "share").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (Folder / "runtime").c_str(), 1);
+    Closing = false;
+    StopAllThreads = false;
+    Data = GetDataFolder();
+    // The plug-ins stand beside the program, not beside the tests.
+    PluginFolder = AppDir();
+    if (!std::filesystem::exists(PluginFolder + kPlugins[0])) PluginFolder = LUMIVO_APPDIR "/";
+  }
+  void TearDown() override {
+    Form.reset();
+    Settings.reset();
+    FktDLL.reset();
+    FreeInterfaceCache();
+    if (WindowHandler) {
+      delete WindowHandler;
+      WindowHandler = nullptr;
+    }
+    CloseLog();
+    Closing = false;
+    StopAllThreads = false;
+    ::Starting = false;
+    std::filesystem::remove_all(Folder);
+    QtAppFixture::TearDown();
+  }
+
+  void WriteSettings(bool RememberState) {
+    std::ofstream ini(Data + "Lumivo.ini");
+    ini << "[General]\nip_pc=127.0.0.1\nsave_all_data=1\nrememberstate=" << (RememberState ? 1 : 0)
+        << "\nkelbo_index=1\n\n[Counter]\nkelbo_count=2\n\n";
+    for (int i = 0; i < 2; ++i)
+      ini << "[Box_" << i << "]\nname=Box " << i << "\ninterface=" << kPlugins[i]
+          << "\nip=127.0.0." << (i + 2) << "\nport=8080\nisonline=0\n\n";
+  }
+
+  // The program block's part: settings with the mode of the run, the form,
+  // the start-up.
+  void Start(TProgramMode Mode, bool RememberState = true) {
+    WriteSettings(RememberState);
+    Settings = std::make_unique<TSettings>(Data + "Lumivo.ini");
+    Settings->LoadSettings(true);
+    Settings->Opt().mode = static_cast<uint8_t>(Mode);  // as the command line sets it
+    Form = std::make_unique<TFrmLumivo>(*Settings);
+    Form->PluginFolder = PluginFolder;
+    EXPECT_TRUE(::Starting);
+    EXPECT_TRUE(Form->StartUp(false));
+  }
+
+  std::string Log() const { return ReadFile(Data + "Lumivo.log"); }
+
+  std::filesystem::path Folder;
+  std::string Data, PluginFolder;
+  std::unique_ptr<TSettings> Settings;
+  std::unique_ptr<TFrmLumivo> Form;
+};
+
+// Each text after the one before it in the log.
+void ExpectInOrder(const std::string& Log, const std::vector<std::string>& Texts) {
+  size_t at = 0;
+  for (const std::string& text : Texts) {
+    SCOPED_TRACE(text);
+    const size_t found = Log.find(text, at);
+    ASSERT_NE(found, std::string::npos) << Log;
+    at = found + text.size();
+  }
+}
+
+TEST_F(FrmLumivoTest, StartsAndShutsDownInOrder) {
+  struct Case {
+    TProgramMode Mode;
+    std::string Word;
+  };
+  const Case kCases[] = {{pmLive, "live"}, {pmServer, "server"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Word);
+    Start(c.Mode);
+    ASSERT_TRUE(FktDLL);
+    EXPECT_FALSE(::Starting);
+    EXPECT_FALSE(FrmSplash->isVisible());
+    ASSERT_NE(Form->ChosenBox(), nullptr);
+    EXPECT_EQ(Form->ChosenBox()->name, "Box 1");
+    ASSERT_TRUE(WindowHandler);
+    EXPECT_EQ(WindowHandler->Count(), 1);
+
+    // Both plug-ins loaded once each, in name order.
+    ASSERT_EQ(Options->Interfaces->Count(), 2);
+    std::vector<std::shared_ptr<TBoxInterface>> plugins;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(Options->Interfaces->Text(i), kPlugins[i]);
+      plugins.push_back(Options->Interfaces->Get(i));
+      EXPECT_TRUE(plugins.back()->Loaded()) << plugins.back()->ErrorText();
+    }
+
+    // The box session would mark the chosen box started; the cache is only
+    // written for a started box.
+    Options->CurrentBox()->NotStarted = false;
+    std::filesystem::remove(Data + "Lumivo.dat");
+    Form->close();
+
+    EXPECT_TRUE(Closing);
+    EXPECT_TRUE(std::filesystem::exists(Data + "Lumivo.dat"));
+    EXPECT_EQ(Options->Boxes.Count(), 0);
+    EXPECT_EQ(WindowHandler, nullptr);
+    EXPECT_FALSE(FktDLL);
+    for (const auto& plugin : plugins) {
+      EXPECT_FALSE(plugin->Loaded());
+      // Gone from the process: the cache let go of the library.
+      EXPECT_EQ(dlopen(plugin->Path().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << plugin->Path();
+    }
+    plugins.clear();
+
+    const std::string log = Log();
+    ExpectInOrder(log, {"Mode: " + c.Word, kPlugins[0] + "-> interface loaded succesfully",
+                        kPlugins[1] + "-> interface loaded succesfully", "shutting down...",
+                        "EPGThread finishing...!", "EPGThread finished...!", "saving data...",
+                        "free memory...", "byebye!", std::string(119, '_') + "\r\n"});
+    // The second close request runs nothing again: a box added since would
+    // be freed by a second shut-down.
+    Options->Boxes.Add("late", std::make_shared<TKelbo>());
+    Form->close();
+    EXPECT_EQ(Options->Boxes.Count(), 1);
+    EXPECT_EQ(Log(), log);
+    Options->Boxes.Clear();
+
+    TIniFile saved(Data + "Lumivo.ini");
+    EXPECT_TRUE(saved.SectionExists("Remember"));
+    EXPECT_EQ(saved.ReadInteger("Remember", "width", -1), Form->BoxVideo->width());
+    EXPECT_EQ(saved.ReadInteger("General", "kelbo_index", -1), 1);
+
+    Form.reset();
+    EXPECT_EQ(FrmLumivo, nullptr);
+    Settings.reset();
+    CloseLog();
+    std::filesystem::remove(Data + "Lumivo.log");
+    Closing = false;
+    StopAllThreads = false;
+  }
+}
+
+// A settings file without write permission is left alone at close; the
+// shut-down goes on.
+TEST_F(FrmLumivoTest, ReadOnlySettingsAreOnlyLogged) {
+  Start(pmLive);
+  const std::string before = ReadFile(Data + "Lumivo.ini");
+  ASSERT_EQ(chmod((Data + "Lumivo.ini").c_str(), 0400), 0);
+  Form->close();
+  EXPECT_EQ(ReadFile(Data + "Lumivo.ini"), before);
+  ExpectInOrder(Log(), {"Lumivo.ini is read only, can't save settings!", "shutting down...",
+                        "byebye!"});
+}
+
+// Without rememberstate nothing is written at close.
+TEST_F(FrmLumivoTest, WithoutRememberStateNothingIsSaved) {
+  Start(pmLive, false);
+  const std::string before = ReadFile(Data + "Lumivo.ini");
+  Form->close();
+  EXPECT_EQ(ReadFile(Data + "Lumivo.ini"), before);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("read only"), std::string::npos);
+  ExpectInOrder(log, {"shutting down...", "byebye!"});
+}
+
+// A cache written by one run is read into the boxes by the next one.
+TEST_F(FrmLumivoTest, CacheOfOneRunIsLoadedByTheNext) {
+  Start(pmLive);
+  Options->CurrentBox()->NotStarted = false;
+  Form->close();
+  ASSERT_TRUE(std::filesystem::exists(Data + "Lumivo.dat"));
+  Form.reset();
+  Settings.reset();
+  CloseLog();
+  Closing = false;
+  StopAllThreads = false;
+
+  Start(pmLive);
+  for (int i = 0; i < Options->Boxes.Count(); ++i) EXPECT_TRUE(Options->Boxes.Get(i)->DataLoaded);
+}
+
+}  // namespace
