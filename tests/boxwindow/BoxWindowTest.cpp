@@ -22,6 +22,7 @@
 #include "Kelbo.h"
 #include "Log.h"
 #include "Options.h"
+#include "LogTail.h"
 #include "QtAppFixture.h"
 #include "WindowHandler.h"
 
@@ -56,14 +57,7 @@ class BoxWindowTest : public QtAppFixture {
     QtAppFixture::TearDown();
   }
   // What the log got since the last call.
-  std::string Logged() {
-    std::ifstream in(Folder / "Lumivo.log", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str(), fresh = all.substr(std::min(FSeen, all.size()));
-    FSeen = all.size();
-    return fresh;
-  }
+  std::string Logged() { return Tail.Fresh(Folder / "Lumivo.log"); }
   // A chosen channel of Box; with EventId it has a current programme.
   std::shared_ptr<TChannel> ChooseChannel(bool Tv, const std::string& EventId = {}) {
     auto channel = std::make_shared<TChannel>();
@@ -81,7 +75,7 @@ class BoxWindowTest : public QtAppFixture {
 
  private:
   TOptions* FOldOptions = nullptr;
-  size_t FSeen = 0;
+  TLogTail Tail;
 };
 
 TEST_F(BoxWindowTest, CreationBuildsTheComponentsAndSizesForTheDesignVideo) {

@@ -16,6 +16,7 @@
 
 #include "Channel.h"
 #include "Log.h"
+#include "LogTail.h"
 #include "QtAppFixture.h"
 
 namespace {
@@ -40,14 +41,7 @@ class FrmBlackScreenTest : public QtAppFixture {
     QtAppFixture::TearDown();
   }
   // What the log got since the last call.
-  std::string Logged() {
-    std::ifstream in(Folder / "Lumivo.log", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str(), fresh = all.substr(std::min(FSeen, all.size()));
-    FSeen = all.size();
-    return fresh;
-  }
+  std::string Logged() { return Tail.Fresh(Folder / "Lumivo.log"); }
   void SetLabels(const QString& Text) {
     Black.LblStatusTV->setText(Text);
     Black.LblStatusRadio->setText(Text);
@@ -58,7 +52,7 @@ class FrmBlackScreenTest : public QtAppFixture {
   TFrmBlackScreen Black;
 
  private:
-  size_t FSeen = 0;
+  TLogTail Tail;
 };
 
 TEST_F(FrmBlackScreenTest, ShowForCoversTheMonitorWithEmptyLabelsAndNoCursor) {

@@ -19,13 +19,6 @@ using namespace model_test;
 
 namespace {
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class EPGCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {

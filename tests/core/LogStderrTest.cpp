@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Standard error goes to a file while the capture lives.
 class StderrCapture {
  public:

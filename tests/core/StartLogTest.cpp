@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class StartLogTest : public ::testing::Test {
  protected:
   void TearDown() override { CloseLog(); }
