@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWindow>
 
 #include "BoxVideo.h"
@@ -51,6 +52,10 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : QWidget(Parent) {
                                 QMessageBox::Yes | QMessageBox::No);
   };
   IsMainWindow = false;
+  TimerSelectBox = new QTimer(this);
+  TimerSelectBox->setSingleShot(true);
+  TimerSelectBox->setInterval(10);
+  connect(TimerSelectBox, &QTimer::timeout, this, [this] { SwitchBox(TimerSelectBoxTag); });
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
 

@@ -20,6 +20,7 @@
 #include "BoxStatus.h"
 #include "BoxWindowLink.h"
 
+class QTimer;
 class TBouquet;
 class TBoxVideo;
 class TChannel;
@@ -116,6 +117,45 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   void SetVideoSize(int Width, int Height);
   // The client size's parts as they are now.
   TBoxWindowMetrics Metrics(int ClientWidth) const;
+
+  // --- The instance protocol's client side (BoxWindowHttp.cpp)
+  // GET with the mode's credentials and the error detection: a time-out or
+  // a refused login gives an empty Answer and a status line.
+  void HttpGet(const std::string& URL, std::string& Answer);
+  // GET with a 1-second time-out, no error texts, credentials unchanged.
+  void HttpGetQuick(const std::string& URL, std::string& Answer);
+  // "http://" + HostPort + "/control?" (or "/info?", "/object?") + Command
+  // + ";" + Parameter, the parameter percent-encoded as a value; URL stays
+  // as it was with an empty Command.
+  static void BuildControlURL(const std::string& HostPort, const std::string& Command,
+                              const std::string& Parameter, std::string& URL);
+  static void BuildInfoURL(const std::string& HostPort, const std::string& Command,
+                           const std::string& Parameter, std::string& URL);
+  static void BuildObjectURL(const std::string& HostPort, const std::string& Command,
+                             const std::string& Parameter, std::string& URL);
+  // A remote VLC's URL: Search replaced by Replacement (when Search is not
+  // empty), then "<ip:port>" by the box's ip_inet:vlcport.
+  static void FillIpPort(const TKelbo* Box, const std::string& Template, const std::string& Search,
+                         const std::string& Replacement, std::string& URL);
+
+  // --- Stream engine and switches (BoxWindowSwitch.cpp). Until the stream
+  // engine exists these keep the model's current bouquet, channel, box and
+  // transport in step, which is what a peer's commands change.
+  void StopStream();
+  void PlayStream();
+  void ZapTo(std::shared_ptr<TChannel> Channel);
+  void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel);
+  void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item);
+  // Refused (false) for an index outside the box list.
+  bool SwitchBox(int Index);
+  // The "UDP Stream" menu command: toggles the box's UDP transport.
+  void UDPStream1Click();
+  // Rebuilds the Streams menu from Options.Streams (the menu comes later).
+  void RebuildStreamsMenu();
+  // A deferred box switch: TimerSelectBoxTag is the box index, the timer
+  // fires once 10 ms after it is started.
+  QTimer* TimerSelectBox = nullptr;
+  int TimerSelectBoxTag = 0;
 
   // --- Components
   TBoxVideo* BoxVideo = nullptr;

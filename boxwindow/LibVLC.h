@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -50,6 +50,11 @@ class TVLC {
 
   bool Paused = false;
 
+  // Stops and releases every player that exists, in the order base, play,
+  // provide, record, custom. Defined with the players (boxwindow), which
+  // only the GUI thread touches.
+  void StopPlayers();
+
   // --- The five chains. Each stores its chain in its MRL field, logs
   // "VLC_MRL_<kind>: " + chain and gives the chain in Chain.
 
