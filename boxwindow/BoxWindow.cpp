@@ -1,7 +1,10 @@
 #include "BoxWindow.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -56,6 +59,10 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : QWidget(Parent) {
   TimerSelectBox->setSingleShot(true);
   TimerSelectBox->setInterval(10);
   connect(TimerSelectBox, &QTimer::timeout, this, [this] { SwitchBox(TimerSelectBoxTag); });
+  TimerOnStart = new QTimer(this);
+  TimerOnStart->setSingleShot(true);
+  TimerOnStart->setInterval(500);
+  connect(TimerOnStart, &QTimer::timeout, this, [this] { ToggleFullscreen(); });
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
 
@@ -80,16 +87,66 @@ void TBoxWindow::ToggleFullscreen() {
     play.ToggleFullScreen(BoxVideo, BoxVideo->Background);
     FullscreenActive = false;
     LayoutComponents();
-    // Back in the window: it takes the stay-on-top state and the focus again.
-    if (AlwaysOnTop) SetTopmost(true);
-    show();
-    activateWindow();
+    RestoreAfterFullscreen();
     BoxVideo->unsetCursor();
   } else {
     play.ToggleFullScreen(BoxVideo, BoxVideo->Background);
     FullscreenActive = true;
     BoxVideo->setCursor(Qt::BlankCursor);
   }
+}
+
+void TBoxWindow::RestoreAfterFullscreen() {
+  if (FullscreenActive) return;
+  try {
+    PumpMessages();
+    BoxStatus->update();
+    if (AlwaysOnTop) SetTopmost(true);
+    PumpMessages();
+    show();
+    PumpMessages();
+    activateWindow();
+  } catch (...) {
+    // A window on its way back from full screen has nothing to report.
+  }
+}
+
+bool TBoxWindow::CursorOnOwnMonitor() const {
+  if (!FullscreenActive || QGuiApplication::screens().size() <= 1) return true;
+  const QScreen* own = screen();
+  if (!own) return true;
+  const QRect area = own->geometry();
+  const QPoint at = QCursor::pos();
+  return area.left() < at.x() && at.x() < area.left() + area.width() && area.top() < at.y() &&
+         at.y() < area.top() + area.height();
+}
+
+void TBoxWindow::HideCaption(bool NoBorder) {
+  if (!CaptionShown) return;
+  if (QWindow* native = windowHandle()) {
+    Qt::WindowFlags flags = native->flags() | Qt::CustomizeWindowHint;
+    flags &= ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (NoBorder) flags |= Qt::FramelessWindowHint;
+    // The window manager draws the caption outside the client area: the
+    // client keeps its size, the window loses the caption's height.
+    native->setFlags(flags);
+  }
+  CaptionShown = false;
+  update();
+}
+
+void TBoxWindow::ShowCaption() {
+  if (CaptionShown) return;
+  if (QWindow* native = windowHandle()) {
+    Qt::WindowFlags flags = native->flags();
+    flags &= ~(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+             Qt::WindowCloseButtonHint;
+    native->setFlags(flags);
+  }
+  CaptionShown = true;
+  update();
 }
 
 void TBoxWindow::StartWithVolume(int Volume) {
@@ -224,6 +281,7 @@ bool TBoxWindow::event(QEvent* Event) {
 }
 
 void TBoxWindow::closeEvent(QCloseEvent* Event) {
+  StopStream();
   if (WindowHandler && Box) WindowHandler->RemoveBox(*Box);
   QWidget::closeEvent(Event);
 }

@@ -112,6 +112,18 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // Sets the window title (BoxWindowTitle with the settings' mode word), then
   // pumps messages once so the title bar is repainted.
   void UpdateTitle();
+  // Back in the window after full screen (nothing while it is active): the
+  // stay-on-top state, the window shown and activated.
+  void RestoreAfterFullscreen();
+  // False only in full screen with several monitors while the cursor is not
+  // strictly inside the window's monitor.
+  bool CursorOnOwnMonitor() const;
+  // The caption-less view: the title bar (and, with NoBorder, the frame)
+  // goes; ShowCaption brings both back. Each does nothing when the caption
+  // already is as asked (CaptionShown). Only the native window's hints
+  // change: the widget and the video's native window stay as they are.
+  void HideCaption(bool NoBorder);
+  void ShowCaption();
   // Sizes the window for a video area of Width x Height (BoxWindowClientSize
   // with the window's own bars).
   void SetVideoSize(int Width, int Height);
@@ -156,6 +168,9 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // fires once 10 ms after it is started.
   QTimer* TimerSelectBox = nullptr;
   int TimerSelectBoxTag = 0;
+  // The delayed full-screen toggle: one shot, 500 ms unless the zap sets
+  // another interval.
+  QTimer* TimerOnStart = nullptr;
 
   // --- Components
   TBoxVideo* BoxVideo = nullptr;
@@ -189,8 +204,9 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
 
  protected:
   bool event(QEvent* Event) override;
-  // FormClose: the window's box leaves the window registry. (Stopping the
-  // timers, the statistics thread and the stream joins with them.)
+  // FormClose: the stream stops and the window's box leaves the window
+  // registry. (Stopping the timers and the statistics thread joins with
+  // them.)
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
 

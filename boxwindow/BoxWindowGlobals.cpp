@@ -6,3 +6,4 @@ std::atomic<bool> SwitchBusy{false};
 std::atomic<bool> FullscreenActive{false};
 bool CaptionShown = false;
 TFrmSplash* FrmSplash = nullptr;
+int StartBoxIndex = -1;

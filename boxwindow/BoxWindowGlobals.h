@@ -19,5 +19,8 @@ extern std::atomic<bool> FullscreenActive;  // the video is in the full-screen w
 // The main form's creation sets it.
 extern bool CaptionShown;
 
+// The box chosen in the start-up box selection; -1 when none was chosen.
+extern int StartBoxIndex;
+
 // The start-up splash; null when there is none (tests, or after start-up).
 extern TFrmSplash* FrmSplash;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,8 +26,11 @@
 #include "Options.h"
 #include "OptionsSections.h"
 #include "Paths.h"
+#include "ProcessPriority.h"
 #include "Settings.h"
+#include "SleepTimer.h"
 #include "StartLog.h"
+#include "VLC.h"
 #include "WindowHandler.h"
 
 TFrmLumivo* FrmLumivo = nullptr;
@@ -71,7 +76,12 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
     QRect area = screen->availableGeometry();
     FrmSplash->move(area.center() - QPoint(TFrmSplash::kWidth / 2, TFrmSplash::kHeight / 2));
   }
+  if (StartBoxIndex != -1) opt.kelbo_index = StartBoxIndex;
   IsMainWindow = true;
+  SleepTimer = new QTimer(this);
+  SleepTimer->setInterval(1000);
+  connect(SleepTimer, &QTimer::timeout, this, &TFrmLumivo::SleepTimerTimer);
+  SleepTimer->start();
   FSettings.TakeWindowState = [this](TOptions&) { TakeWindowState(); };
   // Later: the caption-bar button (show_sysbutton).
 }
@@ -129,8 +139,10 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
   // (InitKelbo) runs; it hides the splash at its end. Until then start-up
   // ends here.
   FrmSplash->hide();
-  // The window may never be activated (no window manager, offscreen).
-  FormActivateMain();
+  // The first activation ends the start; a platform that never activates
+  // the window (no window manager, offscreen) ends it once the event loop
+  // runs, after the first show.
+  QTimer::singleShot(0, this, [this] { FormActivateMain(); });
   return answer;
 }
 
@@ -171,11 +183,71 @@ void TFrmLumivo::InitBoxInterfaces() {
 
 void TFrmLumivo::FormActivateMain() {
   TBoxWindow::FormActivate();
+  if (FullscreenActive) return;
+  // Later: the options dialog's existence gates this, and the taskbar
+  // button follows hide_taskbar.
   if (!::Starting) return;
-  // Later: the options dialog's existence and FullscreenActive gate this;
-  // the taskbar button (hide_taskbar), the remembered size, TimerEPG, the
-  // process priority, the caption-bar button and HookMouseKey.
+  const TOptions& opt = FSettings.Opt();
+  if (opt.rememberstate && opt.width != 0 && opt.height != 0)
+    SetVideoSize(opt.width, opt.height);
+  else if (!opt.rememberstate)
+    SetVideoSize(kVideoWidth, kVideoHeight);  // "4:3 middle (384x288)"
+  // Later: TimerEPG (1 ms), the caption-bar button.
+  SetProcessPriority(opt.priority);
+  // Later: HookMouseKey, the keyboard and mouse filter.
   ::Starting = false;
+}
+
+void TFrmLumivo::resizeEvent(QResizeEvent* Event) {
+  TBoxWindow::resizeEvent(Event);
+  // The status bar alone: the window's SetStatus would also blank the
+  // splash's line and pump messages in the middle of a resize.
+  if (!Closing) BoxStatus->SetStatus(Box ? this : nullptr, "");
+}
+
+void TFrmLumivo::showEvent(QShowEvent* Event) {
+  TBoxWindow::showEvent(Event);
+  if (!::Starting || Event->spontaneous()) return;
+  TOptions& opt = FSettings.Opt();
+  const auto centre = [this] {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - rect().center());
+  };
+  if (opt.rememberstate) {
+    // Later: through the "Video Only" and "Always On Top" menu commands.
+    if (opt.videoonly) VideoOnly = true;
+    if (opt.alwaysontop) {
+      AlwaysOnTop = true;
+      SetTopmost(true);
+    }
+    if (opt.left != 0 || opt.top != 0) move(opt.left, opt.top);
+    if (opt.videoonly) SetVideoSize(opt.width, opt.height);
+    if (x() == 424 && y() == 207) {
+      centre();
+      opt.left = x();
+      opt.top = y();
+    }
+  } else {
+    SetVideoSize(640, 360);
+    centre();
+  }
+  // Later: TimerEPG (1 ms).
+}
+
+void TFrmLumivo::SleepStep() {
+  // Later: the info OSD's state decides, and it shows the minutes.
+  ::SleepStep(FSettings.Opt(), false, BoxNow());
+}
+
+void TFrmLumivo::SleepTimerTimer() {
+  TSleepActions actions;
+  actions.StopStream = [this] { StopStream(); };
+  actions.CloseMainForm = [this] {
+    StopStream();
+    close();
+  };
+  // Later: ShowRemaining, the info OSD's minutes.
+  SleepTimerTick(FSettings.Opt(), BoxNow(), actions);
 }
 
 void TFrmLumivo::TakeWindowState() {
@@ -216,12 +288,14 @@ void TFrmLumivo::FormClose() {
   TKelbo* chosen = ChosenBox();
   {
     std::lock_guard<std::recursive_mutex> lock(WindowLock);
-    // Later: the stream stops, "[SHUTDOWN];" + ip_pc is broadcast, the
-    // timers stop, a running recording is finished, and a box used over the
-    // internet has its remote VLC stopped.
+    StopStream();
+    // Later: "[SHUTDOWN];" + ip_pc is broadcast.
+    SleepTimer->stop();
+    // Later: the other timers stop, a running recording is finished, and a
+    // box used over the internet has its remote VLC stopped.
     for (int i = 0; i < opt.Boxes.Count(); ++i) {
       const std::shared_ptr<TKelbo> box = opt.Boxes.Get(i);
-      // Later: the box's players stop.
+      if (box->VLC) box->VLC->StopPlayers();
       box->StopAll = true;
       box->StopEPG = true;
     }

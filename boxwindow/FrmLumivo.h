@@ -18,6 +18,9 @@
 #include "BoxWindow.h"
 
 class QCloseEvent;
+class QResizeEvent;
+class QShowEvent;
+class QTimer;
 class TSettings;
 
 class TFrmLumivo : public TBoxWindow {
@@ -31,7 +34,8 @@ class TFrmLumivo : public TBoxWindow {
   ~TFrmLumivo() override;
 
   // The start-up sequence after the forms exist; false when a server could
-  // not be started (the EPG cache is then not loaded). Ends Starting.
+  // not be started (the EPG cache is then not loaded). Starting ends at the
+  // first activation, or when the event loop first runs after this.
   bool StartUp(bool ShowSplash);
 
   // The box at kelbo_index, made the window's box; null when the box list is
@@ -49,6 +53,14 @@ class TFrmLumivo : public TBoxWindow {
   // library's name), in name order, into Options.Interfaces.
   void InitBoxInterfaces();
 
+  // One press of the sleep hotkey (15, 30, ... 120 minutes, then off).
+  void SleepStep();
+
+  // The one-second sleep-timer tick, running from creation; at the end of
+  // the countdown the stream stops and sleep_mode acts (the PC's power
+  // through the power interface, or the close of this form).
+  QTimer* SleepTimer = nullptr;
+
   // Where InitBoxInterfaces looks; the program's folder unless a test points
   // it elsewhere. With a trailing "/".
   std::string PluginFolder;
@@ -57,14 +69,19 @@ class TFrmLumivo : public TBoxWindow {
   // Both run from the first close request; a second request does nothing.
   void FormCloseQuery();
   void FormClose();
+  void SleepTimerTimer();
 
  protected:
   bool event(QEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  // FormResize: the status panels are laid out again (not while closing).
+  void resizeEvent(QResizeEvent* Event) override;
+  // FormShow: the remembered view and place, while starting.
+  void showEvent(QShowEvent* Event) override;
 
  private:
-  // The main form's FormActivate: the first-activation work, then Starting
-  // ends. Also run at the end of StartUp.
+  // The main form's FormActivate: the first-activation work (window size,
+  // process priority), then Starting ends.
   void FormActivateMain();
   // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
   void TakeWindowState();

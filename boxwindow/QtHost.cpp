@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "Host.h"
+#include "InputCombo.h"
 
 void InstallQtHost() {
   SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
@@ -18,4 +21,14 @@ void InstallQtHost() {
   SetMessageBoxHandler([](const std::string& Text) {
     QMessageBox::information(nullptr, QStringLiteral("Lumivo"), QString::fromStdString(Text));
   });
+  SetInputQueryHandler([](const std::string& Caption, const std::string& Prompt,
+                          bool Masked) -> std::optional<std::string> {
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        nullptr, QString::fromStdString(Caption), QString::fromStdString(Prompt),
+        Masked ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+  });
+  SetInputComboHandler(RunInputCombo);
 }

@@ -1,14 +1,17 @@
 // The program entry.
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "CommandLine.h"
+#include "BoxSelection.h"
 #include "BoxWindowGlobals.h"
+#include "CommandLine.h"
 #include "FrmBlackScreen.h"
 #include "FrmLumivo.h"
 #include "GlobalFlags.h"
 #include "Host.h"
+#include "IniFile.h"
 #include "InstanceLock.h"
 #include "Log.h"
 #include "LumivoApplication.h"
@@ -16,6 +19,7 @@
 #include "Paths.h"
 #include "QtHost.h"
 #include "Settings.h"
+#include "SignalWatch.h"
 
 int main(int argc, char* argv[]) {
   // Taken before anything reads or writes the settings file, so a second
@@ -27,8 +31,23 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("Lumivo"));
   InstallQtHost();
   if (lock == TLockResult::Refused) {
+    // Also on standard error: seen in a terminal or the session's journal
+    // when the message box is not. (The log is the first instance's.)
+    std::fprintf(stderr, "%s\n", std::string(kAlreadyRunningText).c_str());
+    // A session end or kill while the message shows ends the program too.
+    TSignalWatch quit([](int) { QCoreApplication::exit(0); });
     ShowMessage(std::string(kAlreadyRunningText));
     return 0;
+  }
+
+  // The box choice at start, on the settings file as it stands.
+  {
+    TIniFile ini(SettingsFileName());
+    if (BoxSelectionWanted(ini)) {
+      const TBoxSelection choice = SelectBoxOnStart(ini);
+      if (choice.Quit) return 0;
+      StartBoxIndex = choice.BoxIndex;
+    }
   }
 
   // Qt has taken its own options (-platform ...) out of argv by now.
@@ -50,6 +69,10 @@ int main(int argc, char* argv[]) {
   if (lock == TLockResult::Failed)
     Log(lcFunc, std::string(kLockErrorText) + " " + instance.Error());
   form->show();
+  // A session end or kill closes the window as its close button does.
+  TSignalWatch watch([form](int) {
+    if (!Closing) form->close();
+  });
   int result = 0;
   try {
     result = app.exec();

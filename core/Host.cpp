@@ -90,3 +90,23 @@ std::optional<std::string> InputQuery(const std::string& Caption, const std::str
   if (!handler) return std::nullopt;
   return handler(Caption, Prompt, Masked);
 }
+
+namespace {
+TInputComboHandler InputComboHandler;
+}
+
+void SetInputComboHandler(TInputComboHandler Handler) {
+  std::lock_guard lock(HostLock);
+  InputComboHandler = std::move(Handler);
+}
+
+std::string InputCombo(const std::string& Caption, const std::string& Prompt,
+                       const std::vector<std::string>& Items, int DefaultIndex) {
+  TInputComboHandler handler;
+  {
+    std::lock_guard lock(HostLock);
+    handler = InputComboHandler;
+  }
+  if (!handler) return {};
+  return handler(Caption, Prompt, Items, DefaultIndex);
+}

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Installs the message pump that waits run on the GUI thread. The calling
 // thread becomes the GUI thread: only there does PumpMessages run the pump.
@@ -34,3 +35,15 @@ void SetInputQueryHandler(TInputQueryHandler Handler);
 // Asks the user for a text; nothing when cancelled or no handler is installed.
 std::optional<std::string> InputQuery(const std::string& Caption, const std::string& Prompt,
                                       bool Masked);
+
+// Installs the modal choice from a list: Caption, Prompt, the entries and the
+// one preselected. Returns the chosen entry, or an empty text when the user
+// cancelled or closed the dialog.
+using TInputComboHandler = std::function<std::string(
+    const std::string& Caption, const std::string& Prompt, const std::vector<std::string>& Items,
+    int DefaultIndex)>;
+void SetInputComboHandler(TInputComboHandler Handler);
+// Lets the user choose one of Items; empty when cancelled or no handler is
+// installed.
+std::string InputCombo(const std::string& Caption, const std::string& Prompt,
+                       const std::vector<std::string>& Items, int DefaultIndex);

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
@@ -452,6 +453,59 @@ TEST_F(BoxWindowTest, ToggleFullscreenWithoutAPlayingInstanceChangesNothing) {
     EXPECT_EQ(w.BoxVideo->geometry(), video);
     EXPECT_FALSE(w.BoxVideo->testAttribute(Qt::WA_SetCursor));
   }
+}
+
+// The caption-less view changes only the native window's hints: the video's
+// native window (libvlc draws there) and the window's own stay.
+TEST_F(BoxWindowTest, CaptionGoesAndComesBackOnceWithoutRecreatingTheVideo) {
+  const bool oldCaption = CaptionShown;
+  CaptionShown = true;
+  for (bool noBorder : {false, true}) {
+    SCOPED_TRACE(noBorder);
+    TBoxWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const WId video = w.BoxVideo->Video->winId();
+    QWindow* handle = w.windowHandle();
+    const QSize client = w.size();
+    auto flags = [&] { return handle->flags(); };
+
+    w.HideCaption(noBorder);
+    EXPECT_FALSE(CaptionShown);
+    EXPECT_FALSE(flags().testFlag(Qt::WindowTitleHint));
+    EXPECT_EQ(flags().testFlag(Qt::FramelessWindowHint), noBorder);
+    const Qt::WindowFlags hidden = flags();
+    w.HideCaption(!noBorder);  // already hidden: nothing changes
+    EXPECT_EQ(flags(), hidden);
+
+    w.ShowCaption();
+    EXPECT_TRUE(CaptionShown);
+    EXPECT_TRUE(flags().testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags().testFlag(Qt::FramelessWindowHint));
+    const Qt::WindowFlags shown = flags();
+    w.ShowCaption();
+    EXPECT_EQ(flags(), shown);
+
+    EXPECT_EQ(w.BoxVideo->Video->winId(), video);
+    EXPECT_EQ(w.windowHandle(), handle);
+    EXPECT_EQ(w.size(), client);
+  }
+  CaptionShown = oldCaption;
+}
+
+// Without full screen every cursor position counts as the window's monitor;
+// the delayed toggle without a player does nothing.
+TEST_F(BoxWindowTest, CursorMonitorAndDelayedToggleOutsideFullScreen) {
+  TBoxWindow w;
+  w.SetWindowBox(&Box);
+  EXPECT_TRUE(w.CursorOnOwnMonitor());
+  EXPECT_EQ(w.TimerOnStart->interval(), 500);
+  EXPECT_TRUE(w.TimerOnStart->isSingleShot());
+  w.TimerOnStart->setInterval(1);
+  w.TimerOnStart->start();
+  QTest::qWait(30);
+  EXPECT_FALSE(w.TimerOnStart->isActive());
+  EXPECT_FALSE(FullscreenActive);
 }
 
 TEST_F(BoxWindowTest, TheRegistryFollowsActivationCloseAndDestruction) {

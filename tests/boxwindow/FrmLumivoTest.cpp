@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <QTimer>
+
 #include "BoxInterface.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
@@ -27,6 +29,7 @@
 #include "Log.h"
 #include "Options.h"
 #include "Paths.h"
+#include "Power.h"
 #include "QtAppFixture.h"
 #include "Settings.h"
 #include "WindowHandler.h"
@@ -81,7 +84,7 @@ class FrmLumivoTest : public QtAppFixture {
   void WriteSettings(bool RememberState) {
     std::ofstream ini(Data + "Lumivo.ini");
     ini << "[General]\nip_pc=127.0.0.1\nsave_all_data=1\nrememberstate=" << (RememberState ? 1 : 0)
-        << "\nkelbo_index=1\n\n[Counter]\nkelbo_count=2\n\n";
+        << "\nkelbo_index=1\n" << ExtraGeneral << "\n[Counter]\nkelbo_count=2\n\n" << ExtraSections;
     for (int i = 0; i < 2; ++i)
       ini << "[Box_" << i << "]\nname=Box " << i << "\ninterface=" << kPlugins[i]
           << "\nip=127.0.0." << (i + 2) << "\nport=8080\nisonline=0\n\n";
@@ -98,12 +101,17 @@ class FrmLumivoTest : public QtAppFixture {
     Form->PluginFolder = PluginFolder;
     EXPECT_TRUE(::Starting);
     EXPECT_TRUE(Form->StartUp(false));
+    Form->show();
+    // The offscreen platform never activates the window: the event loop's
+    // first run ends the start.
+    QCoreApplication::processEvents();
   }
 
   std::string Log() const { return ReadFile(Data + "Lumivo.log"); }
 
   std::filesystem::path Folder;
   std::string Data, PluginFolder;
+  std::string ExtraGeneral, ExtraSections;  // more settings lines
   std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFrmLumivo> Form;
 };
@@ -228,6 +236,134 @@ TEST_F(FrmLumivoTest, CacheOfOneRunIsLoadedByTheNext) {
 
   Start(pmLive);
   for (int i = 0; i < Options->Boxes.Count(); ++i) EXPECT_TRUE(Options->Boxes.Get(i)->DataLoaded);
+}
+
+// Stream and client mode keep no cache and, as clients of a server,
+// remember no box index of their own.
+TEST_F(FrmLumivoTest, StreamAndClientModesLeaveCacheAndBoxIndexAlone) {
+  Start(pmLive);
+  Options->CurrentBox()->NotStarted = false;
+  Form->close();
+  const std::string cache = ReadFile(Data + "Lumivo.dat");
+  ASSERT_FALSE(cache.empty());
+  for (TProgramMode mode : {pmStream, pmClient}) {
+    SCOPED_TRACE(mode);
+    Form.reset();
+    Settings.reset();
+    CloseLog();
+    std::filesystem::remove(Data + "Lumivo.log");
+    Closing = false;
+    StopAllThreads = false;
+
+    Start(mode);
+    EXPECT_FALSE(::Starting);
+    for (int i = 0; i < Options->Boxes.Count(); ++i) EXPECT_FALSE(Options->Boxes.Get(i)->DataLoaded);
+    Options->kelbo_index = 0;
+    if (Options->CurrentBox()) Options->CurrentBox()->NotStarted = false;
+    Form->close();
+    EXPECT_EQ(ReadFile(Data + "Lumivo.dat"), cache);
+    TIniFile saved(Data + "Lumivo.ini");
+    EXPECT_TRUE(saved.SectionExists("Remember"));
+    EXPECT_EQ(saved.ReadInteger("General", "kelbo_index", -1), mode == pmClient ? 1 : 0);
+    ExpectInOrder(Log(), {std::string("Mode: ") + (mode == pmClient ? "client" : "stream"),
+                          "shutting down...", "byebye!"});
+  }
+}
+
+// The first show and activation size and place the window from the
+// remembered state.
+TEST_F(FrmLumivoTest, FirstShowAndActivationSizeTheWindow) {
+  const struct {
+    const char* Name;
+    bool RememberState;
+    std::string Remember;
+    QSize Video;
+    QPoint Place;  // (-1, -1): centred
+  } kCases[] = {
+      {"forgetting: the middle 4:3 size, centred", false, "", {384, 288}, {-1, -1}},
+      {"remembered size and place", true, "width=500\nheight=300\nleft=100\ntop=50\n",
+       {500, 300}, {100, 50}},
+      {"the design place is centred", true, "width=400\nheight=225\nleft=424\ntop=207\n",
+       {400, 225}, {-1, -1}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ExtraSections = std::string("[Remember]\n") + c.Remember + "\n";
+    Start(pmLive, c.RememberState);
+    EXPECT_EQ(Form->BoxVideo->size(), c.Video);
+    if (c.Place.x() >= 0) {
+      EXPECT_EQ(Form->pos(), c.Place);
+    } else {
+      EXPECT_NE(Form->pos(), QPoint(424, 207));
+      if (c.RememberState) {
+        EXPECT_EQ(QPoint(Options->left, Options->top), Form->pos());
+      }
+    }
+    Form->close();
+    Form.reset();
+    Settings.reset();
+    CloseLog();
+    Closing = false;
+    StopAllThreads = false;
+  }
+}
+
+// Records the power requests; allows them all.
+class RecordingPower : public TPowerControl {
+ public:
+  std::vector<std::string> Calls;
+  bool CanHibernate() override { return Record("CanHibernate"); }
+  bool CanSuspend() override { return Record("CanSuspend"); }
+  bool Hibernate() override { return Record("Hibernate"); }
+  bool Suspend() override { return Record("Suspend"); }
+  bool PowerOff() override { return Record("PowerOff"); }
+
+ private:
+  bool Record(const char* Name) {
+    Calls.emplace_back(Name);
+    return true;
+  }
+};
+
+// The sleep timer's tick at the end of the countdown: the PC's power or the
+// program's own close, once.
+TEST_F(FrmLumivoTest, SleepTimerEndActsOnce) {
+  const struct {
+    const char* Mode;
+    std::vector<std::string> Calls;
+    bool Closes;
+  } kCases[] = {
+      {"suspend", {"CanSuspend", "Suspend"}, false},
+      {"close", {}, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Mode);
+    auto power = std::make_shared<RecordingPower>();
+    SetPowerControl(power);
+    ExtraGeneral = std::string("sleep_mode=") + c.Mode + "\n";
+    Start(pmLive);
+    ASSERT_TRUE(Form->SleepTimer->isActive());
+    // A second press while it runs (the info OSD hidden) changes nothing.
+    for (int press = 0; press < 2; ++press) Form->SleepStep();
+    EXPECT_TRUE(Options->SleepActive);
+    EXPECT_EQ(Options->SleepMinutes, 15);
+    Options->SleepStart = Form->BoxNow() - 16.0 / (24 * 60);  // 16 minutes ago
+    Form->SleepTimerTimer();
+    Form->SleepTimerTimer();
+    EXPECT_FALSE(Options->SleepActive);
+    EXPECT_EQ(power->Calls, c.Calls);
+    EXPECT_EQ(Closing.load(), c.Closes);
+    ExpectInOrder(Log(), {std::string("SleepTimer: ") + c.Mode + " activated!"});
+    if (!Closing) Form->close();
+    EXPECT_FALSE(Form->SleepTimer->isActive());
+    SetPowerControl(nullptr);
+    Form.reset();
+    Settings.reset();
+    CloseLog();
+    std::filesystem::remove(Data + "Lumivo.log");
+    Closing = false;
+    StopAllThreads = false;
+  }
 }
 
 }  // namespace

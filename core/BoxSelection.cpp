@@ -1,0 +1,47 @@
+#include "BoxSelection.h"
+
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "IniFile.h"
+#include "Log.h"
+
+namespace {
+
+// More sections than any box list holds: a damaged counter must not make
+// the list endless.
+constexpr int kMaxBoxes = 10000;
+
+}  // namespace
+
+bool BoxSelectionWanted(const TIniFile& Settings) {
+  return Settings.SectionExists("General") &&
+         Settings.ReadInteger("General", "choose_box_on_start", 0) == 1;
+}
+
+TBoxSelection SelectBoxOnStart(TIniFile& Settings) {
+  TBoxSelection result;
+  std::vector<std::string> names;
+  const int count = Settings.ReadInteger("Counter", "kelbo_count", 1);
+  if (count > 0 && count <= kMaxBoxes)
+    for (int i = 0; i < count; ++i)
+      names.push_back(Settings.ReadString("Box_" + std::to_string(i), "name", ""));
+  std::string chosen;
+  if (names.empty())
+    Log(lcFunc, "ERROR: Box selection was not created!");
+  else
+    chosen = InputCombo("Box Selection", "Select Box:", names,
+                        Settings.ReadInteger("General", "name", 0));
+  if (chosen.empty()) {
+    result.Quit = true;
+    return result;
+  }
+  for (int i = 0; i < static_cast<int>(names.size()); ++i)
+    if (names[i] == chosen) result.BoxIndex = i;
+  if (result.BoxIndex >= 0) {
+    Settings.WriteInteger("General", "kelbo_index", result.BoxIndex);
+    Settings.UpdateFile();
+  }
+  return result;
+}
