@@ -30,6 +30,8 @@
 #include "Settings.h"
 #include "SleepTimer.h"
 #include "StartLog.h"
+#include "UDP.h"
+#include "WebServer.h"
 #include "VLC.h"
 #include "WindowHandler.h"
 
@@ -152,10 +154,35 @@ void TFrmLumivo::OpenLog() {
 }
 
 bool TFrmLumivo::StartServers() {
-  // Later: the HTTP server on server_port ("HTTP Server started on port ...",
-  // timeout_http 30 in client mode) and the UDP socket on broadcastport_udp;
-  // a failure of either answers false.
-  return true;
+  bool answer = true;
+  TOptions& opt = FSettings.Opt();
+  if (!WebServer) {
+    try {
+      // A port that is no number gets no server (logged by the server).
+      int port = -1;
+      try {
+        port = std::stoi(opt.server_port);
+      } catch (...) {
+      }
+      WebServer = std::make_unique<TWebServer>(port, !opt.server_user.empty());
+      // A client waits on its server's answers, which may take a zap long.
+      if (opt.mode == pmClient) opt.timeout_http = 30000;
+    } catch (...) {
+      Log(lcFunc, "ERROR: HTTP Server initialization failed!");
+      answer = false;
+    }
+  }
+  if (WebServer && WebServer->Started)
+    Log(lcFunc, "HTTP Server started on port " + opt.server_port);
+  if (!UDPSocket) {
+    UDPSocket = new TUDP;
+    if (!UDPSocket->Init()) {
+      Log(lcFunc, "ERROR: UDP initialization failed!");
+      answer = false;
+    }
+  }
+  if (UDPSocket->IsOpen()) Log(lcFunc, "UDP started on port " + opt.broadcastport_udp);
+  return answer;
 }
 
 void TFrmLumivo::LoadEPG() { ::LoadEPG(FSettings.Opt(), EPGCacheFileName()); }
@@ -289,7 +316,7 @@ void TFrmLumivo::FormClose() {
   {
     std::lock_guard<std::recursive_mutex> lock(WindowLock);
     StopStream();
-    // Later: "[SHUTDOWN];" + ip_pc is broadcast.
+    if (UDPSocket) UDPSocket->SendText("[SHUTDOWN];" + opt.ip_pc, true);
     SleepTimer->stop();
     // Later: the other timers stop, a running recording is finished, and a
     // box used over the internet has its remote VLC stopped.
@@ -325,7 +352,10 @@ void TFrmLumivo::FormClose() {
     }
     // Later: each box's five libvlc instances go with it.
     for (int i = opt.Boxes.Count() - 1; i >= 0; --i) opt.Boxes.Delete(i);
-    // Later: UDPSocket, WebServer and the logo file list.
+    delete UDPSocket;
+    UDPSocket = nullptr;
+    WebServer.reset();
+    // Later: the logo file list.
     FreeInterfaceCache();
     FktDLL.reset();
     Log(lcState, "byebye!");

@@ -45,7 +45,8 @@ class TFrmLumivo : public TBoxWindow {
 
   // The log with the masked settings dump (nothing with no_logging).
   void OpenLog();
-  // Always true until the HTTP server and the UDP socket exist.
+  // Makes the UDP socket (and later the HTTP server) unless it exists;
+  // false when one could not be started.
   bool StartServers();
   void LoadEPG();
   void SaveEPG();

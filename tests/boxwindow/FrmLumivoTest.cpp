@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QTimer>
+#include <QUdpSocket>
 
 #include "BoxInterface.h"
 #include "BoxVideo.h"
@@ -32,6 +33,8 @@
 #include "Power.h"
 #include "QtAppFixture.h"
 #include "Settings.h"
+#include "UDP.h"
+#include "WebServer.h"
 #include "WindowHandler.h"
 
 namespace {
@@ -60,6 +63,10 @@ class FrmLumivoTest : public QtAppFixture {
     Closing = false;
     StopAllThreads = false;
     Data = GetDataFolder();
+    // A port of the test's own: other tests' instances broadcast too.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    UdpPort = probe.localPort();
     // The plug-ins stand beside the program, not beside the tests.
     PluginFolder = AppDir();
     if (!std::filesystem::exists(PluginFolder + kPlugins[0])) PluginFolder = LUMIVO_APPDIR "/";
@@ -69,6 +76,9 @@ class FrmLumivoTest : public QtAppFixture {
     Settings.reset();
     FktDLL.reset();
     FreeInterfaceCache();
+    delete UDPSocket;
+    UDPSocket = nullptr;
+    WebServer.reset();
     if (WindowHandler) {
       delete WindowHandler;
       WindowHandler = nullptr;
@@ -84,7 +94,8 @@ class FrmLumivoTest : public QtAppFixture {
   void WriteSettings(bool RememberState) {
     std::ofstream ini(Data + "Lumivo.ini");
     ini << "[General]\nip_pc=127.0.0.1\nsave_all_data=1\nrememberstate=" << (RememberState ? 1 : 0)
-        << "\nkelbo_index=1\n" << ExtraGeneral << "\n[Counter]\nkelbo_count=2\n\n" << ExtraSections;
+        << "\nkelbo_index=1\nbroadcastport_udp=" << UdpPort << "\nserver_port=0\n" << ExtraGeneral
+        << "\n[Counter]\nkelbo_count=2\n\n[Advanced]\nlog_udp=1\n\n" << ExtraSections;
     for (int i = 0; i < 2; ++i)
       ini << "[Box_" << i << "]\nname=Box " << i << "\ninterface=" << kPlugins[i]
           << "\nip=127.0.0." << (i + 2) << "\nport=8080\nisonline=0\n\n";
@@ -112,6 +123,7 @@ class FrmLumivoTest : public QtAppFixture {
   std::filesystem::path Folder;
   std::string Data, PluginFolder;
   std::string ExtraGeneral, ExtraSections;  // more settings lines
+  int UdpPort = 0;
   std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFrmLumivo> Form;
 };
@@ -163,6 +175,8 @@ TEST_F(FrmLumivoTest, StartsAndShutsDownInOrder) {
     EXPECT_TRUE(std::filesystem::exists(Data + "Lumivo.dat"));
     EXPECT_EQ(Options->Boxes.Count(), 0);
     EXPECT_EQ(WindowHandler, nullptr);
+    EXPECT_EQ(UDPSocket, nullptr);
+    EXPECT_FALSE(WebServer);
     EXPECT_FALSE(FktDLL);
     for (const auto& plugin : plugins) {
       EXPECT_FALSE(plugin->Loaded());
@@ -172,9 +186,11 @@ TEST_F(FrmLumivoTest, StartsAndShutsDownInOrder) {
     plugins.clear();
 
     const std::string log = Log();
-    ExpectInOrder(log, {"Mode: " + c.Word, kPlugins[0] + "-> interface loaded succesfully",
+    ExpectInOrder(log, {"Mode: " + c.Word, "HTTP Server started on port 0",
+                        "UDP started on port " + std::to_string(UdpPort),
+                        kPlugins[0] + "-> interface loaded succesfully",
                         kPlugins[1] + "-> interface loaded succesfully", "shutting down...",
-                        "EPGThread finishing...!", "EPGThread finished...!", "saving data...",
+                        "send: [SHUTDOWN];127.0.0.1", "EPGThread finishing...!", "EPGThread finished...!", "saving data...",
                         "free memory...", "byebye!", std::string(119, '_') + "\r\n"});
     // The second close request runs nothing again: a box added since would
     // be freed by a second shut-down.

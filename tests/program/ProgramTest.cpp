@@ -2,10 +2,12 @@
 // orderly shut-down on SIGTERM. Each test runs `lumivo` offscreen with its
 // own configuration, data and runtime folders; nothing leaves the loopback.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +101,21 @@ bool WaitFor(Check&& Test, std::chrono::milliseconds Limit) {
   return Test();
 }
 
+// A UDP port nobody uses now, so the instances' broadcasts stay their own.
+int FreeUdpPort() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  close(fd);
+  return port;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,7 +130,8 @@ class ProgramTest : public ::testing::Test {
     // starts.
     std::ofstream(Data / "Lumivo.ini")
         << "[General]\nip_pc=127.0.0.1\nrememberstate=1\nsave_all_data=1\nkelbo_index=0\n"
-           "server_port=0\n\n[Counter]\nkelbo_count=1\n\n"
+           "server_port=0\nbroadcastport_udp=" +
+               std::to_string(FreeUdpPort()) + "\n\n[Counter]\nkelbo_count=1\n\n"
            "[Box_0]\nname=Box 0\ninterface=Lumivo_neutrino.so\nip=127.0.0.2\nport=8080\n\n";
   }
   void TearDown() override { std::filesystem::remove_all(Home); }

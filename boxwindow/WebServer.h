@@ -1,0 +1,108 @@
+#pragma once
+// TWebServer: the HTTP server through which program instances talk to each
+// other (global WebServer). Every instance runs one, whatever its mode:
+//
+//   "/", "/index.html"            a small HTML page with four links
+//   "/info?<command>[;<param>]"   questions (plain-text answers)
+//   "/control?<command>[;<param>]" commands ("ok" or "error")
+//   "/object?<command>[;<param>]" the model's binary records, zlib-compressed
+//
+// The path is compared without regard to case, the command exactly. The
+// query is percent-decoded whole before it is split at its first ";", so a
+// parameter that a peer percent-encoded arrives as it was sent (a literal ";"
+// inside a field cannot be told from a separator). Unknown commands answer
+// "error", other paths 404; while the program starts (Starting) the three
+// command paths answer 404 too, the page is served. Only GET runs a command
+// (HEAD answers 405). Every box, bouquet and channel index a peer sends is
+// checked against its list ("error" outside it).
+//
+// Threads. cpp-httplib accepts on the server thread and serves each
+// connection (one request each: no keep-alive, so a stop never waits for an
+// idle connection) on one of 16 pool threads. A pool thread touches nothing
+// of the program: it hands the parsed request to the GUI thread (a queued
+// call on the application object) and waits for the answer at most WaitMs.
+// Authentication, dispatch and every command run on the GUI thread, where the
+// model, the settings and the windows live; only the compression of /object
+// answers runs back on the pool thread. A GUI thread that does not answer in
+// time gets the request answered 503 (the peer sees a failed request, as with
+// any other refusal): a command that has not started by then never runs, one
+// already running finishes and its result is dropped. Never a blocking
+// queued call: the GUI thread may be the one destroying the server.
+//
+// Limits. A request larger than 64 KiB (target, headers and body) is refused
+// with 413 (cpp-httplib refuses a target over 8 KiB with 414 itself); while
+// 16 connections are being served, a further one is answered 503 and closed.
+//
+// Authentication. With UseAuth, every request needs Basic credentials whose
+// user is exactly the setting server_user and whose password is the setting
+// server_pass (the settings object holds it in the clear), both compared in
+// constant time, read when the request is served. Anything else answers 401
+// with a challenge and an empty body.
+//
+// Wiring (the main form's server start-up and shut-down):
+//   WebServer = std::make_unique<TWebServer>(port, !Options->server_user.empty());
+//   if (!WebServer->Started) ...
+//   WebServer.reset();  // on the GUI thread, before the main form goes
+// The main form (FrmLumivo) is the window the commands act on.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+class TBoxWindow;
+
+class TWebServer {
+ public:
+  // Listens on Port on all IPv4 addresses; the commands act on the main
+  // form. Never throws: a failure leaves Started false and logs, under HTTP,
+  // "**** <error class>: <message> ****".
+  TWebServer(int Port, bool UseAuth);
+  // The same on Address only (tests: a loopback address), acting on Window
+  // (null: the main form, looked up per request). Port 0 takes a free port.
+  TWebServer(int Port, bool UseAuth, TBoxWindow* Window, const std::string& Address);
+  // Wakes every request waiting for the GUI thread (answered 503), stops
+  // the server and joins its threads. Call it on the GUI thread; it does
+  // not wait for the GUI thread, so it may run inside a command's pump.
+  ~TWebServer();
+  TWebServer(const TWebServer&) = delete;
+  TWebServer& operator=(const TWebServer&) = delete;
+
+  // The listening socket was opened.
+  bool Started = false;
+  // The port listened on (the free one chosen for Port 0); 0 when not
+  // started.
+  int BoundPort() const { return FPort; }
+
+  // How long a pool thread waits for the GUI thread, in milliseconds. At
+  // creation the peers' HTTP time-out: 30 s in client mode, else
+  // HttpTimeoutMs(timeout_http). Any thread.
+  void SetWaitMs(int Ms);
+  int WaitMs() const;
+  // Requests handed to the GUI thread and not yet answered (diagnostics).
+  int Waiting() const;
+
+  // "/object?kelbo" in server mode, when the box shows another channel than
+  // the window's current one: reloads the window's box's bouquets before the
+  // box is serialised. Set on the GUI thread. Without it the mismatch is
+  // logged and the box goes out as it is.
+  void SetBouquetReload(std::function<void(TBoxWindow&)> Reload);
+
+  struct TCore;  // shared with the requests in flight (WebServer.cpp)
+
+ private:
+  void Start(int Port, const std::string& Address);
+
+  std::shared_ptr<TCore> FCore;
+  std::unique_ptr<httplib::Server> FServer;
+  std::thread FThread;
+  int FPort = 0;
+};
+
+// The server of the run; made by the main form's server start-up, freed at
+// shut-down. Null when there is none.
+extern std::unique_ptr<TWebServer> WebServer;
