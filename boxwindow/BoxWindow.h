@@ -16,13 +16,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "BoxStatus.h"
+#include "StreamInfo.h"
 #include "BoxWindowLink.h"
 
 class QTimer;
 class TBouquet;
 class TBoxVideo;
+class TLibVLC;
+struct TCompPreset;
 class TChannel;
 class TKelbo;
 struct TServerItem;
@@ -150,16 +154,68 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   static void FillIpPort(const TKelbo* Box, const std::string& Template, const std::string& Search,
                          const std::string& Replacement, std::string& URL);
 
-  // --- Stream engine and switches (BoxWindowSwitch.cpp). Until the stream
-  // engine exists these keep the model's current bouquet, channel, box and
-  // transport in step, which is what a peer's commands change.
+  // --- Stream engine, session start and zapping. The stream engine
+  // (BoxWindowStream.cpp) runs the box's libvlc instances; the session start
+  // (BoxWindowSession.cpp) brings the box from nothing to playing; zapping
+  // (BoxWindowZap.cpp) changes what plays.
+
+  // Stream engine.
+  bool VLC_Init(TLibVLC*& Player, const std::string& Name, QWidget* VideoParent);
+  bool InitVLC();
+  void StartStream(QWidget* VideoParent);
+  void PlayBase();
+  void PlayVideo(QWidget* VideoParent);
+  void PlayProvide(const TCompPreset* Preset);
+  void PlayCustom(const TCompPreset* Preset);
+  void PrepareRemoteVLC();
+  void WaitCaching(bool ShowCountdown);
+  void WaitPlaying(unsigned Ms);
   void StopStream();
+  void PlayingStatus();
   void PlayStream();
+  void RestartStream();
+  // [stream engine: extra members]
+
+  // Session start.
+  bool InitKelbo(bool ShowSplash);
+  bool InitFailed(const std::string& Text);
+  bool CheckOtherInstance();
+  bool SetUpLiveMode();
+  bool SetUpServerMode();
+  bool SetUpClientMode();
+  bool SetUpStreamMode();
+  bool PingBox();
+  bool TelnetLogin();
+  bool ConnectBox();
+  bool InitBouquets();
+  bool LoadBouquets();
+  void LoadBouquetLogos(TBouquet& Bouquet, const std::vector<std::string>& LogoFiles);
+  void LoadChannelLogo(TChannel& Channel, const std::string& Path,
+                       const std::vector<std::string>& LogoFiles);
+  // The statistics thread comes with recording; until then this starts the
+  // EPG grabber only.
+  bool InitVLCThread();
+  // [session start: extra members]
+
+  // Zapping and switching.
+  // Existing null: a fresh record. The stream information of Channel, and
+  // the box's LiveURL set for it.
+  virtual TStreamInfo ReadStreamInfo(const TStreamInfo* Existing,
+                                     const std::shared_ptr<TChannel>& Channel);
+  virtual void SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force);
   void ZapTo(std::shared_ptr<TChannel> Channel);
   void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel);
+  bool SetKelboMode(std::shared_ptr<TChannel> Channel);
   void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item);
+  void StartEPG();
+  void StopEPG(bool Wait);
+  void TimerEPGTimer();
   // Refused (false) for an index outside the box list.
   bool SwitchBox(int Index);
+  QTimer* TimerEPG = nullptr;
+  // [zapping: extra members]
+
+  // --- Menu commands that are here before the menus (BoxWindowSwitch.cpp).
   // The "UDP Stream" menu command: toggles the box's UDP transport.
   void UDPStream1Click();
   // Rebuilds the Streams menu from Options.Streams (the menu comes later).

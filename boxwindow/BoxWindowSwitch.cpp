@@ -11,6 +11,16 @@
 #include "SettingsItems.h"
 #include "VLC.h"
 
+TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
+                                       const std::shared_ptr<TChannel>& Channel) {
+  if (Existing) return *Existing;
+  return Channel ? Channel->StreamInfo : TStreamInfo();
+}
+
+void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool /*Force*/) {
+  if (OnBox && Channel) OnBox->SetCurrentChannel(std::move(Channel));
+}
+
 void TBoxWindow::StopStream() {
   if (Box && Box->VLC) Box->VLC->StopPlayers();
 }
