@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchModel.h"
 #include "BinaryStream.h"
 #include "Compression.h"
 #include "Kelbo.h"
@@ -34,103 +35,13 @@
 
 namespace {
 
-constexpr int kBouquets = 10;
-constexpr int kChannelsPerBouquet = 100;
-constexpr int kProgramsPerChannel = 100;
+using namespace bench;
+
 constexpr int kClients = 8;
 constexpr int kBoxRequestsPerClient = 2;
 constexpr int kGuideRequestsPerClient = 6;
 
 using Clock = std::chrono::steady_clock;
-
-struct Rng {
-  uint32_t state = 20240311u;
-  uint32_t operator()(uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  }
-};
-
-std::string Num(int64_t v) {
-  char buf[24];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-std::string Fixed(double v, int precision) {
-  char buf[64];
-  return std::string(
-      buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision).ptr);
-}
-
-std::string HexId(Rng& rng) {
-  static const char digits[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 16; ++i) id += digits[rng(16)];
-  return id;
-}
-
-std::string Words(Rng& rng, int Count) {
-  static const std::string_view words[] = {
-      "Kommissarin", "ermittelt", "im",      "Fall",  "eines",  "verschwundenen", "Kindes",
-      "in",          "der",       "Stadt",   "Die",   "Spur",   "f\xC3\xBChrt",   "nach",
-      "Hamburg",     "wo",        "ein",     "alter", "Freund", "wartet",         "Natur",
-      "und",         "Tiere",     "Wetter",  "Sport", "Folge",  "Staffel",        "Regie",
-      "the",         "detective", "returns", "to",    "London", "after",          "years"};
-  std::string text;
-  for (int i = 0; i < Count; ++i) {
-    if (i) text += rng(12) == 0 ? ". " : " ";
-    text += words[rng(sizeof words / sizeof words[0])];
-  }
-  return text;
-}
-
-void FillModel(TKelbo& Box) {
-  static const char* titles[] = {"Tagesschau", "Tatort",          "Sportschau",     "heute journal",
-                                 "Terra X",    "Wetter vor acht", "Polizeiruf 110", "Kulturzeit"};
-  Rng rng;
-  Box.name = "Bench box";
-  auto lock = Box.LockModel();
-  int global = 0;
-  for (int b = 0; b < kBouquets; ++b) {
-    auto bouquet = std::make_shared<TBouquet>();
-    bouquet->Data.Name = (b < 9 ? "0" : "") + Num(b + 1) + ". Bouquet " + Num(b + 1);
-    bouquet->Data.BouquetIndex = b;
-    for (int c = 0; c < kChannelsPerBouquet; ++c, ++global) {
-      auto channel = std::make_shared<TChannel>();
-      channel->ChannelIndex = c;
-      channel->GlobalIndex = global;
-      channel->BouquetIndex = b;
-      channel->ChannelID = HexId(rng);
-      channel->Name = Num(c + 1) + ". Channel " + Num(global);
-      channel->IsTV = rng(5) ? 0xFF : 0;
-      channel->StreamInfo.Resolution = "720x576";
-      channel->StreamInfo.AudioNames = "deu,eng";
-      TDateTime start = 45361.25;
-      for (int p = 0; p < kProgramsPerChannel; ++p) {
-        auto prog = std::make_shared<TChannelProgram>();
-        const int minutes = 15 + static_cast<int>(rng(8)) * 15;
-        prog->Index = p;
-        prog->ChannelID = channel->ChannelID;
-        prog->EventID = HexId(rng);
-        prog->Start = start;
-        prog->Stop = start + minutes / 1440.0;
-        prog->StartText = "10.03.2024 19:" + Num(10 + rng(50));
-        prog->StartTime = "19:" + Num(10 + rng(50));
-        prog->DurationMin = Num(minutes);
-        prog->DurationSec = Num(minutes * 60);
-        prog->Title = titles[rng(8)];
-        prog->Info1 = Words(rng, 4 + static_cast<int>(rng(6)));
-        prog->Info2 = Words(rng, 20 + static_cast<int>(rng(60)));
-        start = prog->Stop;
-        channel->Programs.push_back(std::move(prog));
-      }
-      std::string name = channel->Name;
-      bouquet->Channels.Add(std::move(name), std::move(channel));
-    }
-    std::string name = bouquet->Data.Name;
-    Box.Bouquets.Add(std::move(name), std::move(bouquet));
-  }
-}
 
 struct TPhase {
   double WallSeconds = 0;

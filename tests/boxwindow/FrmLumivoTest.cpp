@@ -30,6 +30,7 @@
 #include "Log.h"
 #include "Options.h"
 #include "Paths.h"
+#include "../core/RecordingPower.h"
 #include "Power.h"
 #include "QtAppFixture.h"
 #include "Settings.h"
@@ -120,6 +121,17 @@ class FrmLumivoTest : public QtAppFixture {
 
   std::string Log() const { return ReadFile(Data + "Lumivo.log"); }
 
+  // Ends one run of the program so the next can start: the form, the
+  // settings and the log go, the flags are cleared, the log file removed.
+  void EndRun() {
+    Form.reset();
+    Settings.reset();
+    CloseLog();
+    std::filesystem::remove(Data + "Lumivo.log");
+    Closing = false;
+    StopAllThreads = false;
+  }
+
   std::filesystem::path Folder;
   std::string Data, PluginFolder;
   std::string ExtraGeneral, ExtraSections;  // more settings lines
@@ -207,11 +219,7 @@ TEST_F(FrmLumivoTest, StartsAndShutsDownInOrder) {
 
     Form.reset();
     EXPECT_EQ(FrmLumivo, nullptr);
-    Settings.reset();
-    CloseLog();
-    std::filesystem::remove(Data + "Lumivo.log");
-    Closing = false;
-    StopAllThreads = false;
+    EndRun();
   }
 }
 
@@ -244,12 +252,7 @@ TEST_F(FrmLumivoTest, CacheOfOneRunIsLoadedByTheNext) {
   Options->CurrentBox()->NotStarted = false;
   Form->close();
   ASSERT_TRUE(std::filesystem::exists(Data + "Lumivo.dat"));
-  Form.reset();
-  Settings.reset();
-  CloseLog();
-  Closing = false;
-  StopAllThreads = false;
-
+  EndRun();
   Start(pmLive);
   for (int i = 0; i < Options->Boxes.Count(); ++i) EXPECT_TRUE(Options->Boxes.Get(i)->DataLoaded);
 }
@@ -264,12 +267,7 @@ TEST_F(FrmLumivoTest, StreamAndClientModesLeaveCacheAndBoxIndexAlone) {
   ASSERT_FALSE(cache.empty());
   for (TProgramMode mode : {pmStream, pmClient}) {
     SCOPED_TRACE(mode);
-    Form.reset();
-    Settings.reset();
-    CloseLog();
-    std::filesystem::remove(Data + "Lumivo.log");
-    Closing = false;
-    StopAllThreads = false;
+    EndRun();
 
     Start(mode);
     EXPECT_FALSE(::Starting);
@@ -316,30 +314,10 @@ TEST_F(FrmLumivoTest, FirstShowAndActivationSizeTheWindow) {
       }
     }
     Form->close();
-    Form.reset();
-    Settings.reset();
-    CloseLog();
-    Closing = false;
-    StopAllThreads = false;
+    EndRun();
   }
 }
 
-// Records the power requests; allows them all.
-class RecordingPower : public TPowerControl {
- public:
-  std::vector<std::string> Calls;
-  bool CanHibernate() override { return Record("CanHibernate"); }
-  bool CanSuspend() override { return Record("CanSuspend"); }
-  bool Hibernate() override { return Record("Hibernate"); }
-  bool Suspend() override { return Record("Suspend"); }
-  bool PowerOff() override { return Record("PowerOff"); }
-
- private:
-  bool Record(const char* Name) {
-    Calls.emplace_back(Name);
-    return true;
-  }
-};
 
 // The sleep timer's tick at the end of the countdown: the PC's power or the
 // program's own close, once.
@@ -373,12 +351,7 @@ TEST_F(FrmLumivoTest, SleepTimerEndActsOnce) {
     if (!Closing) Form->close();
     EXPECT_FALSE(Form->SleepTimer->isActive());
     SetPowerControl(nullptr);
-    Form.reset();
-    Settings.reset();
-    CloseLog();
-    std::filesystem::remove(Data + "Lumivo.log");
-    Closing = false;
-    StopAllThreads = false;
+    EndRun();
   }
 }
 

@@ -25,31 +25,12 @@
 
 #include "Log.h"
 #include "LogindPower.h"
+#include "RecordingPower.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Records every call; answers as set.
-class RecordingPower : public TPowerControl {
- public:
-  bool AllowHibernate = false;
-  bool AllowSuspend = false;
-  bool Accept = true;  // what the actions answer
-  std::vector<std::string> Calls;
-
-  bool CanHibernate() override { return Record("CanHibernate", AllowHibernate); }
-  bool CanSuspend() override { return Record("CanSuspend", AllowSuspend); }
-  bool Hibernate() override { return Record("Hibernate", Accept); }
-  bool Suspend() override { return Record("Suspend", Accept); }
-  bool PowerOff() override { return Record("PowerOff", Accept); }
-
- private:
-  bool Record(const char* Name, bool Answer) {
-    Calls.emplace_back(Name);
-    return Answer;
-  }
-};
 
 // Installs a power service for one test; the default comes back afterwards.
 struct PowerGuard {

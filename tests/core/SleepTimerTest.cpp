@@ -11,26 +11,11 @@
 #include "Log.h"
 #include "Options.h"
 #include "Power.h"
+#include "RecordingPower.h"
 #include "TempFolder.h"
 
 namespace {
 
-// Records every call; allows every action.
-class RecordingPower : public TPowerControl {
- public:
-  std::vector<std::string> Calls;
-  bool CanHibernate() override { return Record("CanHibernate"); }
-  bool CanSuspend() override { return Record("CanSuspend"); }
-  bool Hibernate() override { return Record("Hibernate"); }
-  bool Suspend() override { return Record("Suspend"); }
-  bool PowerOff() override { return Record("PowerOff"); }
-
- private:
-  bool Record(const char* Name) {
-    Calls.emplace_back(Name);
-    return true;
-  }
-};
 
 class SleepTimerTest : public ::testing::Test {
  protected:
