@@ -63,6 +63,7 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : QWidget(Parent) {
   TimerOnStart->setSingleShot(true);
   TimerOnStart->setInterval(500);
   connect(TimerOnStart, &QTimer::timeout, this, [this] { ToggleFullscreen(); });
+  CreateZapTimers();
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
 

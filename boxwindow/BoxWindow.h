@@ -175,6 +175,13 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   void PlayStream();
   void RestartStream();
   // [stream engine: extra members]
+  // The argument vector (all slots) of a libvlc instance with or without a
+  // video window, after the settings.
+  static std::vector<std::string> VLCInstanceArgs(bool WithVideo);
+  // Stops and frees the box's libvlc instances (made by VLC_Init, which
+  // owns them) and leaves the holder's pointers null. At shut-down, before
+  // the box goes.
+  static void FreeVLCInstances(TKelbo& OfBox);
 
   // Session start.
   bool InitKelbo(bool ShowSplash);
@@ -196,6 +203,9 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // EPG grabber only.
   bool InitVLCThread();
   // [session start: extra members]
+  // The folder of the channel logos, with a trailing "/"; empty: "logos/"
+  // beside the program. (LoadChannelLogo's Path is such a folder.)
+  std::string LogoFolder;
 
   // Zapping and switching.
   // Existing null: a fresh record. The stream information of Channel, and
@@ -210,10 +220,29 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   void StartEPG();
   void StopEPG(bool Wait);
   void TimerEPGTimer();
-  // Refused (false) for an index outside the box list.
+  // Refused (false) for an index outside the box list, while a recording
+  // runs, and when another window shows this window's box; true once the
+  // window holds the new box, whether or not its session started.
   bool SwitchBox(int Index);
   QTimer* TimerEPG = nullptr;
   // [zapping: extra members]
+  // The delayed info OSD after a zap in full screen: one shot, 1500 ms.
+  QTimer* TimerShowEPGOnSwitch = nullptr;
+  // The box indexes whose "SPTS" item of the Control menu is ticked (the
+  // menu comes later; the ticks live here until then).
+  std::vector<int32_t> SptsTicks;
+  // The sub-channels that a box's list text names for Parent: one per line,
+  // the id before the first blank and the name after it (both the whole line
+  // without a blank, each cut to 255 bytes); line i gets ChannelIndex
+  // Parent.ChannelIndex + i + 1 and SubChannelIndex i, Parent's logo and
+  // bouquet, and is a TV channel.
+  static std::vector<std::shared_ptr<TChannel>> SubChannelsFromList(const TChannel& Parent,
+                                                                    std::string_view List);
+  // The compression preset as a client hands it to its server
+  // ("set_comppreset_provide"): the ten fields joined by ";".
+  static std::string CompPresetText(const TCompPreset& Preset);
+  // Makes TimerEPG and TimerShowEPGOnSwitch (the constructor calls it).
+  void CreateZapTimers();
 
   // --- Menu commands that are here before the menus (BoxWindowSwitch.cpp).
   // The "UDP Stream" menu command: toggles the box's UDP transport.

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 class TFrmSplash;
 
@@ -15,12 +18,20 @@ extern std::recursive_mutex WindowLock;
 extern std::atomic<bool> Starting;          // the program is still starting
 extern std::atomic<bool> SwitchBusy;        // a zap or box switch is running
 extern std::atomic<bool> FullscreenActive;  // the video is in the full-screen window
+// StopEPG stopped the EPG grabber and StartEPG has not started it since.
+extern std::atomic<bool> EPGStopped;
+// A box session start runs (InitKelbo); the statistics thread idles meanwhile.
+extern std::atomic<bool> SessionStarting;
 // The main window shows its title bar (false in the caption-less video view).
 // The main form's creation sets it.
 extern bool CaptionShown;
 
 // The box chosen in the start-up box selection; -1 when none was chosen.
 extern int StartBoxIndex;
+
+// The channel logo files ("*.bmp") of the logo folder, by name; read by the
+// first session start and kept for the run. Unset until then.
+extern std::optional<std::vector<std::string>> LogoFiles;
 
 // The start-up splash; null when there is none (tests, or after start-up).
 extern TFrmSplash* FrmSplash;

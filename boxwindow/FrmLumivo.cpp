@@ -137,10 +137,9 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
         QString::fromStdString(" v" + GetFileVersion("/proc/self/exe")));
     if (ShowSplash) FrmSplash->show();
   }
-  // Later: TimerRecord, TimerTime and TimerEPG start, and the box session
-  // (InitKelbo) runs; it hides the splash at its end. Until then start-up
-  // ends here.
-  FrmSplash->hide();
+  // Later: TimerRecord, TimerTime and TimerEPG start.
+  // The box session; it hides the splash at its end, however it ends.
+  InitKelbo(ShowSplash);
   // The first activation ends the start; a platform that never activates
   // the window (no window manager, offscreen) ends it once the event loop
   // runs, after the first show.
@@ -350,8 +349,11 @@ void TFrmLumivo::FormClose() {
       delete WindowHandler;
       WindowHandler = nullptr;
     }
-    // Later: each box's five libvlc instances go with it.
-    for (int i = opt.Boxes.Count() - 1; i >= 0; --i) opt.Boxes.Delete(i);
+    // Each box's libvlc instances go before the box.
+    for (int i = opt.Boxes.Count() - 1; i >= 0; --i) {
+      FreeVLCInstances(*opt.Boxes.Get(i));
+      opt.Boxes.Delete(i);
+    }
     delete UDPSocket;
     UDPSocket = nullptr;
     WebServer.reset();

@@ -223,6 +223,12 @@ bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& 
   }
   for (const std::string& option : Options)
     if (!option.empty()) FApi->libvlc_media_add_option(media, option.c_str());
+  // libvlc draws into X windows only. On another platform (offscreen, a
+  // Wayland session without X) the widget has no X window: given a made-up
+  // id libvlc would fall back to a video output of its own choice (even a
+  // text-terminal one), so the picture goes nowhere instead.
+  const bool embed = FVideoParent && QGuiApplication::platformName() == QLatin1String("xcb");
+  if (FVideoParent && !embed) FApi->libvlc_media_add_option(media, ":vout=dummy");
 
   libvlc_media_player_t* player = FPlayer;
   if (!player) {
@@ -238,7 +244,7 @@ bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& 
     FMedia = media;
     FPlayer = player;
   }
-  if (FVideoParent) {
+  if (embed) {
     QWidget* target = Window ? Window : FVideoParent.data();
     FApi->libvlc_media_player_set_xwindow(player, static_cast<uint32_t>(target->winId()));
     // The window, not libvlc, handles keys and the mouse (hotkeys, OSD).

@@ -60,24 +60,36 @@ int main(int argc, char* argv[]) {
   TFrmLumivo* form = new TFrmLumivo(settings);
   FrmLumivo = form;
   FrmBlackScreen = new TFrmBlackScreen;
+  // A session end or kill closes the window as its close button does. One
+  // that comes while the program starts ends the start's waits at once and
+  // closes the window when the start is over.
+  bool startUpDone = false, quitWanted = false;
+  TSignalWatch watch([&](int) {
+    if (Closing) return;
+    if (startUpDone) {
+      form->close();
+      return;
+    }
+    quitWanted = true;
+    StopAllThreads = true;
+  });
   try {
     form->StartUp(true);
   } catch (...) {
     Starting = false;
   }
+  startUpDone = true;
   // Not fatal: one instance too many is better than none.
   if (lock == TLockResult::Failed)
     Log(lcFunc, std::string(kLockErrorText) + " " + instance.Error());
-  form->show();
-  // A session end or kill closes the window as its close button does.
-  TSignalWatch watch([form](int) {
-    if (!Closing) form->close();
-  });
   int result = 0;
-  try {
-    result = app.exec();
-  } catch (...) {
-    LogAppException(std::current_exception());
+  if (!quitWanted) {
+    form->show();
+    try {
+      result = app.exec();
+    } catch (...) {
+      LogAppException(std::current_exception());
+    }
   }
   // A loop ended otherwise than by closing the window still shuts down in
   // order.

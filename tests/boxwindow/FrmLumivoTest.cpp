@@ -32,6 +32,7 @@
 #include "Paths.h"
 #include "../core/RecordingPower.h"
 #include "Power.h"
+#include "LibVLCFixture.h"
 #include "QtAppFixture.h"
 #include "Settings.h"
 #include "UDP.h"
@@ -53,6 +54,9 @@ class FrmLumivoTest : public QtAppFixture {
  protected:
   void SetUp() override {
     QtAppFixture::SetUp();
+    // The session start makes libvlc instances (stream mode gets that far
+    // without a box to reach); libvlc's plugins must outlive them.
+    vlctest::KeepPluginsLoaded();
     std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-main-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     Folder = pattern;

@@ -501,6 +501,11 @@ TEST_F(UDPTest, StopInStreamModeStopsTheStreamOfThatProviderOnly) {
   TLibVLC* play = Playing("play");
   ASSERT_NE(play, nullptr);
   Box->VLC->VlcPlay = play;
+  // A started box with its re-stream: the stream engine stops nothing
+  // before.
+  Box->NotStarted = false;
+  Players.push_back(vlctest::MakeVLC("base"));
+  Box->VLC->VlcBase = Players.back().get();
 
   Opt->ip_pc = "";  // without an own address nothing is taken
   Deliver("[STOP];127.0.0.3", Peer3);

@@ -40,6 +40,7 @@
 #include "Log.h"
 #include "LogTail.h"
 #include "Options.h"
+#include "LibVLCFixture.h"
 #include "QtAppFixture.h"
 #include "WebServer.h"
 
@@ -133,6 +134,9 @@ class WebServerTest : public QtAppFixture {
  protected:
   void SetUp() override {
     QtAppFixture::SetUp();
+    // A box switch starts a session with players; libvlc's plug-ins must
+    // stay loaded past their end (see LibVLCFixture.h).
+    vlctest::KeepPluginsLoaded();
     ::Starting = false;
     SwitchBusy = false;
     SetMessagePump([] { QCoreApplication::processEvents(); });
@@ -194,6 +198,9 @@ class WebServerTest : public QtAppFixture {
     Server.reset();
     ClientWindow.reset();
     ServerWindow.reset();
+    // A box switch starts the box's session, which makes its players.
+    for (auto& box : Boxes)
+      if (box) TBoxWindow::FreeVLCInstances(*box);
     ClientBox.reset();
     FreeInterfaceCache();
     FktDLL.reset();
@@ -370,17 +377,30 @@ TEST_F(WebServerTest, ControlCommandsActOnTheMainWindow) {
   sub->ChannelID = "sub-1";
   sub->IsSubChannel = true;
   ASSERT_TRUE(InsertChannelWithTitle(*bouquet, 1, sub));
+  // (The zap itself changes the bouquet's sub-channels: what it zaps to is
+  // taken before each request.)
+  std::shared_ptr<TChannel> expected = bouquet->GetChannel(3);
+  ASSERT_EQ(expected->ChannelIndex, 2);
   EXPECT_EQ(Control("switch_channel", "2"), "ok");
-  EXPECT_EQ(ServerWindow->CurrentChannel(), bouquet->GetChannel(3));
-  EXPECT_EQ(ServerWindow->CurrentChannel()->ChannelIndex, 2);
-  // No channel has index count (the last position now): the position counts.
-  EXPECT_EQ(Control("switch_channel", std::to_string(count)), "ok");
-  EXPECT_EQ(ServerWindow->CurrentChannel(), bouquet->GetChannel(count));
+  EXPECT_EQ(ServerWindow->CurrentChannel(), expected);
+  // No channel has index count: the position counts.
+  const int last = bouquet->Channels.Count() - 1;
+  ASSERT_GE(last, count - 1);
+  const int position = last;
+  expected = bouquet->GetChannel(position);
+  bool taken = false;
+  for (int i = 0; i <= last; ++i)
+    if (!bouquet->GetChannel(i)->IsSubChannel && bouquet->GetChannel(i)->ChannelIndex == position)
+      taken = true;
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(Control("switch_channel", std::to_string(position)), "ok");
+  EXPECT_EQ(ServerWindow->CurrentChannel(), expected);
+  expected = ServerWindow->CurrentChannel();
   for (const char* bad : {"99", "-1", "", "two"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(Control("switch_channel", bad), "error");
   }
-  EXPECT_EQ(ServerWindow->CurrentChannel(), bouquet->GetChannel(count));
+  EXPECT_EQ(ServerWindow->CurrentChannel(), expected);
 
   // The transport toggles as the menu item does.
   EXPECT_FALSE(Boxes[1]->UseUDP);
