@@ -1,0 +1,321 @@
+#pragma once
+// TFrmOptions: the settings dialog (global FrmOptions), a view over the
+// run's settings. Showing it fills every page from the settings object; OK
+// takes the pages back into it, writes the settings file and has the
+// program rebuild what depends on the lists; Cancel (also Escape and the
+// window's close button) leaves the settings object and the file as they
+// were. GUI thread only.
+//
+// The dialog owns none of the run's objects: the settings (store and
+// settings object) belong to the program and must outlive the dialog. While
+// the dialog is shown, the current box's EPG grabber pauses.
+//
+// Pages built elsewhere and dropped into the containers made here: the box,
+// server and preset editors (the editor areas of "Boxes", "Servers",
+// "Compression Presets" and "Record Presets"), the record timer page and
+// the hotkey page. Their marked places are in the .cpp files.
+//
+// Files: FrmOptions.cpp (frame, show, OK, Cancel, wheel, flag hints),
+// FrmOptionsPages*.cpp (the pages), FrmOptionsTransfers.cpp (settings to
+// pages and back), FrmOptionsLists.cpp (the list pickers),
+// FrmOptionsChecks.cpp (the box and server tests).
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+class TIniFile;
+class TKelbo;
+class TNumEdit;
+class TSettings;
+
+// What the dialog asks of the running program. Each may stay empty (tests,
+// or before the program installs it); an empty one does nothing.
+struct TFrmOptionsHooks {
+  // The program is still starting: the picture sliders do nothing then.
+  std::function<bool()> IsStarting;
+  // The picture adjustment of the current box's playing player, already
+  // scaled (hue in degrees, the others as libvlc takes them).
+  std::function<void(int Hue, double Contrast, double Brightness, double Saturation, double Gamma)>
+      SetAdjust;
+  // Switches the playing player's picture adjustment off.
+  std::function<void()> ResetAdjust;
+  // After OK: the main window's per-box menus and compression preset menu
+  // are built again.
+  std::function<void()> RebuildMenus;
+};
+
+class TFrmOptions : public QDialog {
+  Q_OBJECT
+
+ public:
+  // FormCreate. PluginFolder (with a trailing "/") is searched for the
+  // plug-in candidates; the program's folder by default. On a first run
+  // (Settings.IsFirstRun) the dialog opens on "Boxes".
+  explicit TFrmOptions(TSettings& Settings, std::string PluginFolder = {},
+                       QWidget* Parent = nullptr);
+  ~TFrmOptions() override;
+
+  TIniFile& IniFile();
+  TSettings& Settings() { return FSettings; }
+
+  // Fills every page from the settings object (showing does this). A
+  // failure is logged and ends the fill; what was filled stays.
+  void LoadSettings();
+  // The pages into the settings object, then the settings file written.
+  // False when the file could not be written (logged); a read-only file is
+  // not written and counts as saved (the caller says so).
+  bool SaveSettings();
+
+  // The transfers of the scalar pages, to the form and back.
+  void GeneralOptionsToForm();
+  void GeneralOptionsFromForm();
+  void AdvancedOptionsToForm();
+  void AdvancedOptionsFromForm();
+  void VlcOptionsToForm();
+  void VlcOptionsFromForm();
+  // [Remember] has no page.
+  void RememberOptionsToForm() {}
+  // The timer grid's columns (part of [General]).
+  void TimerColumnsToForm();
+  void TimerColumnsFromForm();
+
+  // The pickers over the lists: items are the names in list order; a
+  // refill keeps each picker's position. Full also refills the list's own
+  // selector and selects the stored index.
+  void FillCompPresetCombos(bool Full);
+  void FillRecPresetCombos(bool Full);
+  void FillKelboCombos();
+  void FillServerCombo();
+
+  // One echo request to Host (WebPort for hosts that only answer there),
+  // waiting at most TimeoutMs while messages run. Sets PingReplied on an
+  // answer (never clears it). False when the request could not be sent (no
+  // address). The record timer scheduler pings with it too.
+  bool Ping(const std::string& Host, const std::string& WebPort, int TimeoutMs);
+
+  // The hint of flag Item, empty outside 0..17.
+  static QString FlagHint(int Item);
+
+  bool PingReplied = false;
+  // Set while editors are filled by code: change handlers do nothing then.
+  bool Loading = false;
+  TFrmOptionsHooks Hooks;
+
+  // --- The frame
+  QTabWidget* PgcOptions = nullptr;
+  QWidget* TabLumivo = nullptr;
+  QWidget* TabBoxes = nullptr;
+  QWidget* TabStreams = nullptr;
+  QWidget* TabServers = nullptr;
+  QWidget* TabVLC = nullptr;
+  QWidget* TabTimerlist = nullptr;
+  QWidget* TabHotkeys = nullptr;
+  QWidget* TabAdvanced = nullptr;
+  QWidget* PnlBottom = nullptr;
+  QPushButton* BtnOK = nullptr;
+  QPushButton* BtnCancel = nullptr;
+
+  // --- "Lumivo": "Settings" and "Flags"
+  QTabWidget* PgcLumivo = nullptr;
+  QWidget* TabSheet8 = nullptr;
+  QWidget* TabSheet10 = nullptr;
+  QComboBox* CmbLocalIP = nullptr;
+  TNumEdit* EdtBroadcastPort = nullptr;
+  QComboBox* CmbPriority = nullptr;
+  QComboBox* CmbSleepFunction = nullptr;
+  TNumEdit* EdtOsdTime = nullptr;
+  TNumEdit* EdtDefaultRecordTime = nullptr;
+  TNumEdit* EdtOwnStreamPort = nullptr;
+  TNumEdit* EdtWebserverPort = nullptr;
+  TNumEdit* EdtInternalPort = nullptr;
+  QLineEdit* EdtWebserverUser = nullptr;
+  QLineEdit* EdtWebserverPass = nullptr;
+  QComboBox* CmbStreamCompPreset = nullptr;
+  QComboBox* CmbStreamRecPreset = nullptr;
+  QListWidget* LstFlags = nullptr;
+
+  // --- "Boxes": selector, tests and buttons; the editor goes into the two
+  // pages of PgcKelbo.
+  QComboBox* CmbKelbo = nullptr;
+  QLabel* LblKelboTyp = nullptr;
+  QTabWidget* PgcKelbo = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QWidget* TabSheet9 = nullptr;
+  QComboBox* CmbKelboInterface = nullptr;  // hidden: the plug-in candidates
+  QPushButton* BtnCheck = nullptr;
+  QLabel* LblCheckStatus = nullptr;
+  QPushButton* BtnDeleteKelbo = nullptr;
+  QPushButton* BtnAddKelbo = nullptr;
+
+  // --- "Servers": selector, buttons, test; the editor's controls are made
+  // here (the server test reads them) and bound by the editor.
+  QComboBox* CmbServers = nullptr;
+  QWidget* PnlServerEditor = nullptr;
+  QLineEdit* EdtServerName = nullptr;
+  QLineEdit* EdtServerIp = nullptr;
+  TNumEdit* EdtServerPort = nullptr;
+  QLineEdit* EdtServerUser = nullptr;
+  QLineEdit* EdtServerPassword = nullptr;
+  QComboBox* CmbServerCompPreset = nullptr;
+  QPushButton* BtnAddServer = nullptr;
+  QPushButton* BtnDelServer = nullptr;
+  QPushButton* BtnCheckServer = nullptr;
+  QLabel* LblCheckServerStatus = nullptr;
+
+  // --- "VLC"
+  QTabWidget* PgcVLC = nullptr;
+  QWidget* TabSheet3 = nullptr;  // General
+  QWidget* TabSheet5 = nullptr;  // Image
+  QWidget* TabSheet6 = nullptr;  // Compression Presets
+  QWidget* TabSheet7 = nullptr;  // Record Presets
+  QWidget* TabSheet1 = nullptr;  // Advanced
+  QLineEdit* EdtLibVlc = nullptr;
+  QPushButton* BtnLibVlc = nullptr;
+  TNumEdit* EdtCacheOnline = nullptr;
+  TNumEdit* EdtCacheLiveHttp = nullptr;
+  TNumEdit* EdtCacheLiveUDP = nullptr;
+  QComboBox* CmbVlcDeinterlace = nullptr;
+  QComboBox* CmbVlcOutput = nullptr;
+  QComboBox* CmbVisualize = nullptr;
+  QComboBox* CmbAspectRatio = nullptr;
+  QComboBox* CmbCropping = nullptr;
+  QCheckBox* ChkVlcHighPrio = nullptr;
+  QCheckBox* ChkWallpaper = nullptr;
+  QCheckBox* ChkSnapshotJPG = nullptr;        // hidden
+  QCheckBox* ChkTimeshift = nullptr;          // hidden
+  QLineEdit* EdtTimeshiftPath = nullptr;      // hidden
+  QLineEdit* EdtTimeshiftFileSize = nullptr;  // hidden
+  QSlider* TrbAdjustColor = nullptr;
+  QSlider* TrbAdjustContrast = nullptr;
+  QSlider* TrbAdjustBrightness = nullptr;
+  QSlider* TrbAdjustSaturation = nullptr;
+  QSlider* TrbAdjustGamma = nullptr;
+  QPushButton* BtnReset = nullptr;
+  QComboBox* CmbCompPresets = nullptr;
+  QPushButton* BtnAddCompPreset = nullptr;
+  QPushButton* BtnDelCompPreset = nullptr;
+  QWidget* PnlCompPresetEditor = nullptr;
+  QComboBox* CmbRecPresets = nullptr;
+  QPushButton* BtnAddRecPreset = nullptr;
+  QPushButton* BtnDelRecPreset = nullptr;
+  QWidget* PnlRecPresetEditor = nullptr;
+  // Made by the record preset editor; BtnRecordpathClick fills it.
+  QLineEdit* EdtRecordPath = nullptr;
+  QCheckBox* ChkVlcProvideActive = nullptr;
+  QLineEdit* EdtVlcProvideOptions = nullptr;
+  QCheckBox* ChkVlcRecordActive = nullptr;
+  QLineEdit* EdtVlcRecordOptions = nullptr;
+  QCheckBox* ChkVlcCustomActive = nullptr;
+  QLineEdit* EdtVlcCustomMRL = nullptr;
+  QLineEdit* EdtVlcCustomOptions = nullptr;
+  QComboBox* CmbVLCCustomCompPreset = nullptr;
+
+  // --- "Timerlist" and "Hotkeys": filled by their own pages.
+  QTableWidget* Timerlist = nullptr;
+  QWidget* PnlTimerCtrls = nullptr;
+  QScrollArea* ScrollHotkeys = nullptr;
+
+  // --- "Advanced"
+  TNumEdit* EdtDelayAfterZapTo = nullptr;
+  TNumEdit* EdtDelayBetweenEPGData = nullptr;
+  TNumEdit* EdtDelayAfterVLCPlayStop = nullptr;
+  TNumEdit* EdtDelayAfterVlcPlayStart = nullptr;
+  TNumEdit* EdtDelayAfterVLCBaseStart = nullptr;
+  TNumEdit* EdtDelayAfterUdpBaseStart = nullptr;
+  TNumEdit* EdtDelayBeforeStreamInfo = nullptr;
+  TNumEdit* EdtCacheHttpStream = nullptr;
+  TNumEdit* EdtTimeoutHttp = nullptr;
+  TNumEdit* EdtTimeoutTelnet = nullptr;
+  TNumEdit* EdtMenuBreak = nullptr;
+  TNumEdit* EdtEPGDeleteDays = nullptr;
+  TNumEdit* EdtEPGRefreshHours = nullptr;
+  QCheckBox* ChkLogTimer = nullptr;
+  QCheckBox* ChkLogEPGThread = nullptr;
+  QCheckBox* ChkLogUDP = nullptr;
+  QCheckBox* ChkLogVLCThread = nullptr;
+  QCheckBox* ChkLogHttpAnswers = nullptr;
+  QCheckBox* ChkLogMessages = nullptr;
+  QPushButton* BtnAdvancedReset = nullptr;
+
+ public slots:
+  void FormShow();
+  void FormActivate();
+  void FormClose();
+  void BtnOKClick();
+  void BtnCancelClick();
+  void PgcOptionsChange(int Index);
+  void LstFlagsMouseMove(const QPoint& Position);
+  void BtnCheckClick();
+  void BtnCheckServerClick();
+  void BtnAdvancedResetClick();
+  void TrbAdjustColorChange();
+  void BtnResetClick();
+  void BtnLibVlcClick();
+  void BtnRecordpathClick();
+
+  // Escape and the window's close button cancel.
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
+  bool event(QEvent* Event) override;
+  // The mouse wheel over any control of the dialog (FormMouseWheelDown/Up).
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void FormCreate();
+  void FindPluginCandidates();
+  void SetFirstRunValues();
+  // The page builders (FrmOptionsPages*.cpp).
+  void BuildLumivoPage();
+  void BuildBoxesPage();
+  void BuildServersPage();
+  void BuildVlcPage();
+  void BuildVlcGeneralPage();
+  void BuildVlcImagePage();
+  void BuildVlcAdvancedPage();
+  void BuildTimerPage();
+  void BuildHotkeyPage();
+  void BuildAdvancedPage();
+  // True when the wheel was used: a focused date or time picker of the
+  // timer page stepped, or the hotkey page scrolled.
+  bool FormMouseWheel(bool Up);
+  // The box test's steps after the ping (FrmOptionsChecks.cpp).
+  bool DetectBoxPlugin(TKelbo& Box);
+  void CheckRemoteVLC(TKelbo& Box);
+  // The picture settings as the sliders hold them, into the settings object
+  // and the playing player.
+  void ApplyPicture();
+
+  TSettings& FSettings;
+  std::string FPluginFolder;
+  // The box whose EPG grabber this dialog paused.
+  std::shared_ptr<TKelbo> FPausedBox;
+  // The picture settings at showing: Cancel puts them back, because the
+  // sliders change them live.
+  struct TPicture {
+    int Color = 0, Contrast = 0, Brightness = 0, Saturation = 0, Gamma = 0;
+  } FShownPicture;
+  int FTestsRunning = 0;
+  bool FWheelFilterInstalled = false;
+};
+
+// The options dialog of the run; null before the program made it and after
+// it is destroyed.
+extern TFrmOptions* FrmOptions;
