@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "BoxWindowGlobals.h"
 #include "EPGCache.h"
 #include "FktDLL.h"
+#include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
 #include "HttpClient.h"
@@ -124,12 +126,25 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     answer = StartServers();
   }
   if (answer) LoadEPG();
+  // The dialog offers the plug-ins of the folder the program loads them
+  // from.
+  if (!FrmOptions) {
+    new TFrmOptions(FSettings, PluginFolder);
+    FrmOptions->Hooks.IsStarting = [] { return ::Starting.load(); };
+    // Later: the picture adjustment of the playing player and the menus.
+  }
   InitBoxInterfaces();
-  // Later: the options dialog's "Streams" page is hidden.
+  FrmOptions->PgcOptions->setTabVisible(FrmOptions->PgcOptions->indexOf(FrmOptions->TabStreams),
+                                        false);
 
-  if (!std::filesystem::exists(FSettings.IniFile().FileName())) {
-    // Later: the first run opens the options dialog on its "Boxes" page,
-    // with the splash hidden meanwhile.
+  if (FSettings.IsFirstRun()) {
+    // The first run asks for the boxes before anything connects.
+    FrmSplash->hide();
+    PumpMessages();
+    FrmOptions->PgcOptions->setCurrentWidget(FrmOptions->TabBoxes);
+    FrmOptions->PgcKelbo->setCurrentWidget(FrmOptions->TabSheet2);
+    FrmOptions->exec();
+    if (ShowSplash) FrmSplash->show();
   }
 
   if (::Starting) {
@@ -209,9 +224,8 @@ void TFrmLumivo::InitBoxInterfaces() {
 
 void TFrmLumivo::FormActivateMain() {
   TBoxWindow::FormActivate();
-  if (FullscreenActive) return;
-  // Later: the options dialog's existence gates this, and the taskbar
-  // button follows hide_taskbar.
+  if (!FrmOptions || FullscreenActive) return;
+  // Later: the taskbar button follows hide_taskbar.
   if (!::Starting) return;
   const TOptions& opt = FSettings.Opt();
   if (opt.rememberstate && opt.width != 0 && opt.height != 0)
@@ -357,11 +371,12 @@ void TFrmLumivo::FormClose() {
     delete UDPSocket;
     UDPSocket = nullptr;
     WebServer.reset();
-    // Later: the logo file list.
+    LogoFiles.reset();
     FreeInterfaceCache();
     FktDLL.reset();
     Log(lcState, "byebye!");
     Log(lcRaw, kLogRule);
+    delete FrmOptions;
   } catch (...) {
     // Shutting down: nothing left to report to.
   }

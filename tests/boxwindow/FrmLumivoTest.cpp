@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -23,6 +25,7 @@
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FktDLL.h"
+#include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
 #include "IniFile.h"
@@ -78,6 +81,7 @@ class FrmLumivoTest : public QtAppFixture {
   }
   void TearDown() override {
     Form.reset();
+    delete FrmOptions;
     Settings.reset();
     FktDLL.reset();
     FreeInterfaceCache();
@@ -129,6 +133,7 @@ class FrmLumivoTest : public QtAppFixture {
   // settings and the log go, the flags are cleared, the log file removed.
   void EndRun() {
     Form.reset();
+    delete FrmOptions;
     Settings.reset();
     CloseLog();
     std::filesystem::remove(Data + "Lumivo.log");
@@ -357,6 +362,35 @@ TEST_F(FrmLumivoTest, SleepTimerEndActsOnce) {
     SetPowerControl(nullptr);
     EndRun();
   }
+}
+
+// The first run (no settings yet) asks for the boxes in the options dialog,
+// on its "Boxes" page, before the start goes on; what the user enters there
+// is in the file afterwards. The dialog stays for the run and leaves with
+// the form.
+TEST_F(FrmLumivoTest, FirstRunOpensTheOptionsOnTheBoxesPage) {
+  Settings = std::make_unique<TSettings>(Data + "Lumivo.ini");
+  Settings->LoadSettings(true);
+  ASSERT_TRUE(Settings->IsFirstRun());
+  Settings->Opt().ip_pc = "127.0.0.1";  // nothing leaves the loopback
+  Form = std::make_unique<TFrmLumivo>(*Settings);
+  Form->PluginFolder = PluginFolder;
+  std::string page;
+  bool streamsShown = true;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(FrmOptions);
+    ASSERT_EQ(QApplication::activeModalWidget(), FrmOptions);
+    page = FrmOptions->PgcOptions->currentWidget()->objectName().toStdString();
+    streamsShown = FrmOptions->PgcOptions->isTabVisible(
+        FrmOptions->PgcOptions->indexOf(FrmOptions->TabStreams));
+    FrmOptions->BtnOK->click();
+  });
+  Form->StartUp(false);
+  EXPECT_EQ(page, "TabBoxes");
+  EXPECT_FALSE(streamsShown);
+  EXPECT_TRUE(TIniFile(Data + "Lumivo.ini").SectionExists("General"));
+  Form->close();
+  EXPECT_EQ(FrmOptions, nullptr);
 }
 
 }  // namespace
