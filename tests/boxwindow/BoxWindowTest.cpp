@@ -5,13 +5,11 @@
 #include "BoxWindow.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,23 +21,17 @@
 #include "Kelbo.h"
 #include "Log.h"
 #include "Options.h"
-#include "LogTail.h"
 #include "QtAppFixture.h"
+#include "TestSupport.h"
 #include "WindowHandler.h"
 
 namespace {
 
-class BoxWindowTest : public QtAppFixture {
+class BoxWindowTest : public QtAppFixture, protected testsupport::TSettingsAndLog {
  protected:
   void SetUp() override {
     QtAppFixture::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-bw-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
-    FOldOptions = Options;
-    Opt = std::make_unique<TOptions>();
-    Options = Opt.get();
-    ASSERT_TRUE(OpenLog((Folder / "Lumivo.log").string()));
+    ASSERT_NO_FATAL_FAILURE(Begin("lumivo-bw"));
     Box.name = "Sat One";
     Box.Index = 1;
   }
@@ -50,15 +42,9 @@ class BoxWindowTest : public QtAppFixture {
     FrmBlackScreen = nullptr;
     WindowHandler = nullptr;
     SetMessageBoxHandler(nullptr);
-    CloseLog();
-    Options = FOldOptions;
-    Opt.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
+    End();
     QtAppFixture::TearDown();
   }
-  // What the log got since the last call.
-  std::string Logged() { return Tail.Fresh(Folder / "Lumivo.log"); }
   // A chosen channel of Box; with EventId it has a current programme.
   std::shared_ptr<TChannel> ChooseChannel(bool Tv, const std::string& EventId = {}) {
     auto channel = std::make_shared<TChannel>();
@@ -70,13 +56,7 @@ class BoxWindowTest : public QtAppFixture {
     return channel;
   }
 
-  std::filesystem::path Folder;
-  std::unique_ptr<TOptions> Opt;
   TKelbo Box;
-
- private:
-  TOptions* FOldOptions = nullptr;
-  TLogTail Tail;
 };
 
 TEST_F(BoxWindowTest, CreationBuildsTheComponentsAndSizesForTheDesignVideo) {

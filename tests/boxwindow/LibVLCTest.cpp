@@ -20,6 +20,7 @@
 #include "LibVLC.h"
 #include "LibVLCFixture.h"
 #include "SettingsItems.h"
+#include "TestSupport.h"
 #include "VLC.h"
 
 using namespace vlctest;
@@ -38,18 +39,7 @@ TVLCStats Stats(TLibVLC& Vlc) {
   return s;
 }
 
-// A free loopback port (bound and closed again at once).
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+using testsupport::FreePort;
 
 std::string PortText(int Port) {
   char buf[8];

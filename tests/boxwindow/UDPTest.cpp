@@ -10,11 +10,9 @@
 #include "UDP.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QTest>
 #include <QUdpSocket>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +24,9 @@
 #include "LibVLC.h"
 #include "LibVLCFixture.h"
 #include "Log.h"
-#include "LogTail.h"
 #include "Options.h"
 #include "SettingsItems.h"
+#include "TestSupport.h"
 #include "VLC.h"
 #include "WindowHandler.h"
 
@@ -37,26 +35,14 @@ namespace {
 constexpr auto kShare = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
 constexpr int kWaitMs = 10000;  // a bound, not an expectation
 
-class UDPTest : public vlctest::LibVLCFixture {
+class UDPTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsAndLog {
  protected:
   void SetUp() override {
     LibVLCFixture::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-udp-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
-    FOldOptions = Options;
-    Opt = std::make_unique<TOptions>();
-    Options = Opt.get();
-    ASSERT_TRUE(OpenLog((Folder / "Lumivo.log").string()));
+    ASSERT_NO_FATAL_FAILURE(Begin("lumivo-udp"));
     Opt->log_udp = true;
     Opt->ip_pc = "127.0.0.1";
-    {
-      QUdpSocket probe;  // a free port for this test
-      ASSERT_TRUE(probe.bind(QHostAddress::AnyIPv4, 0));
-      Port = probe.localPort();
-    }
-    Opt->broadcastport_udp = std::to_string(Port);
-    ASSERT_TRUE(Listener.bind(QHostAddress("127.0.0.255"), Port, kShare));
+    ASSERT_NO_FATAL_FAILURE(testsupport::ListenForAnnouncements(Listener, Port));
     ASSERT_TRUE(Peer.bind(QHostAddress("127.0.0.2"), 0));
     ASSERT_TRUE(Peer3.bind(QHostAddress("127.0.0.3"), 0));
     ASSERT_TRUE(Self.bind(QHostAddress("127.0.0.1"), 0));
@@ -89,15 +75,9 @@ class UDPTest : public vlctest::LibVLCFixture {
     Window.reset();
     WindowHandler = nullptr;
     Handler.reset();
-    CloseLog();
-    Options = FOldOptions;
-    Opt.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
+    End();
     LibVLCFixture::TearDown();
   }
-
-  std::string Logged() { return Tail.Fresh(Folder / "Lumivo.log"); }
 
   // Sends Text from From to the instance and waits until it took it.
   void Deliver(const std::string& Text, QUdpSocket& From) {
@@ -111,15 +91,7 @@ class UDPTest : public vlctest::LibVLCFixture {
 
   // What the instance sent so far. It writes inside the handler and the
   // loopback delivers at once, so after Deliver nothing is still on its way.
-  std::vector<std::string> Heard() {
-    std::vector<std::string> all;
-    while (Listener.hasPendingDatagrams()) {
-      QByteArray data(static_cast<int>(Listener.pendingDatagramSize()), '\0');
-      Listener.readDatagram(data.data(), data.size());
-      all.push_back(data.toStdString());
-    }
-    return all;
-  }
+  std::vector<std::string> Heard() { return testsupport::ReadDatagrams(Listener); }
   // The next datagram the instance sends, waiting for it.
   std::string NextHeard() {
     if (!QTest::qWaitFor([&] { return Listener.hasPendingDatagrams(); }, kWaitMs)) return {};
@@ -151,8 +123,6 @@ class UDPTest : public vlctest::LibVLCFixture {
     return item;
   }
 
-  std::filesystem::path Folder;
-  std::unique_ptr<TOptions> Opt;
   quint16 Port = 0;
   QUdpSocket Listener, Peer, Peer3, Self;
   TKelbo* Box = nullptr;
@@ -160,10 +130,6 @@ class UDPTest : public vlctest::LibVLCFixture {
   std::unique_ptr<TBoxWindow> Window;
   std::unique_ptr<TUDP> Udp;
   std::vector<std::unique_ptr<TLibVLC>> Players;
-
- private:
-  TOptions* FOldOptions = nullptr;
-  TLogTail Tail;
 };
 
 // --- The socket

@@ -42,6 +42,7 @@
 #include "Options.h"
 #include "LibVLCFixture.h"
 #include "QtAppFixture.h"
+#include "TestSupport.h"
 #include "WebServer.h"
 
 namespace {
@@ -50,17 +51,11 @@ using namespace std::chrono_literals;
 
 const char* const kPlugins[] = {"Lumivo_neutrino.so", "Lumivo_neutrinohd.so"};
 
-// Runs Work on another thread while this (the GUI) thread pumps events, so
-// that the server's commands run; bounded like every wait here.
-template <typename F>
-auto Pumped(F Work) {
-  auto done = std::async(std::launch::async, std::move(Work));
-  for (int i = 0; i < 20000 && done.wait_for(0ms) != std::future_status::ready; ++i) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(1ms);
-  }
-  return done.get();
-}
+// Requests run on another thread beside the event loop (Pumped), so that
+// the server's commands run.
+using testsupport::Inflate;
+using testsupport::Pumped;
+using testsupport::Record;
 
 std::string HeaderOf(const httplib::Headers& Headers, const std::string& Name) {
   auto it = Headers.find(Name);
@@ -117,19 +112,6 @@ std::string BasicHeader(const std::string& User, const std::string& Password) {
   return "Basic " + QByteArray::fromStdString(User + ":" + Password).toBase64().toStdString();
 }
 
-std::string Inflate(const std::string& Body) {
-  std::string plain;
-  EXPECT_TRUE(DecompressStream(Body, plain)) << "not a zlib stream, " << Body.size() << " bytes";
-  return plain;
-}
-
-template <typename T>
-std::string Record(const T& Object) {
-  TByteWriter writer;
-  Object.WriteToStream(writer);
-  return writer.Take();
-}
-
 class WebServerTest : public QtAppFixture {
  protected:
   void SetUp() override {
@@ -146,14 +128,8 @@ class WebServerTest : public QtAppFixture {
     ASSERT_TRUE(OpenLog(Folder.string() + "/Lumivo.log"));
     Opt->ip_pc = "127.0.0.1";
     Opt->Interfaces = std::make_shared<TBoxInterfaces>();
-    Preset = std::make_shared<TCompPreset>();
+    Preset = testsupport::TranscodingPreset();
     Preset->name = "Provide";
-    Preset->vcodec = "H-264";
-    Preset->vbitrate = "1200";
-    Preset->vscale = "0,5";
-    Preset->acodec = "MP3";
-    Preset->abitrate = "192";
-    Preset->achannels = "2";
     Opt->DefaultCompPreset = Preset;
     FktDLL = std::make_unique<TFktDLL>();
 

@@ -1,0 +1,152 @@
+// The session start's steps with the box itself: the ping, the telnet login,
+// and the connection through the plug-in, which reads the box's clock and
+// recording state, sets its SPTS mode and wakes it up. A box used over the
+// internet is reached through its remote VLC instead of the ping. GUI thread
+// only.
+#include "BoxWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "BoxInterface.h"
+#include "BoxWindowParts.h"
+#include "DateTime.h"
+#include "Delay.h"
+#include "HttpClient.h"
+#include "Kelbo.h"
+#include "Log.h"
+#include "Options.h"
+#include "Paths.h"
+#include "Ping.h"
+#include "TextHelpers.h"
+
+using namespace boxwindow_parts;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPingTimeoutMs = 1000;
+
+}  // namespace
+
+// --- The box
+
+bool TBoxWindow::PingBox() {
+  const int mode = Mode();
+  if (mode > pmServer) return InitFailed("mode does not exist !?");
+  Log(lcFunc, "Lumivo v" + GetFileVersion("/proc/self/exe"));
+  if (!DrivesBox(mode)) return true;
+  if (!Box) return InitFailed("no connection to kelbo!");
+
+  SplashWhileStarting("connecting...");
+  // Later: the options dialog's ping component; the ping service stands in.
+  bool success = false;
+  if (mode == pmLive && Box->isonline) {
+    // Reached over the internet: the remote VLC is asked instead (ConnectBox).
+    success = true;
+  } else {
+    Log(lcFunc, "Ping: " + Box->ip);
+    const std::shared_ptr<TPing> ping = PingService();
+    TPingReply reply;
+    try {
+      // The ping blocks; the window keeps working meanwhile. Its own time-out
+      // bounds the wait for it.
+      auto running = std::async(std::launch::async, [ping, host = Box->ip, port = Box->port] {
+        return ping->Ping(host, port, kPingTimeoutMs);
+      });
+      for (int i = 0; i < 100 && running.wait_for(0ms) != std::future_status::ready; ++i)
+        DelayEx(10, false, false);
+      reply = running.get();
+    } catch (const std::exception& e) {
+      reply.ErrorCode = -1;
+      reply.ErrorText = e.what();
+    }
+    success = reply.Resolved && reply.Replied;
+    Log(lcFunc, "Ping Status: " + reply.ErrorText + "(" + std::to_string(reply.ErrorCode) + ")");
+  }
+  if (!success) return InitFailed("no connection to kelbo!");
+  return true;
+}
+
+bool TBoxWindow::TelnetLogin() {
+  if (!Options || !Options->telnet_autologin || !Box) return true;
+  const std::string failed = "telnet login failed!";
+  try {
+    SplashText("telnet login...");
+    Log(lcFunc, "telnet login...");
+    // Later: a terminal without a display gets the telnet OSD's panel.
+    if (!Box->TelnetConnect()) {
+      SplashText(failed);
+      Log(lcFunc, failed);
+      Delay(500);
+    }
+  } catch (const std::exception&) {
+    InitFailed(failed);
+    Log(lcFunc, failed);
+    return false;
+  }
+  return true;
+}
+
+bool TBoxWindow::ConnectBox() {
+  const int mode = Mode();
+  if (!DrivesBox(mode)) return true;
+  if (!Box) return InitFailed("no connection to box!");
+  const std::string gettingTime = "getting box time...";
+  if (!Box->BoundInterface) {
+    SplashWhileStarting(gettingTime);
+    SetStatus(gettingTime, true);
+    // The settings save writes a detected plug-in from the box.
+    if (!Box->BindInterface(nullptr)) return InitFailed("no connection to box!");
+    Log(lcFunc, Box->name + ": Interface loaded from " + Box->interface);
+  }
+  SplashWhileStarting(gettingTime);
+  SetStatus(gettingTime, true);
+
+  const std::shared_ptr<TBoxInterface> plugin = Box->BoundInterface;
+  const int32_t index = Box->Index;
+  const int timeoutMs = HttpTimeoutMs(Options ? Options->timeout_http : 0);
+  Box->HttpClient->SetTimeoutMs(3000);
+  const std::string time = TrimWhite(plugin->GetTime(index));
+  Box->HttpClient->SetTimeoutMs(timeoutMs);
+  if (time.empty()) return InitFailed("no connection to box!");
+  int64_t seconds = 0;
+  if (!ParseInteger(time, seconds)) return InitFailed("no correct time!");
+  Box->ClockOffset = NowDateTime() - UnixToLocalDateTime(seconds);
+
+  if (Options && Options->check_record && plugin->GetRecordMode(index))
+    return InitFailed("box is recording, sorry!");
+
+  if (mode == pmLive && Box->isonline) {
+    Box->HttpClient->SetTimeoutMs(5000);
+    std::string url, answer;
+    FillIpPort(Box, "http://<ip:port>", "", "", url);
+    HttpGet(url, answer);
+    Box->HttpClient->SetTimeoutMs(timeoutMs);
+    if (answer.empty()) return InitFailed("no connection to vlc remote!");
+  }
+
+  // The SPTS tick of this window's own box (its index, not kelbo_index: the
+  // chosen box may be another window's).
+  const bool spts = plugin->GetSPTSMode(index);
+  const auto tick = std::find(SptsTicks.begin(), SptsTicks.end(), index);
+  if (spts && tick == SptsTicks.end()) SptsTicks.push_back(index);
+  if (!spts && tick != SptsTicks.end()) SptsTicks.erase(tick);
+
+  if (Options && Options->show_message) plugin->SetMessageOnTv(index, "Lumivo is active!");
+  if (Options && Options->lock_rc) plugin->SetRCLock(index);
+
+  Box->BoxMode = plugin->GetBoxMode(index);
+  Box->UseUDP = Box->stream_type == 1;
+  // Later: UDPStream1 is ticked exactly when Box->UseUDP is set.
+
+  // A box that does not wake up is reported; the start goes on.
+  if (!plugin->SetWakeUp(index)) InitFailed("box wake up failed!");
+  return true;
+}
+

@@ -1,0 +1,280 @@
+// The stream engine's start and stop of a channel's stream: the instances
+// started in order (StartStream), the remote VLC of a box used over the
+// internet prepared first, the wait for the picture, the stop of every
+// instance with the remote steps after the local players, the status line,
+// and the restart. GUI thread only; every wait pumps messages, so timers and
+// network handlers run inside a start or a stop.
+
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "BoxInterface.h"
+#include "BoxOSD.h"
+#include "BoxVideo.h"
+#include "BoxWindow.h"
+#include "BoxWindowGlobals.h"
+#include "BoxWindowParts.h"
+#include "Channel.h"
+#include "Delay.h"
+#include "FrmBlackScreen.h"
+#include "GlobalFlags.h"
+#include "Host.h"
+#include "HttpClient.h"
+#include "Kelbo.h"
+#include "LibVLC.h"
+#include "Log.h"
+#include "OSDPanel.h"
+#include "Options.h"
+#include "SettingsItems.h"
+#include "UDP.h"
+#include "VLC.h"
+
+using namespace boxwindow_parts;
+
+namespace {
+
+// A stream URL with zero PMT and video PIDs: the channel has no stream now.
+bool NoStream(const std::string& LiveURL) {
+  return LiveURL.find("0,0x0000,0x0000") != std::string::npos ||
+         LiveURL.find("0 0x0000 0x0000") != std::string::npos;
+}
+
+}  // namespace
+
+// --- Starting
+
+void TBoxWindow::StartStream(QWidget* VideoParent) {
+  try {
+    if (!Box) throw TStreamError("no box");
+    TOptions& o = Opt();
+    if (NoStream(Box->LiveURL)) {
+      SwitchBusy = false;
+      return;
+    }
+    if (o.mode == pmLive && Box->isonline) PrepareRemoteVLC();
+    PlayBase();
+    if (o.mode == pmServer)
+      PlayingStatus();
+    else
+      PlayVideo(VideoParent);
+    if (o.provide_active && IsMainWindow) {
+      const std::shared_ptr<TCompPreset> preset = o.DefaultCompPreset;
+      PlayProvide(preset.get());
+    }
+    if (o.custom_active && IsMainWindow) {
+      const std::shared_ptr<TCompPreset> preset = o.GetCompPreset(o.custom_comppreset_index);
+      PlayCustom(preset.get());
+    }
+    if (::Starting) {
+      // The first stream of the run gets the remembered volume; none
+      // remembered is the middle of the bar.
+      if (o.volume == 0) o.volume = 50;
+      if (TLibVLC* play = Box->VLC->VlcPlay) play->SetVolume(o.volume);
+      // Later: the control bar's Volume gauge shows it too.
+    }
+  } catch (const std::exception& E) {
+    Log(lcFunc, "Error: " + std::string(E.what()));
+  }
+}
+
+void TBoxWindow::PrepareRemoteVLC() {
+  if (!Box || !Box->isonline) return;
+  TVLC& vlc = Holder(Box);
+  TOptions& o = Opt();
+  SetStatus("preparing vlc...", true);
+  std::string url, answer;
+  FillIpPort(Box, "http://<ip:port>/?control=empty", "", "", url);
+  HttpGet(url, answer);
+
+  const TChannelFacts facts = ChannelFacts(*Box);
+  const std::shared_ptr<TCompPreset> preset = o.GetCompPreset(vlc.comppreset_online);
+  const std::string port = IntText(PortPlus(o.streamport_prov, Box->Index, "streamport_prov"));
+  {
+    std::string chain;
+    auto lock = Box->LockModel();
+    if (!vlc.BuildOnlineChain(*facts.Channel, preset.get(), port, chain))
+      throw TStreamError("no output chain for the remote VLC");
+  }
+  // One playlist entry: its address and its options, separated by blanks,
+  // sent as one value.
+  const std::string cache = IntText(CacheOnline());
+  const std::string entry =
+      facts.TV && Box->UseUDP
+          ? "udp://@:" + IntText(PortPlus(o.internal_port, Box->Index, "internal_port")) +
+                " :udp-caching=" + cache + " " + vlc.MRLOnline
+          : Box->LiveURL + " :http-caching=" + cache + " " + vlc.MRLOnline;
+  FillIpPort(Box, "http://<ip:port>/?control=add&mrl=", "", "", url);
+  HttpGet(url + EncodeURLValue(entry), answer);
+  FillIpPort(Box, "http://<ip:port>", "", "", url);
+  HttpGet(url, answer);
+}
+
+void TBoxWindow::WaitPlaying(unsigned Ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (;;) {
+    if (Box && Box->VLC && Box->VLC->VlcPlay && Box->VLC->VlcPlay->IsPlaying()) return;
+    // Later: the statistics thread's stop flag ends the wait too.
+    if (StopAllThreads || Closing) return;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (elapsed > static_cast<int64_t>(Ms)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    PumpMessages();
+  }
+}
+
+// --- Stopping and the status line
+
+void TBoxWindow::StopStream() {
+  if (!Box || Box->NotStarted || !Box->VLC || !Box->VLC->VlcBase || !Options) return;
+  TVLC& vlc = *Box->VLC;
+  TOptions& o = *Options;
+  const int mode = Mode();
+  {
+    // The statistics thread reads vlc_play under this lock: it never reads
+    // from a player being released.
+    std::lock_guard<std::recursive_mutex> lock(WindowLock);
+    const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
+    if (FullscreenActive && channel->TV() && FrmBlackScreen) FrmBlackScreen->ShowFor(channel.get());
+    Log(lcVLC, "VLC_Stop(vlc_play)");
+    if (vlc.VlcPlay) vlc.VlcPlay->StopAndRelease();
+    PumpMessages();
+  }
+  if (o.provide_active) {
+    Log(lcVLC, "VLC_Stop(vlc_provide)");
+    if (vlc.VlcProvide) vlc.VlcProvide->StopAndRelease();
+  }
+  if (o.custom_active) {
+    Log(lcVLC, "VLC_Stop(vlc_custom)");
+    if (vlc.VlcCustom) vlc.VlcCustom->StopAndRelease();
+  }
+  if (o.provide_active && UDPSocket) UDPSocket->SendText("[STOP];" + o.ip_pc, true);
+  if (o.Recording.Recording) {
+    // Later: the control bar raises its two record buttons and runs its
+    // stop-recording handler, which also finishes the recording's files.
+    // Until then the recording instance stops here.
+    o.Recording.Recording = false;
+    if (vlc.VlcRecord) vlc.VlcRecord->StopAndRelease();
+  }
+  Log(lcVLC, "VLC_Stop(vlc_base)");
+  vlc.VlcBase->StopAndRelease();
+
+  // The remote steps come after the local players, which are stopped
+  // whatever these do; their errors are of no interest here.
+  if (mode == pmClient) {
+    try {
+      if (const auto server = CurrentServer()) {
+        std::string url, answer;
+        BuildControlURL(ServerHostPort(*server), "vlc_stop", "", url);
+        HttpGet(url, answer);
+      }
+    } catch (...) {
+    }
+  }
+  if (mode == pmLive || mode == pmServer) {
+    try {
+      if (Box->UseUDP) {
+        BoxVideo->update();
+        if (Box->BoundInterface) Box->BoundInterface->SetUDPStreamStop(Box->Index);
+        BoxVideo->update();
+      }
+      if (Box->isonline) {
+        std::string url, answer;
+        FillIpPort(Box, "http://<ip:port>/?control=stop", "", "", url);
+        HttpGet(url, answer);
+        Delay(kRemoteVlcWaitMs, true);
+      }
+    } catch (...) {
+    }
+  }
+  Delay(static_cast<uint32_t>(std::max(0, o.delay_after_vlc_play_stop)), true);
+  SetStatus("stream stopped!", true);
+  // Later: the control bar shows the stopped state (ShowStopped).
+  HourglassOff();
+  if (mode == pmServer) SetStatus("server is running...", true);
+}
+
+void TBoxWindow::PlayingStatus() {
+  if (!Box) return;
+  if (NoStream(Box->LiveURL)) {
+    StopStream();
+    SetStatus("no stream available!", true);
+    HourglassOff();
+    SwitchBusy = false;
+    if (TimerEPG && !TimerEPG->isActive()) TimerEPG->start();
+    return;
+  }
+  const TChannelFacts f = ChannelFacts(*Box);
+  const std::string full = f.Resolution + "/" + f.Bitrate + "/" + f.AudioMode;
+  const std::string sound = f.Bitrate + "/" + f.AudioMode;
+  if (!Box->UseUDP)
+    SetStatus("playing HTTP stream...(" + (f.TV ? full : sound) + ")", true);
+  else if (Mode() == pmStream || !f.TV)
+    SetStatus("playing HTTP stream...(" + sound + ")", true);
+  else
+    SetStatus("playing UDP stream...(" + full + ")", true);
+}
+
+void TBoxWindow::PlayStream() {
+  if (!Box || !Box->VLC || !Box->VLC->VlcPlay) return;
+  StartStream(BoxVideo->Panel1);
+  // Later: the control bar shows the play state (ShowPlayState).
+  PlayingStatus();
+}
+
+// --- Restarting
+
+void TBoxWindow::RestartStream() {
+  if (!Options || !Box || Options->Recording.Recording) return;
+  const int mode = Mode();
+  SwitchBusy = true;
+  // The control bar's channel list stands for the box's current channel
+  // until the bar exists.
+  if (Box->HasCurrentChannel()) {
+    if (FullscreenActive) {
+      if (BoxVideo->OSD && BoxVideo->OSD->Info) BoxVideo->OSD->Info->HideOSD();
+    } else {
+      HourglassOn();
+    }
+    SetStatus("restarting stream...", true);
+    StopStream();
+    if (mode == pmClient) {
+      LoadBouquets();
+      if (const auto server = CurrentServer()) {
+        std::string url, answer;
+        BuildControlURL(ServerHostPort(*server), "vlc_play", "", url);
+        HttpGet(url, answer);
+      }
+      Delay(1000, false);
+    }
+    const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
+    if (mode == pmLive || mode == pmServer) {
+      const TStreamInfo info = ReadStreamInfo(nullptr, channel);
+      auto lock = Box->LockModel();
+      channel->StreamInfo = info;
+    } else if (mode == pmClient) {
+      TStreamInfo existing;
+      {
+        auto lock = Box->LockModel();
+        existing = channel->StreamInfo;
+      }
+      const TStreamInfo info = ReadStreamInfo(&existing, channel);
+      auto lock = Box->LockModel();
+      channel->StreamInfo = info;
+    }
+    StartStream(BoxVideo->Panel1);
+    PumpMessages();
+  }
+  // Later: the control bar shows the play state (ShowPlayState).
+  SwitchBusy = false;
+  HourglassOff();
+}
+

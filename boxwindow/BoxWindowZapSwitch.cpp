@@ -1,0 +1,259 @@
+// The two switches that replace what plays without a zap: another
+// instance's stream in stream mode (SwitchStream) and another box
+// (SwitchBox), which starts that box's session. GUI thread only; the waits
+// pump messages, and SwitchBusy keeps timers and the instance protocols from
+// starting work meanwhile.
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTimer>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "BinaryStream.h"
+#include "BoxOSD.h"
+#include "BoxVideo.h"
+#include "BoxWindow.h"
+#include "BoxWindowGlobals.h"
+#include "BoxWindowParts.h"
+#include "Channel.h"
+#include "Compression.h"
+#include "Delay.h"
+#include "FrmBlackScreen.h"
+#include "GlobalFlags.h"
+#include "Host.h"
+#include "HttpClient.h"
+#include "Kelbo.h"
+#include "LibVLC.h"
+#include "Log.h"
+#include "OSDPanel.h"
+#include "Options.h"
+#include "SettingsItems.h"
+#include "TextHelpers.h"
+#include "UDP.h"
+#include "VLC.h"
+#include "WindowHandler.h"
+
+using namespace boxwindow_parts;
+
+namespace {
+
+// The client's wait for its server's box switch: polls of "kelbo_loaded",
+// and the pauses between them.
+constexpr int kBoxLoadedPolls = 10, kBoxLoadedPollMs = 1000;
+
+}  // namespace
+
+// --- Stream mode: another instance's stream
+
+void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) {
+  if (!Item) {
+    SetStatus("no stream available", true);
+    return;
+  }
+  if (!Box || !Options) return;
+  if (!ValidStreamItem(*Item)) {
+    // The item's address and ports come from another instance's datagram.
+    Log(lcFunc, "ERROR: SwitchStream: the stream source is no IPv4 address and port");
+    SetStatus("invalid stream source!", true);
+    return;
+  }
+  const TFinally done([] {
+    SwitchBusy = false;
+    HourglassOff();
+  });
+  if (!FullscreenActive) HourglassOn();
+  StopStream();
+  SetStatus("switching channel...", true);
+
+  Options->StreamIndex = Item->Index;
+  AudioTrackId.clear();
+  SwitchBusy = true;
+  Options->StreamServer = Item->Ip + ":" + Item->WebPort;
+  Options->StreamSource = Item->Ip + ":" + Item->Port;
+  Box->CurrentStream = Item;
+  if (Box->HttpClient) Box->HttpClient->SetCredentials(Options->server_user, Options->server_pass);
+
+  std::string url, answer;
+  BuildInfoURL(Options->StreamServer, "time", "", url);
+  HttpGet(url, answer);
+  Box->ServerTime = TrimWhite(answer);
+  Box->CheckEPGData();
+  LoadBouquets();
+
+  const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
+  TStreamInfo own;
+  {
+    const auto lock = Box->LockModel();
+    own = channel->StreamInfo;
+  }
+  TStreamInfo info = ReadStreamInfo(&own, channel);
+  {
+    const auto lock = Box->LockModel();
+    channel->StreamInfo = std::move(info);
+  }
+  // Streams menu (later): the item at Item->Index ticked. Channel combo
+  // (later): filled, selecting the bouquet's LastChannelIndex.
+  RebuildStreamsMenu();
+  // Audio menu (later): BuildAudioMenu.
+  PumpMessages();
+
+  SetKelboMode(channel);
+  DelayEx(200, false, false);
+  StartStream(BoxVideo->Panel1);
+  if (Options->fullscreen && TimerOnStart) {
+    TimerOnStart->setInterval(200);
+    TimerOnStart->start();
+  }
+  if (FullscreenActive) {
+    if (Options->hide_cursor_on_fs) QCursor::setPos(2000, 2000);
+    if (TimerShowEPGOnSwitch) TimerShowEPGOnSwitch->start();
+  }
+  // Otherwise, unless Starting, the info OSD (later) as after a zap.
+  SwitchBusy = false;
+  HourglassOff();
+  // Control bar (later): ShowPlayState(nullptr, nullptr).
+  PlayingStatus();
+}
+
+// --- Another box
+
+bool TBoxWindow::SwitchBox(int Index) {
+  bool switched = false;
+  try {
+    if (!Options || Index < 0 || Index >= Options->Boxes.Count()) {
+      Log(lcFunc, "SwitchBox(" + std::to_string(Index) + "): no such box");
+      return false;
+    }
+    if (Options->Recording.Recording) return false;
+    if (WindowHandler && Box && WindowHandler->IsBoxShownElsewhere(this, *Box)) return false;
+
+    const int32_t oldIndex = Box ? Box->Index : -1;
+    const TFinally closing([this, oldIndex] {
+      // The picture stays in full screen: the new box's player takes over
+      // the old one's full-screen state. The old one leaves full screen
+      // (restoring the bounds saved when it was entered) and the new one
+      // enters it, so leaving later restores those same bounds.
+      const std::shared_ptr<TKelbo> old = Options->Boxes.GetKelboObject(oldIndex);
+      TLibVLC* oldPlay = old && old->VLC ? old->VLC->VlcPlay : nullptr;
+      TLibVLC* newPlay = Box && Box->VLC ? Box->VLC->VlcPlay : nullptr;
+      if (FullscreenActive && newPlay && oldPlay && oldPlay != newPlay && oldPlay->FullScreen() &&
+          !newPlay->FullScreen()) {
+        oldPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
+        newPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
+      }
+      // Control menu (later): only the submenu of the new box ticked.
+      ::Starting = false;
+      // Options dialog (later): its timer box combo selects kelbo_index.
+      if (!FullscreenActive && FrmBlackScreen) FrmBlackScreen->HideAfter(0);
+      HourglassOff();
+    });
+
+    if (FullscreenActive) {
+      if (BoxVideo->OSD && BoxVideo->OSD->Info) BoxVideo->OSD->Info->HideOSD();
+      if (FrmBlackScreen && Box) FrmBlackScreen->ShowFor(Box->CurrentChannel().get());
+      PumpMessages();
+    } else {
+      HourglassOn();
+      PumpMessages();
+    }
+    Options->last_bouquet = 0;
+
+    // A click bracket around the stop: a drag under way ends with it.
+    const QPointF origin(0, 0), global = mapToGlobal(QPointF(0, 0));
+    QCoreApplication::postEvent(
+        this, new QMouseEvent(QEvent::MouseButtonPress, origin, global, Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier));
+    Delay(20);
+    DelayEx(200, false, false);
+    StopEPG(false);
+    // Statistics thread (later): StopVLCThread.
+    StopStream();
+    QCoreApplication::postEvent(
+        this, new QMouseEvent(QEvent::MouseButtonRelease, origin, global, Qt::LeftButton,
+                              Qt::NoButton, Qt::NoModifier));
+    if (Box && Box->TelnetLoggedIn) Box->TelnetLogout();
+    // Box OSD viewer (later): its picture cleared.
+    if (BoxVideo->OSD) BoxVideo->OSD->HideAll();
+
+    Options->kelbo_index = Index;
+    SetWindowBox(Options->Boxes.GetKelboObject(Index).get());
+    switched = true;
+    if (UDPSocket) {
+      UDPSocket->BoxInUse = false;
+      if (LiveOrServer()) {
+        UDPSocket->SendText("[CHECK];" + Options->ip_pc + ";" + Box->ip, true);
+        DelayEx(500, false, true);
+      }
+      if (UDPSocket->BoxInUse) {
+        SetStatus(Box->name + " is already used by another Lumivo!", true);
+        UDPSocket->BoxInUse = false;
+        return true;
+      }
+    }
+
+    if (Mode() == pmClient) {
+      const std::shared_ptr<TServerItem> server = CurrentServer();
+      if (!server) {
+        SetStatus("no server chosen!", true);
+        return true;
+      }
+      const std::string hostPort = ServerHostPort(*server);
+      SetStatus("switching kelbo...", true);
+      std::string url, answer;
+      // The deferred switch's tag is Index whenever the box's "Connect to"
+      // item started it, the only way here.
+      BuildControlURL(hostPort, "switch_kelbo", std::to_string(Index), url);
+      HttpGet(url, answer);
+      Delay(3000);
+      BuildInfoURL(hostPort, "kelbo_loaded", "", url);
+      PollServer(*this, url, "true", "wait for server switching kelbo...", kBoxLoadedPolls,
+                 kBoxLoadedPollMs);
+      BuildObjectURL(hostPort, "kelbo", std::to_string(Index), url);
+      if (TIEHTTP* http = Box->HttpClient.get()) {
+        http->SetCredentials(server->user, server->pass);
+        Log(lcHTTP, url);
+        http->Get(url);
+        Log(lcHTTP, "Size: " + std::to_string(http->AnswerSize()) + " Bytes");
+        std::string plain;
+        bool read = DecompressStream(http->AnswerText(), plain, kMaxRecordBytes);
+        if (read) {
+          TByteReader reader(plain);
+          read = Box->ReadFromStream(reader);
+        }
+        if (!read) Log(lcFunc, "ERROR: SwitchBox: the server's box record is broken");
+      }
+    }
+
+    const std::string bar(42, '#');
+    Log(lcFunc, bar);
+    Log(lcFunc, "Change Kelbo2 To: " + Box->name);
+    Log(lcFunc, bar);
+    if (TimerEPG) TimerEPG->stop();
+
+    bool started = false;
+    try {
+      started = InitKelbo(false);
+    } catch (const std::exception& e) {
+      Log(lcFunc, std::string("ERROR: InitKelbo, ") + e.what());
+    } catch (...) {
+      Log(lcFunc, "ERROR: InitKelbo");
+    }
+    if (!started) {
+      // Audio menu (later): emptied.
+      HourglassOff();
+      return true;
+    }
+    SwitchBusy = false;
+    ::Starting = false;
+    if (WindowHandler) WindowHandler->SetActiveBox(*Box);
+    return true;
+  } catch (const std::exception& e) {
+    Log(lcFunc, std::string("ERROR: SwitchBox, ") + e.what());
+  } catch (...) {
+    Log(lcFunc, "ERROR: SwitchBox");
+  }
+  return switched;
+}
+

@@ -1,0 +1,196 @@
+#pragma once
+// What the box window's tests share: a test's own settings and log in a
+// temporary folder, the program's flags and message pump, a free loopback
+// port, the announcements the instance under test sends, ordered log
+// checks, work run beside the event loop, model records as bytes, and a
+// transcoding compression preset.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QUdpSocket>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BinaryStream.h"
+#include "BoxWindowGlobals.h"
+#include "Compression.h"
+#include "GlobalFlags.h"
+#include "Host.h"
+#include "Log.h"
+#include "LogTail.h"
+#include "Options.h"
+#include "SettingsItems.h"
+
+namespace testsupport {
+
+// A fresh folder Prefix-XXXXXX in the temporary folder; empty when none
+// can be made.
+inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / Prefix).string() + "-XXXXXX";
+  return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
+// A test's own settings and log: Begin (in SetUp, under
+// ASSERT_NO_FATAL_FAILURE) makes a fresh temporary folder with the log file
+// Lumivo.log in it and puts a fresh TOptions in place of the global one; End
+// (in TearDown) puts the old settings back, closes the log and removes the
+// folder with everything in it.
+class TSettingsAndLog {
+ public:
+  void Begin(const std::string& Prefix) {
+    Folder = MakeTempFolder(Prefix);
+    ASSERT_FALSE(Folder.empty());
+    FOldOptions = Options;
+    Opt = std::make_unique<TOptions>();
+    Options = Opt.get();
+    ASSERT_TRUE(OpenLog((Folder / "Lumivo.log").string()));
+  }
+  void End() {
+    Options = FOldOptions;
+    Opt.reset();
+    CloseLog();
+    std::error_code ec;
+    if (!Folder.empty()) std::filesystem::remove_all(Folder, ec);
+  }
+  // What the log got since the last call.
+  std::string Logged() { return FTail.Fresh(Folder / "Lumivo.log"); }
+
+  std::filesystem::path Folder;
+  std::unique_ptr<TOptions> Opt;
+
+ private:
+  TOptions* FOldOptions = nullptr;
+  TLogTail FTail;
+};
+
+// The program's global flags as between two runs (nothing closing, starting
+// or switching, no full screen), and while a test runs every wait of the
+// program pumping Qt's events: Begin in SetUp, End in TearDown.
+inline void ClearProgramFlags() {
+  Closing = false;
+  StopAllThreads = false;
+  ::Starting = false;
+  SessionStarting = false;
+  SwitchBusy = false;
+  FullscreenActive = false;
+}
+inline void BeginProgramState() {
+  ClearProgramFlags();
+  SetMessagePump([] { QCoreApplication::processEvents(); });
+}
+inline void EndProgramState() {
+  SetMessagePump(nullptr);
+  ClearProgramFlags();
+}
+
+// A port free on 127.0.0.1 for TCP and UDP alike (vlc_base re-streams over
+// HTTP on the port it listens on for a UDP box).
+inline int FreePort() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const int tcp = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(tcp, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(tcp, reinterpret_cast<sockaddr*>(&a), &len);
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    const bool both = bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(udp);
+    close(tcp);
+    if (both) return ntohs(a.sin_port);
+  }
+  return 0;
+}
+
+// Hears what the instance under test announces: a free port becomes
+// broadcastport_udp and Listener is bound to 127.0.0.255 on it, sharing the
+// port. On Linux 127.0.0.255 is a plain local address of lo, not a
+// broadcast: a datagram to it reaches one socket only, and a socket bound to
+// it wins over the instance's 0.0.0.0.
+inline void ListenForAnnouncements(QUdpSocket& Listener, quint16& Port) {
+  {
+    QUdpSocket probe;  // a free port for this test
+    ASSERT_TRUE(probe.bind(QHostAddress::AnyIPv4, 0));
+    Port = probe.localPort();
+  }
+  Options->broadcastport_udp = std::to_string(Port);
+  ASSERT_TRUE(Listener.bind(QHostAddress("127.0.0.255"), Port,
+                            QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+}
+
+// The datagrams waiting on Socket, in the order they came.
+inline std::vector<std::string> ReadDatagrams(QUdpSocket& Socket) {
+  std::vector<std::string> all;
+  while (Socket.hasPendingDatagrams()) {
+    QByteArray data(static_cast<int>(Socket.pendingDatagramSize()), '\0');
+    Socket.readDatagram(data.data(), data.size());
+    all.push_back(data.toStdString());
+  }
+  return all;
+}
+
+// Each text after the one before it.
+inline void ExpectInOrder(const std::string& Text, const std::vector<std::string>& Parts) {
+  size_t at = 0;
+  for (const std::string& part : Parts) {
+    SCOPED_TRACE(part);
+    const size_t found = Text.find(part, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << part << "\n" << Text.substr(at);
+    at = found + part.size();
+  }
+}
+
+// Runs Work on another thread while this (the GUI) thread pumps events, so
+// that what Work waits for on the GUI thread runs; bounded like every wait
+// here.
+template <typename F>
+auto Pumped(F Work) {
+  using namespace std::chrono_literals;
+  auto done = std::async(std::launch::async, std::move(Work));
+  for (int i = 0; i < 20000 && done.wait_for(0ms) != std::future_status::ready; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(1ms);
+  }
+  return done.get();
+}
+
+// A model object's record, as it goes over the wire before compression.
+template <typename T>
+std::string Record(const T& Object) {
+  TByteWriter writer;
+  Object.WriteToStream(writer);
+  return writer.Take();
+}
+
+inline std::string Inflate(const std::string& Body) {
+  std::string plain;
+  EXPECT_TRUE(DecompressStream(Body, plain)) << "not a zlib stream, " << Body.size() << " bytes";
+  return plain;
+}
+
+// A preset that transcodes: H-264 at 1200 kbit/s at half the picture's
+// size, MP3 at 192 kbit/s in two channels; the other fields empty.
+inline std::shared_ptr<TCompPreset> TranscodingPreset() {
+  auto preset = std::make_shared<TCompPreset>();
+  preset->vcodec = "H-264";
+  preset->vbitrate = "1200";
+  preset->vscale = "0,5";
+  preset->acodec = "MP3";
+  preset->abitrate = "192";
+  preset->achannels = "2";
+  return preset;
+}
+
+}  // namespace testsupport
