@@ -131,6 +131,11 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
   if (!FrmOptions) {
     new TFrmOptions(FSettings, PluginFolder);
     FrmOptions->Hooks.IsStarting = [] { return ::Starting.load(); };
+    // Neither may be deleted while the program uses it.
+    FrmOptions->Hooks.ActiveBox = [this]() -> const TKelbo* { return CurrentBox(); };
+    FrmOptions->Hooks.ChosenServer = [this]() -> const TServerItem* {
+      return CurrentServer().get();
+    };
     // Later: the picture adjustment of the playing player and the menus.
   }
   InitBoxInterfaces();

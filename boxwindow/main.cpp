@@ -1,5 +1,6 @@
 // The program entry.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ int main(int argc, char* argv[]) {
   TInstanceLock instance;
   const TLockResult lock = instance.Take(InstanceLockFileName());
 
+  // libvlc draws its picture into X windows only: on a Wayland desktop the
+  // program runs through the desktop's X server (XWayland) unless told
+  // otherwise.
+  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
   TLumivoApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Lumivo"));
   InstallQtHost();

@@ -223,7 +223,10 @@ bool TFrmOptions::event(QEvent* Event) {
   return QDialog::event(Event);
 }
 
-void TFrmOptions::FormShow() { LoadSettings(); }
+void TFrmOptions::FormShow() {
+  LoadSettings();
+  TakeListsSnapshot();
+}
 
 void TFrmOptions::FormActivate() {
   if (FPausedBox || !Options) return;
@@ -286,7 +289,8 @@ void TFrmOptions::BtnOKClick() {
   FillCompPresetCombos(true);
   Log(lcFunc, "Options OK finished!");
   HourglassOff();
-  // The sliders' values are kept now.
+  // The sliders' values and the lists are kept now.
+  FListsShown.reset();
   if (Options)
     FShownPicture = {Options->color, Options->contrast, Options->brightness, Options->saturation,
                      Options->gamma};
@@ -314,7 +318,8 @@ void TFrmOptions::reject() {
                         Options->saturation * 0.1, Options->gamma * 0.5);
     }
   }
-  // Later: the list editors give back what they changed in place.
+  // The list editors changed their items in place.
+  RestoreListsSnapshot();
   QDialog::reject();
 }
 

@@ -18,7 +18,9 @@
 // Files: FrmOptions.cpp (frame, show, OK, Cancel, wheel, flag hints),
 // FrmOptionsPages*.cpp (the pages), FrmOptionsTransfers.cpp (settings to
 // pages and back), FrmOptionsLists.cpp (the list pickers),
-// FrmOptionsChecks.cpp (the box and server tests).
+// FrmOptionsChecks.cpp (the box and server tests), FrmOptionsBoxEditor.cpp,
+// FrmOptionsServerEditor.cpp and FrmOptionsPresetEditors.cpp (the list
+// editors), FrmOptionsUndo.cpp (Cancel for the lists).
 
 #include <QDialog>
 #include <QPointer>
@@ -42,6 +44,7 @@ class TIniFile;
 class TKelbo;
 class TNumEdit;
 class TSettings;
+struct TServerItem;
 
 // What the dialog asks of the running program. Each may stay empty (tests,
 // or before the program installs it); an empty one does nothing.
@@ -57,6 +60,10 @@ struct TFrmOptionsHooks {
   // After OK: the main window's per-box menus and compression preset menu
   // are built again.
   std::function<void()> RebuildMenus;
+  // The box the main window shows, and the server that client or server
+  // mode uses: neither may be deleted.
+  std::function<const TKelbo*()> ActiveBox;
+  std::function<const TServerItem*()> ChosenServer;
 };
 
 class TFrmOptions : public QDialog {
@@ -101,6 +108,19 @@ class TFrmOptions : public QDialog {
   void FillRecPresetCombos(bool Full);
   void FillKelboCombos();
   void FillServerCombo();
+
+  // The list editors (FrmOptionsBoxEditor.cpp, FrmOptionsServerEditor.cpp,
+  // FrmOptionsPresetEditors.cpp). Load shows item I with Loading set (the
+  // box editor shows a new box's values for -1); Store copies the editors
+  // into item I. Both do nothing for a position the list does not have.
+  void LoadKelboEditor(int I);
+  void StoreKelboEditor(int I);
+  void LoadServerEditor(int I);
+  void StoreServerEditor(int I);
+  void LoadCompPresetEditor(int I);
+  void StoreCompPresetEditor(int I);
+  void LoadRecPresetEditor(int I);
+  void StoreRecPresetEditor(int I);
 
   // One echo request to Host (WebPort for hosts that only answer there),
   // waiting at most TimeoutMs while messages run. Sets PingReplied on an
@@ -161,6 +181,25 @@ class TFrmOptions : public QDialog {
   QLabel* LblCheckStatus = nullptr;
   QPushButton* BtnDeleteKelbo = nullptr;
   QPushButton* BtnAddKelbo = nullptr;
+  // The box editor: "General"
+  QLineEdit* EdtKelboName = nullptr;
+  QLineEdit* EdtKelboIp = nullptr;
+  TNumEdit* EdtKelboPort = nullptr;
+  QLineEdit* EdtKelboUser = nullptr;
+  QLineEdit* EdtKelboPass = nullptr;
+  QComboBox* CmbStreamType = nullptr;
+  TNumEdit* EdtKelboTelnetPort = nullptr;
+  QLineEdit* EdtKelboTelnetUser = nullptr;
+  QLineEdit* EdtKelboTelnetPass = nullptr;
+  QLineEdit* EdtKelboTelnetNhttpd = nullptr;
+  // ... and "Online"
+  QCheckBox* ChkOnlineUsage = nullptr;
+  QLineEdit* EdtVlcIp = nullptr;
+  QLineEdit* EdtIpInet = nullptr;
+  TNumEdit* EdtVLCPort = nullptr;
+  QLineEdit* EdtVLCUser = nullptr;
+  QLineEdit* EdtVLCPass = nullptr;
+  QComboBox* CmbVlcCompOnline = nullptr;
 
   // --- "Servers": selector, buttons, test; the editor's controls are made
   // here (the server test reads them) and bound by the editor.
@@ -210,12 +249,31 @@ class TFrmOptions : public QDialog {
   QPushButton* BtnAddCompPreset = nullptr;
   QPushButton* BtnDelCompPreset = nullptr;
   QWidget* PnlCompPresetEditor = nullptr;
+  QLineEdit* EdtCompPresetName = nullptr;
+  QComboBox* CmbVCodec = nullptr;
+  TNumEdit* EdtVBitrate = nullptr;
+  TNumEdit* EdtVScale = nullptr;
+  TNumEdit* EdtVWidth = nullptr;
+  TNumEdit* EdtVHeight = nullptr;
+  TNumEdit* EdtVFPS = nullptr;
+  QComboBox* CmbACodec = nullptr;
+  TNumEdit* EdtABitrate = nullptr;
+  TNumEdit* EdtAChannels = nullptr;
+  QCheckBox* ChkAllAudio = nullptr;
+  QComboBox* CmbMuxTv = nullptr;
+  QComboBox* CmbMuxRadio = nullptr;
   QComboBox* CmbRecPresets = nullptr;
   QPushButton* BtnAddRecPreset = nullptr;
   QPushButton* BtnDelRecPreset = nullptr;
   QWidget* PnlRecPresetEditor = nullptr;
-  // Made by the record preset editor; BtnRecordpathClick fills it.
+  QLineEdit* EdtRecPresetName = nullptr;
+  QLineEdit* EdtFileSyntax = nullptr;
+  // BtnRecordpathClick (BtnRecordpath) fills it.
   QLineEdit* EdtRecordPath = nullptr;
+  QPushButton* BtnRecordpath = nullptr;
+  QComboBox* CmbVlcCompRecTv = nullptr;
+  QComboBox* CmbVlcCompRecRadio = nullptr;
+  QCheckBox* ChkRecordWithPlayback = nullptr;
   QCheckBox* ChkVlcProvideActive = nullptr;
   QLineEdit* EdtVlcProvideOptions = nullptr;
   QCheckBox* ChkVlcRecordActive = nullptr;
@@ -267,6 +325,26 @@ class TFrmOptions : public QDialog {
   void BtnResetClick();
   void BtnLibVlcClick();
   void BtnRecordpathClick();
+  // The list editors: select, editor change, New, Delete.
+  void CmbKelboClick();
+  void BtnUpdateKelboClick();
+  void BtnAddKelboClick();
+  void BtnDeleteKelboClick();
+  void CmbServersClick();
+  void CmbServersChange();
+  void BtnUpdateServerClick();
+  void BtnAddServerClick();
+  void BtnDelServerClick();
+  void CmbCompPresetsClick();
+  void CmbCompPresetsChange();
+  void BtnUpdateCompPresetClick();
+  void BtnAddCompPresetClick();
+  void BtnDelCompPresetClick();
+  void CmbRecPresetsClick();
+  void CmbRecPresetsChange();
+  void BtnUpdateRecPresetClick();
+  void BtnAddRecPresetClick();
+  void BtnDelRecPresetClick();
 
   // Escape and the window's close button cancel.
   void reject() override;
@@ -293,6 +371,21 @@ class TFrmOptions : public QDialog {
   void BuildTimerPage();
   void BuildHotkeyPage();
   void BuildAdvancedPage();
+  // The list editors, into the containers of their pages.
+  void BuildKelboEditor();
+  void BuildServerEditor();
+  void BuildCompPresetEditor();
+  void BuildRecPresetEditor();
+  // The editors' values on a first run.
+  void SetEditorFirstRunValues();
+  // Step one of every editor change: the dialog is shown, Selector has a
+  // selection and no load is running.
+  bool MayStore(const QComboBox* Selector) const;
+  // The editors change the lists in place; Cancel gives back the lists as
+  // they were at showing (FrmOptionsUndo.cpp).
+  struct TListsSnapshot;
+  void TakeListsSnapshot();
+  void RestoreListsSnapshot();
   // True when the wheel was used: a focused date or time picker of the
   // timer page stepped, or the hotkey page scrolled.
   bool FormMouseWheel(bool Up);
@@ -313,6 +406,8 @@ class TFrmOptions : public QDialog {
     int Color = 0, Contrast = 0, Brightness = 0, Saturation = 0, Gamma = 0;
   } FShownPicture;
   int FTestsRunning = 0;
+  // The lists at showing; none after OK.
+  std::shared_ptr<TListsSnapshot> FListsShown;
   bool FWheelFilterInstalled = false;
 };
 

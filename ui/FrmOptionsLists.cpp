@@ -29,13 +29,12 @@ void Refill(QComboBox* Combo, const List& Items, int Position = -2) {
 void TFrmOptions::FillCompPresetCombos(bool Full) {
   if (!Options) return;
   const TCompPresets& presets = Options->CompPresets;
-  for (QComboBox* picker : {CmbStreamCompPreset, CmbVLCCustomCompPreset, CmbServerCompPreset})
+  for (QComboBox* picker : {CmbStreamCompPreset, CmbVLCCustomCompPreset, CmbServerCompPreset,
+                            CmbVlcCompOnline, CmbVlcCompRecTv, CmbVlcCompRecRadio})
     Refill(picker, presets);
-  // Later: the box editor's CmbVlcCompOnline and the record preset editor's
-  // CmbVlcCompRecTv and CmbVlcCompRecRadio.
   if (Full) {
     Refill(CmbCompPresets, presets, Options->comppreset_index);
-    // Later: the compression preset editor shows the selected preset.
+    LoadCompPresetEditor(Options->comppreset_index);
   }
 }
 
@@ -50,19 +49,20 @@ void TFrmOptions::FillRecPresetCombos(bool Full) {
   }
   if (Full) {
     Refill(CmbRecPresets, presets, Options->recpreset_index);
-    // Later: the record preset editor shows the selected preset.
+    LoadRecPresetEditor(Options->recpreset_index);
   }
 }
 
 void TFrmOptions::FillKelboCombos() {
   if (!Options) return;
   Refill(CmbKelbo, Options->Boxes, Options->kelbo_index);
-  // Later: the timer page's CmbTimerKelbo, and the box editor shows the
-  // selected box.
+  // Later: the timer page's CmbTimerKelbo.
+  // (-1 would show a new box's values.)
+  if (Options->kelbo_index >= 0) LoadKelboEditor(Options->kelbo_index);
 }
 
 void TFrmOptions::FillServerCombo() {
   if (!Options) return;
   Refill(CmbServers, Options->Servers, Options->server_index);
-  // Later: the server editor shows the selected server.
+  LoadServerEditor(Options->server_index);
 }

@@ -179,6 +179,7 @@ void TFrmOptions::BuildBoxesPage() {
   page->addLayout(top);
   page->addWidget(PgcKelbo, 1);
   page->addLayout(bottom);
+  BuildKelboEditor();
 }
 
 void TFrmOptions::BuildServersPage() {
@@ -218,6 +219,7 @@ void TFrmOptions::BuildServersPage() {
   page->addWidget(PnlServerEditor);
   page->addStretch();
   page->addLayout(bottom);
+  BuildServerEditor();
 }
 
 void TFrmOptions::BuildTimerPage() {

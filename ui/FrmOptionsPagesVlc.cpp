@@ -64,6 +64,8 @@ void TFrmOptions::BuildVlcPage() {
                 BtnDelCompPreset, "BtnDelCompPreset", PnlCompPresetEditor, "PnlCompPresetEditor");
   BuildListPage(TabSheet7, CmbRecPresets, "CmbRecPresets", BtnAddRecPreset, "BtnAddRecPreset",
                 BtnDelRecPreset, "BtnDelRecPreset", PnlRecPresetEditor, "PnlRecPresetEditor");
+  BuildCompPresetEditor();
+  BuildRecPresetEditor();
   BuildVlcAdvancedPage();
 }
 

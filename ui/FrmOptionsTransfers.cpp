@@ -339,7 +339,6 @@ void TFrmOptions::SetFirstRunValues() {
   WordToForm(CmbAspectRatio, "default");
   WordToForm(CmbCropping, "default");
   SetIndex(CmbKelbo, 0);
-  // Later: the box and compression preset editors' starting values (stream
-  // type, codecs, scale, size, frame rate).
+  SetEditorFirstRunValues();
   for (int item : {0, 11, 14, 16}) LstFlags->item(item)->setCheckState(Qt::Checked);
 }
