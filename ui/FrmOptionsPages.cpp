@@ -162,17 +162,13 @@ void TFrmOptions::BuildBoxesPage() {
   CmbKelboInterface->setVisible(false);
   CmbKelboInterface->setEnabled(false);
 
-  BtnCheck = NewButton(TabBoxes, "BtnCheck", "Test");
-  LblCheckStatus = new QLabel(QStringLiteral("..."), TabBoxes);
-  LblCheckStatus->setObjectName(QStringLiteral("LblCheckStatus"));
-  LblCheckStatus->setTextFormat(Qt::PlainText);
-  BtnDeleteKelbo = NewButton(TabBoxes, "BtnDeleteKelbo", "Delete");
-  BtnAddKelbo = NewButton(TabBoxes, "BtnAddKelbo", "New");
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(BtnCheck);
-  bottom->addWidget(LblCheckStatus, 1);
-  bottom->addWidget(BtnDeleteKelbo);
-  bottom->addWidget(BtnAddKelbo);
+  const TTestRow row =
+      NewTestRow(TabBoxes, "BtnCheck", "LblCheckStatus", "BtnDeleteKelbo", "BtnAddKelbo");
+  BtnCheck = row.Test;
+  LblCheckStatus = row.Status;
+  BtnDeleteKelbo = row.Delete;
+  BtnAddKelbo = row.Add;
+  QHBoxLayout* bottom = row.Layout;
 
   auto* page = new QVBoxLayout(TabBoxes);
   page->setContentsMargins(4, 4, 4, 4);
@@ -201,17 +197,13 @@ void TFrmOptions::BuildServersPage() {
   AddRow(form, "Password", EdtServerPassword);
   AddRow(form, "Compression", CmbServerCompPreset);
 
-  BtnCheckServer = NewButton(TabServers, "BtnCheckServer", "Test");
-  LblCheckServerStatus = new QLabel(QStringLiteral("..."), TabServers);
-  LblCheckServerStatus->setObjectName(QStringLiteral("LblCheckServerStatus"));
-  LblCheckServerStatus->setTextFormat(Qt::PlainText);
-  BtnDelServer = NewButton(TabServers, "BtnDelServer", "Delete");
-  BtnAddServer = NewButton(TabServers, "BtnAddServer", "New");
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(BtnCheckServer);
-  bottom->addWidget(LblCheckServerStatus, 1);
-  bottom->addWidget(BtnDelServer);
-  bottom->addWidget(BtnAddServer);
+  const TTestRow row = NewTestRow(TabServers, "BtnCheckServer", "LblCheckServerStatus",
+                                 "BtnDelServer", "BtnAddServer");
+  BtnCheckServer = row.Test;
+  LblCheckServerStatus = row.Status;
+  BtnDelServer = row.Delete;
+  BtnAddServer = row.Add;
+  QHBoxLayout* bottom = row.Layout;
 
   auto* page = new QVBoxLayout(TabServers);
   page->setContentsMargins(4, 4, 4, 4);

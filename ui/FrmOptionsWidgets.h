@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,4 +81,30 @@ inline QFormLayout* NewForm(QWidget* Parent) {
 // A label beside a field: "Caption" then the field, in Form.
 inline void AddRow(QFormLayout* Form, const char* Caption, QWidget* Field) {
   Form->addRow(QString::fromUtf8(Caption), Field);
+}
+
+// A list page's bottom row: the test button with its status label (plain
+// text: it shows what a box or server answered), then "Delete" and "New".
+struct TTestRow {
+  QPushButton* Test = nullptr;
+  QLabel* Status = nullptr;
+  QPushButton* Delete = nullptr;
+  QPushButton* Add = nullptr;
+  QHBoxLayout* Layout = nullptr;
+};
+inline TTestRow NewTestRow(QWidget* Page, const char* TestName, const char* StatusName,
+                           const char* DeleteName, const char* AddName) {
+  TTestRow row;
+  row.Test = NewButton(Page, TestName, "Test");
+  row.Status = new QLabel(QStringLiteral("..."), Page);
+  row.Status->setObjectName(StatusName);
+  row.Status->setTextFormat(Qt::PlainText);
+  row.Delete = NewButton(Page, DeleteName, "Delete");
+  row.Add = NewButton(Page, AddName, "New");
+  row.Layout = new QHBoxLayout;
+  row.Layout->addWidget(row.Test);
+  row.Layout->addWidget(row.Status, 1);
+  row.Layout->addWidget(row.Delete);
+  row.Layout->addWidget(row.Add);
+  return row;
 }
