@@ -82,12 +82,6 @@ class TStreamError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline std::string IntText(int64_t Value) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, Value);
-  return std::string(buf, res.ptr);
-}
-
 // Digits only (blanks around allowed), at most nine.
 inline bool ParseNumber(std::string_view Text, int64_t& Value) {
   const std::string t = TrimWhite(Text);
@@ -196,14 +190,9 @@ inline bool FetchRecord(TIEHTTP& Http, const std::string& URL, std::string& Plai
 // body that inflates to more is no such record.
 inline constexpr size_t kMaxRecordBytes = size_t{16} << 20;
 
-inline bool Digits(std::string_view Text) {
-  return !Text.empty() &&
-         std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A port as text: 1 to 65535, digits only. 0 for anything else.
 inline int PortOf(std::string_view Text) {
-  if (Text.empty() || Text.size() > 5 || !Digits(Text)) return 0;
+  if (Text.empty() || Text.size() > 5 || !IsDigits(Text)) return 0;
   int value = 0;
   std::from_chars(Text.data(), Text.data() + Text.size(), value);
   return value >= 1 && value <= 65535 ? value : 0;
@@ -217,7 +206,7 @@ inline bool IsIPv4(std::string_view Text) {
     const size_t dot = Text.find('.', start);
     const std::string_view part =
         Text.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (part.empty() || part.size() > 3 || !Digits(part)) return false;
+    if (part.empty() || part.size() > 3 || !IsDigits(part)) return false;
     int value = 0;
     std::from_chars(part.data(), part.data() + part.size(), value);
     if (value > 255) return false;

@@ -48,10 +48,10 @@ std::optional<double> ReadNumber(std::string_view Text) {
     t[sep] = '.';
     const std::string_view whole = std::string_view(t).substr(0, sep),
                            fraction = std::string_view(t).substr(sep + 1);
-    if ((!whole.empty() && !Digits(whole)) || (!fraction.empty() && !Digits(fraction)) ||
+    if ((!whole.empty() && !IsDigits(whole)) || (!fraction.empty() && !IsDigits(fraction)) ||
         (whole.empty() && fraction.empty()))
       return std::nullopt;
-  } else if (!Digits(t)) {
+  } else if (!IsDigits(t)) {
     return std::nullopt;
   }
   double value = 0;

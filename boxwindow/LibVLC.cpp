@@ -81,12 +81,6 @@ void RunStop(const std::shared_ptr<TStopJob>& Job) {
   }
 }
 
-std::string IntText(long long Value) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, Value);
-  return std::string(buf, res.ptr);
-}
-
 std::string LibvlcError(const TLibVLCApi& Api) {
   const char* msg = Api.libvlc_errmsg();
   return msg && *msg ? std::string(msg) : std::string("no error text");

@@ -25,18 +25,6 @@ namespace web_commands {
 
 namespace {
 
-std::string Decimal(int64_t Value) {
-  char text[24];
-  return std::string(text, std::to_chars(text, text + sizeof text, Value).ptr);
-}
-
-bool IsDigits(std::string_view Text) {
-  if (Text.empty()) return false;
-  for (char c : Text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 int HexValue(char C) {
   if (C >= '0' && C <= '9') return C - '0';
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
@@ -152,7 +140,7 @@ void InfoChannels(TContext& C) {
   Answer(C, std::move(text));
 }
 
-void InfoTime(TContext& C) { Answer(C, Decimal(LocalDateTimeToUnix(NowDateTime()))); }
+void InfoTime(TContext& C) { Answer(C, IntText(LocalDateTimeToUnix(NowDateTime()))); }
 
 void InfoMode(TContext& C) {
   if (Options && Options->mode < ModeNames.size()) Answer(C, std::string(ModeNames[Options->mode]));
@@ -162,15 +150,15 @@ void InfoStreamPort(TContext& C) {
   if (!Options) return;
   const std::string port = TrimWhite(Options->streamport_prov);
   if (port.size() > 5 || !IsDigits(port)) return;
-  Answer(C, Decimal(ParseIndex(port) + int64_t{Options->kelbo_index}));
+  Answer(C, IntText(ParseIndex(port) + int64_t{Options->kelbo_index}));
 }
 
 void InfoBoxCount(TContext& C) {
-  if (Options) Answer(C, Decimal(Options->Boxes.Count()));
+  if (Options) Answer(C, IntText(Options->Boxes.Count()));
 }
 
 void InfoBoxIndex(TContext& C) {
-  if (Options) Answer(C, Decimal(Options->kelbo_index));
+  if (Options) Answer(C, IntText(Options->kelbo_index));
 }
 
 void InfoStreamMode(TContext& C) {

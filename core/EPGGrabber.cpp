@@ -19,6 +19,7 @@
 #include "Kelbo.h"
 #include "Log.h"
 #include "Options.h"
+#include "TextHelpers.h"
 
 using namespace epg_grabber;
 

@@ -33,7 +33,4 @@ void SetElapsed(TChannelProgram& P, TDateTime Now);
 // Text is no such number or does not fit 64 bits.
 bool ParseInt64(std::string_view Text, int64_t& Value);
 
-// Decimal text of Value, whatever the locale.
-std::string IntText(int64_t Value);
-
 }  // namespace epg_grabber

@@ -43,12 +43,6 @@ bool ParseInt64(std::string_view Text, int64_t& Value) {
   return !Text.empty() && ec == std::errc() && ptr == end;
 }
 
-std::string IntText(int64_t Value) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, Value);
-  return std::string(buf, res.ptr);
-}
-
 }  // namespace epg_grabber
 
 using namespace epg_grabber;

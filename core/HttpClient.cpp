@@ -12,6 +12,7 @@
 #include "Delay.h"
 #include "Host.h"
 #include "Log.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ std::string WithoutCredentials(std::string_view URL) {
   std::string out(URL.substr(0, start));
   out.append(URL.substr(start + at + 1));
   return out;
-}
-
-std::string Decimal(long long Value) {
-  char text[24];
-  auto result = std::to_chars(text, text + sizeof text, Value);
-  return std::string(text, result.ptr);
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -234,7 +229,7 @@ bool TIEHTTP::Perform(const std::string& EncodedURL) {
     FTimedOut = code == CURLE_OPERATION_TIMEDOUT;
     FAborted = code == CURLE_ABORTED_BY_CALLBACK;
     if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
-      FErrorText = "answer larger than " + Decimal(static_cast<long long>(kMaxAnswerBytes)) + " bytes";
+      FErrorText = "answer larger than " + IntText(static_cast<long long>(kMaxAnswerBytes)) + " bytes";
     else if (transfer.OutOfMemory)
       FErrorText = "out of memory";
     else
@@ -242,7 +237,7 @@ bool TIEHTTP::Perform(const std::string& EncodedURL) {
     return false;
   }
   if (status < 200 || status > 299) {
-    FErrorText = "HTTP " + Decimal(status);
+    FErrorText = "HTTP " + IntText(status);
     return false;
   }
   FAnswer = std::move(body);

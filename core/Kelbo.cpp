@@ -15,12 +15,6 @@ namespace {
 
 int Selectable(int Index, int Count) { return Index >= 0 && Index < Count ? Index : -1; }
 
-std::string IntText(int32_t Value) {
-  char buf[12];
-  auto res = std::to_chars(buf, buf + sizeof buf, Value);
-  return std::string(buf, res.ptr);
-}
-
 }  // namespace
 
 TKelbo::TKelbo()

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Log.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ const telnet_telopt_t kTelopts[] = {
     {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
     {-1, 0, 0},
 };
-
-std::string Decimal(long long Value) {
-  char text[24];
-  auto result = std::to_chars(text, text + sizeof text, Value);
-  return std::string(text, result.ptr);
-}
 
 std::string ErrorText(int Error) { return std::generic_category().message(Error); }
 
@@ -261,7 +256,7 @@ bool TTelnetTerminal::Connect() {
   freeaddrinfo(addresses);
   if (fd < 0) {
     Log(lcTCP, "ERROR: telnet connection to " + peer + " failed: " + ErrorText(error) +
-                   (error == ETIMEDOUT ? " (" + Decimal(timeoutMs) + " ms)" : ""));
+                   (error == ETIMEDOUT ? " (" + IntText(timeoutMs) + " ms)" : ""));
     return false;
   }
 

@@ -263,3 +263,15 @@ bool SameText(std::string_view A, std::string_view B) {
   }
   return true;
 }
+
+std::string IntText(int64_t Value) {
+  char text[24];
+  return std::string(text, std::to_chars(text, text + sizeof text, Value).ptr);
+}
+
+bool IsDigits(std::string_view Text) {
+  if (Text.empty()) return false;
+  for (char c : Text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}

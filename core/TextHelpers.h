@@ -11,6 +11,13 @@
 #include <string_view>
 #include <vector>
 
+// The decimal text of Value: no locale, no grouping.
+std::string IntText(int64_t Value);
+
+// True for a non-empty text of ASCII digits only (no sign, no blanks; the
+// <cctype> tests would follow the locale Qt sets).
+bool IsDigits(std::string_view Text);
+
 // A when Condition holds, else B.
 std::string IfThenStr(bool Condition, std::string_view A, std::string_view B);
 

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string IntText(int64_t Value) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, Value);
-  return std::string(buf, res.ptr);
-}
-
 // ASCII only: the <cctype> tests follow the locale that Qt set.
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiAlnum(char c) {
@@ -24,13 +18,6 @@ bool IsAsciiAlnum(char c) {
 }
 bool IsAsciiHex(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool IsDigits(std::string_view Text) {
-  if (Text.empty()) return false;
-  for (char c : Text)
-    if (!IsAsciiDigit(c)) return false;
-  return true;
 }
 
 // A whole number of at most nine digits (no sign, blanks around allowed);
