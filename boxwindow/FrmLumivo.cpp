@@ -1,6 +1,7 @@
 #include "FrmLumivo.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -9,8 +10,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "BoxInterface.h"
 #include "BoxStatus.h"
@@ -213,18 +212,14 @@ void TFrmLumivo::SaveEPG() {
 
 void TFrmLumivo::InitBoxInterfaces() {
   TOptions& opt = FSettings.Opt();
-  if (!opt.Interfaces) return;
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(PluginFolder, error)) {
-    const std::filesystem::path& path = entry.path();
-    if (path.extension() != ".so" || path.filename() == "Lumivo.so") continue;
-    if (!entry.is_regular_file(error)) continue;
-    names.push_back(path.filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names)
+  if (!opt.Interfaces || !FrmOptions) return;
+  // The options dialog found the candidates in PluginFolder when it was
+  // made; the program loads the same ones.
+  const QComboBox& candidates = *FrmOptions->CmbKelboInterface;
+  for (int i = 0; i < candidates.count(); ++i) {
+    const std::string name = candidates.itemText(i).toStdString();
     opt.Interfaces->Add(name, TBoxInterface::Create(name, PluginFolder + name));
+  }
 }
 
 void TFrmLumivo::FormActivateMain() {

@@ -50,8 +50,9 @@ class TFrmLumivo : public TBoxWindow {
   bool StartServers();
   void LoadEPG();
   void SaveEPG();
-  // One TBoxInterface per "*.so" of PluginFolder (but "Lumivo.so", the hook
-  // library's name), in name order, into Options.Interfaces.
+  // One TBoxInterface per plug-in candidate of the options dialog (every
+  // "*.so" of PluginFolder but "Lumivo.so", the hook library's name, in name
+  // order), into Options.Interfaces.
   void InitBoxInterfaces();
 
   // One press of the sleep hotkey (15, 30, ... 120 minutes, then off).
