@@ -1,15 +1,20 @@
 // The zap from the user's choice to the picture: the box window's
-// SwitchChannel against a simulated box through the real plug-in, with the
-// program's default settings but delay_after_zapto 0 (and no providing
-// instance, which shows nothing), timed from the call to the first decoded
-// picture of the new channel in vlc_play (libvlc's decoded-video counter
-// rising above 0). The baseline is a bare libvlc player with the same dummy
-// outputs opening the same stream address of the box, timed the same way,
-// in the same run. Each round zaps between two channels while the old one
-// plays, then measures the bare player while the new one plays on. Medians
-// of the rounds; the ratio is zap time over bare time. The zap's fixed waits
-// (settings of the stream engine and the zap) are printed beside it: most of
-// the zap is those waits.
+// SwitchChannel against a simulated box through the real plug-in, timed from
+// the call to the first decoded picture of the new channel in vlc_play
+// (libvlc makes the video output when the decoder hands over its first
+// picture; its decoded-picture counter would only show it at the next
+// statistics refresh, a quarter second later). The baseline is a bare libvlc
+// player with the same dummy outputs opening the same stream address of the
+// box, timed the same way, in the same run. Each round zaps between two
+// channels while the old one plays, then measures the bare player while the
+// new one plays on. Medians of the rounds.
+//
+// Two configurations: the program's default settings with delay_after_zapto
+// 0 (the ratio line), and every wait the settings hold at 0 with a 100 ms
+// caching wait, which leaves the zap's own work: the box's zap command, the
+// fixed 100 ms before the sub-channel request, the stream information, and
+// the chain from the box through vlc_base's local re-stream to vlc_play. No
+// providing instance (it shows nothing).
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,11 +63,8 @@ double MsUntil(Clock::time_point Start, const std::function<bool()>& Done) {
   return std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
 }
 
-bool Decoding(TLibVLC* Player) {
-  if (!Player || !Player->IsPlaying()) return false;
-  TVLCStats stats;
-  Player->GetStats(stats);
-  return stats.i_decoded_video > 0;
+bool ShowsPicture(TLibVLC* Player) {
+  return Player && Player->IsPlaying() && Player->HasVideoOutput();
 }
 
 double Median(std::vector<double> Values) {
@@ -140,45 +142,63 @@ int main(int argc, char** argv) {
         TLibVLC::Create("bare", "", {"--vout=dummy", "--aout=adummy"}, 4, nullptr, error);
     if (!bare) return Fail("bare libvlc: " + error);
 
-    std::vector<double> zaps, bares;
-    std::printf("round  zap ms   bare ms\n");
-    for (int round = 0; round < kRounds && result == 0; ++round) {
-      const std::shared_ptr<TChannel>& next = channels[(round + 1) % 2];
-      if (!Decoding(box->VLC->VlcPlay) &&
-          MsUntil(Clock::now(), [&] { return Decoding(box->VLC->VlcPlay); }) < 0) {
-        result = Fail("the old channel does not play");
-        break;
-      }
-      const Clock::time_point zapStart = Clock::now();
-      window->SwitchChannel(box.get(), next, true);
-      const double zap = MsUntil(zapStart, [&] { return Decoding(box->VLC->VlcPlay); });
-      const std::string url = box->LiveURL;
-
-      const Clock::time_point bareStart = Clock::now();
-      const bool started = bare->PlayMedia(url, {});
-      const double plain = started ? MsUntil(bareStart, [&] { return Decoding(bare.get()); }) : -1;
-      bare->StopAndRelease();
-      if (zap < 0 || plain < 0) {
-        result = Fail(zap < 0 ? "no picture after the zap" : "no picture in the bare player");
-        break;
-      }
-      zaps.push_back(zap);
-      bares.push_back(plain);
-      std::printf("%5d  %7.0f  %7.0f\n", round + 1, zap, plain);
-    }
-
-    if (result == 0) {
-      const double zap = Median(zaps), plain = Median(bares);
-      // Stop, stream information, sub-channel request, caching, vlc_base's
-      // head start and vlc_play's start.
+    // The zap's fixed waits under the current settings: the stop, the stream
+    // information, the sub-channel request, caching, vlc_base's head start
+    // and vlc_play's start.
+    auto fixedWaits = [&] {
       const TOptions& o = *options;
-      const int waits = o.delay_after_vlc_play_stop + o.delay_before_streaminfo + 100 +
-                        std::atoi(o.cachelivehttp.c_str()) + o.delay_after_vlc_base_start +
-                        o.delay_after_vlc_play_start + o.delay_after_zapto;
-      std::printf("zap median: %.0f ms (fixed waits in it: %d ms)\n", zap, waits);
-      std::printf("bare libvlc median: %.0f ms\n", plain);
-      std::printf("ratio zap: %.2f (target <= 1.3)\n", plain > 0 ? zap / plain : 0.0);
+      return o.delay_after_vlc_play_stop + o.delay_before_streaminfo + 100 +
+             std::atoi(o.cachelivehttp.c_str()) + o.delay_after_vlc_base_start +
+             o.delay_after_vlc_play_start + o.delay_after_zapto;
+    };
+    // Rounds of zap and bare player; false after a failure (result set).
+    auto runRounds = [&](const char* Title, double& ZapMedian, double& BareMedian) {
+      std::vector<double> zaps, bares;
+      std::printf("%s (fixed waits %d ms)\nround  zap ms   bare ms\n", Title, fixedWaits());
+      for (int round = 0; round < kRounds; ++round) {
+        const std::shared_ptr<TChannel>& next = channels[(round + 1) % 2];
+        if (!ShowsPicture(box->VLC->VlcPlay) &&
+            MsUntil(Clock::now(), [&] { return ShowsPicture(box->VLC->VlcPlay); }) < 0) {
+          result = Fail("the old channel does not play");
+          return false;
+        }
+        const Clock::time_point zapStart = Clock::now();
+        window->SwitchChannel(box.get(), next, true);
+        const double zap = MsUntil(zapStart, [&] { return ShowsPicture(box->VLC->VlcPlay); });
+        const std::string url = box->LiveURL;
+
+        const Clock::time_point bareStart = Clock::now();
+        const bool started = bare->PlayMedia(url, {});
+        const double plain =
+            started ? MsUntil(bareStart, [&] { return ShowsPicture(bare.get()); }) : -1;
+        bare->StopAndRelease();
+        if (zap < 0 || plain < 0) {
+          result = Fail(zap < 0 ? "no picture after the zap" : "no picture in the bare player");
+          return false;
+        }
+        zaps.push_back(zap);
+        bares.push_back(plain);
+        std::printf("%5d  %7.0f  %7.0f\n", round + 1, zap, plain);
+      }
+      ZapMedian = Median(zaps);
+      BareMedian = Median(bares);
+      std::printf("zap median: %.0f ms, bare libvlc median: %.0f ms\n\n", ZapMedian, BareMedian);
+      return true;
+    };
+
+    double zap = 0, plain = 0, ownZap = 0, ownBare = 0;
+    if (runRounds("Default settings, delay_after_zapto 0", zap, plain)) {
+      TOptions& o = *options;
+      o.delay_after_vlc_play_stop = o.delay_after_vlc_play_start = 0;
+      o.delay_after_vlc_base_start = o.delay_before_streaminfo = 0;
+      o.cachelivehttp = "100";
+      const int waits = fixedWaits();
+      if (runRounds("Every wait setting 0, caching 100 ms", ownZap, ownBare))
+        std::printf("zap with the waits at 0: %.0f ms, %.0f ms of it fixed waits (%.2f x bare)\n",
+                    ownZap, static_cast<double>(waits), ownBare > 0 ? ownZap / ownBare : 0.0);
     }
+    if (result == 0)
+      std::printf("ratio zap: %.2f (target <= 1.3)\n", plain > 0 ? zap / plain : 0.0);
 
     // libvlc unloads its modules with its last instance, and the leak
     // checker then sees their blocks without a module to name: one instance

@@ -19,7 +19,11 @@
 //   job; the video output is whichever of libvlc's draws into the window
 //   (binding the window overrides a chosen one, so vlc_output has no say);
 // - ":http-reconnect" is known only to the old HTTP module, which 3.0 no
-//   longer picks for http:// addresses.
+//   longer picks for http:// addresses;
+// - 3.0's stream output holds a new stream back until it has 1.5 s of it
+//   before muxing anything (a wait 1.1 did not have, which a zap would pay
+//   on top of the caching wait): every instance muxes after 300 ms. Only an
+//   instance argument reaches it; a media option does not.
 // Those slots stay empty. The tests pin every list.
 //
 // The parts: this file makes the instances; BoxWindowStreamOptions.cpp
@@ -62,6 +66,7 @@ std::vector<std::string> TBoxWindow::VLCInstanceArgs(bool WithVideo) {
   }
   // "--high-priority" and "--no-high-priority" exist only on Windows; on
   // Linux libvlc_new refuses them, so vlc_high_prio has nothing to say.
+  args.Add("--sout-mux-caching=300");
   if (WithVideo) {
     // What libvlc 3.0 no longer takes from the media (see the file head).
     // The video output is libvlc's choice among those that draw into the

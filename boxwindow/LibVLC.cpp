@@ -326,6 +326,10 @@ bool TLibVLC::IsPlaying() const {
   return FPlayer && FApi->libvlc_media_player_is_playing(FPlayer) == 1;
 }
 
+bool TLibVLC::HasVideoOutput() const {
+  return FPlayer && FApi->libvlc_media_player_has_vout(FPlayer) > 0;
+}
+
 static_assert(int(TLibVLC::TState::Opening) == libvlc_Opening &&
               int(TLibVLC::TState::Playing) == libvlc_Playing &&
               int(TLibVLC::TState::Ended) == libvlc_Ended &&

@@ -90,6 +90,9 @@ class TLibVLC {
   void Stop();
   void StopAndRelease();
   bool IsPlaying() const;
+  // The player has a video output: libvlc makes it when the first picture
+  // has been decoded.
+  bool HasVideoOutput() const;
   // libvlc's player state; None without a player.
   enum class TState { None, Opening, Buffering, Playing, Paused, Stopped, Ended, Error };
   TState State() const;

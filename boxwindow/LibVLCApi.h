@@ -27,6 +27,7 @@
   X(libvlc_media_player_pause)             \
   X(libvlc_media_player_stop)              \
   X(libvlc_media_player_is_playing)        \
+  X(libvlc_media_player_has_vout)          \
   X(libvlc_media_player_get_state)         \
   X(libvlc_audio_set_volume)               \
   X(libvlc_audio_set_mute)                 \

@@ -30,9 +30,11 @@ TEST_F(StreamEngineTest, InstanceArgumentsAreTheLinuxForms) {
     bool highPrio;
     std::vector<std::string> args;
   };
-  const std::vector<std::string> noVideo = {"--vout=dummy", "--aout=dummy"};
+  const std::vector<std::string> noVideo = {"--sout-mux-caching=300", "--vout=dummy",
+                                            "--aout=dummy"};
   const std::vector<std::string> video = {"--snapshot-prefix=lumivo_", "--snapshot-sequential",
-                                          "--no-video-title-show", "--video-filter=adjust"};
+                                          "--sout-mux-caching=300", "--no-video-title-show",
+                                          "--video-filter=adjust"};
   const Case kCases[] = {
       {"without video", false, "yuv", true, noVideo},
       {"without video, normal priority", false, "default", false, noVideo},
