@@ -1,5 +1,6 @@
 #include "DateTime.h"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -169,7 +170,14 @@ std::string FormatDateTime(std::string_view Format, TDateTime DateTime) {
   return out;
 }
 
+namespace {
+std::atomic<TDateTime (*)()> NowFunction{nullptr};
+}  // namespace
+
+void SetNowFunction(TDateTime (*Now)()) { NowFunction = Now; }
+
 TDateTime NowDateTime() {
+  if (auto* now = NowFunction.load()) return now();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t localSecs = static_cast<int64_t>(now.tv_sec) + ZoneOffsetAt(now.tv_sec);

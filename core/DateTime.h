@@ -62,5 +62,10 @@ bool DecodeDateTime(TDateTime DateTime, int& Year, int& Month, int& Day, int& Ho
 // fails.
 std::string FormatDateTime(std::string_view Format, TDateTime DateTime);
 
-// The local date-time now, to the millisecond.
+// The local date-time now, to the millisecond; the clock set by
+// SetNowFunction when one is set.
 TDateTime NowDateTime();
+// Replaces the clock that NowDateTime reads (tests run the record timers on
+// a clock of their own); nullptr puts the system clock back. Set it while no
+// other thread reads the time.
+void SetNowFunction(TDateTime (*Now)());

@@ -34,7 +34,9 @@ class TRecording {
   bool Recording = false;
   int32_t DefaultRecPresetIndex = 0;
   std::shared_ptr<TRecTimer> CurrentTimer;  // the running recording's timer
-  int32_t LastProgramWritten = 0;
+  // The lines of the running recording's info file (RecordInfo.h).
+  std::vector<std::string> Playlist;
+  int32_t LastProgramWritten = -1;
   bool FirstBlock = false;
   TDateTime ProgramStart = 0, RecordStart = 0, Elapsed = 0;
 };

@@ -29,6 +29,8 @@
 #include <memory>
 #include <string>
 
+#include "SettingsItems.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -130,6 +132,10 @@ class TFrmOptions : public QDialog {
 
   // The hint of flag Item, empty outside 0..17.
   static QString FlagHint(int Item);
+
+  // The record timers' check and repetition against the current box's
+  // clock (FrmOptionsTimers.cpp).
+  void ValidateTimers(TRecTimers& Timers);
 
   bool PingReplied = false;
   // Set while editors are filled by code: change handlers do nothing then.

@@ -309,3 +309,17 @@ TEST(DateTimeTest, NowIsLocalNow) {
   // A wrong offset would be hours off; the two clocks are read moments apart.
   EXPECT_NEAR(NowDateTime(), expected, 60 * kSecond);
 }
+
+namespace {
+TDateTime FixedNow() { return EncodeDateTime(2031, 7, 4, 12, 30, 15); }
+}  // namespace
+
+TEST(DateTimeTest, InjectedClockAndBack) {
+  // NowDateTime reads the injected clock until it is taken away again.
+  SetNowFunction(&FixedNow);
+  EXPECT_EQ(NowDateTime(), EncodeDateTime(2031, 7, 4, 12, 30, 15));
+  EXPECT_EQ(NowDateTime(), NowDateTime());
+  SetNowFunction(nullptr);
+  EXPECT_NEAR(NowDateTime(), UnixToLocalDateTime(std::time(nullptr)), 60 * kSecond);
+  EXPECT_GT(std::fabs(NowDateTime() - FixedNow()), 1.0);
+}
