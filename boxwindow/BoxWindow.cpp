@@ -17,6 +17,7 @@
 #include "LibVLC.h"
 #include "Log.h"
 #include "OSDPanel.h"
+#include "VLCThread.h"
 #include "Options.h"
 #include "TextHelpers.h"
 #include "WindowHandler.h"
@@ -68,6 +69,8 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : QWidget(Parent) {
 }
 
 TBoxWindow::~TBoxWindow() {
+  // The statistics thread reads this window and its box: it ends first.
+  VLCThread.reset();
   // The status bar outlives this destructor's body (Qt deletes children
   // later) and its clock reads the source.
   BoxStatus->Box = nullptr;
@@ -282,6 +285,7 @@ bool TBoxWindow::event(QEvent* Event) {
 }
 
 void TBoxWindow::closeEvent(QCloseEvent* Event) {
+  StopVLCThread();
   StopStream();
   if (WindowHandler && Box) WindowHandler->RemoveBox(*Box);
   QWidget::closeEvent(Event);

@@ -26,6 +26,7 @@ class QTimer;
 class TBouquet;
 class TBoxVideo;
 class TLibVLC;
+class TVLCThread;
 struct TCompPreset;
 class TChannel;
 class TKelbo;
@@ -199,8 +200,8 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   void LoadBouquetLogos(TBouquet& Bouquet, const std::vector<std::string>& LogoFiles);
   void LoadChannelLogo(TChannel& Channel, const std::string& Path,
                        const std::vector<std::string>& LogoFiles);
-  // The statistics thread comes with recording; until then this starts the
-  // EPG grabber only.
+  // Makes (once) and starts the statistics thread, then starts the EPG
+  // grabber.
   bool InitVLCThread();
   // [session start: extra members]
   // The folder of the channel logos, with a trailing "/"; empty: "logos/"
@@ -243,6 +244,36 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   static std::string CompPresetText(const TCompPreset& Preset);
   // Makes TimerEPG and TimerShowEPGOnSwitch (the constructor calls it).
   void CreateZapTimers();
+
+  // --- Recording and time-shift (BoxWindowRecord.cpp). The running
+  // recording's record preset, folder and name are resolved once, by
+  // StartRecording; the recording, RecordFile and the info file use them.
+  void StartRecording();
+  void FinishRecordingNfo(bool Finish);
+  void PauseOrTimeshift();
+  // Writes Options->Recording.Playlist as the running recording's info file
+  // (RecordingFolder + RecordingName + ".nfo"); nothing without a running
+  // recording's name. A failing write changes nothing else.
+  void SaveRecordingNfo();
+  // The folder of the running recording, with a trailing "/"; empty when
+  // none runs.
+  std::string RecordingFolder;
+  // The running recording's file extension (".ts" for a dump, the
+  // container's for a transcoded one); empty when none runs.
+  std::string RecordingExtension;
+  // A recording that cannot run or is not written: vlc_record released,
+  // Recording cleared, the current timer Done with Error and ErrorText, the
+  // status line "recording failed! (" + Reason + ")".
+  void RecordingFailed(const std::string& Reason);
+
+  // --- The VLC statistics thread (BoxWindowVLCThread.cpp): copies the
+  // playing instance's statistics into Box->VLC->Stats every 200 ms.
+  void StartVLCThread();
+  // Sets StopVLCThreadFlag and waits (pumping messages) until the thread
+  // has left its loop; a bounded wait.
+  void StopVLCThread();
+  // Made once per window by InitVLCThread; joined by the window's end.
+  std::unique_ptr<TVLCThread> VLCThread;
 
   // --- Menu commands that are here before the menus (BoxWindowSwitch.cpp).
   // The "UDP Stream" menu command: toggles the box's UDP transport.

@@ -6,6 +6,8 @@ std::atomic<bool> SwitchBusy{false};
 std::atomic<bool> FullscreenActive{false};
 std::atomic<bool> EPGStopped{false};
 std::atomic<bool> SessionStarting{false};
+std::atomic<bool> RecordTimerBusy{false};
+std::atomic<bool> StopVLCThreadFlag{false};
 bool CaptionShown = false;
 TFrmSplash* FrmSplash = nullptr;
 int StartBoxIndex = -1;

@@ -22,6 +22,11 @@ extern std::atomic<bool> FullscreenActive;  // the video is in the full-screen w
 extern std::atomic<bool> EPGStopped;
 // A box session start runs (InitKelbo); the statistics thread idles meanwhile.
 extern std::atomic<bool> SessionStarting;
+// The record-timer scheduler switches box, bouquet or channel for a
+// starting timer; the statistics thread idles meanwhile.
+extern std::atomic<bool> RecordTimerBusy;
+// Tells the statistics thread to leave its loop (StopVLCThread).
+extern std::atomic<bool> StopVLCThreadFlag;
 // The main window shows its title bar (false in the caption-less video view).
 // The main form's creation sets it.
 extern bool CaptionShown;

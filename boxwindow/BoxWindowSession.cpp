@@ -33,6 +33,7 @@
 #include "TextHelpers.h"
 #include "UDP.h"
 #include "VLC.h"
+#include "VLCThread.h"
 #include "WordTables.h"
 
 using namespace boxwindow_parts;
@@ -241,7 +242,8 @@ bool TBoxWindow::SetUpStreamMode() {
 
 bool TBoxWindow::InitVLCThread() {
   try {
-    // Later: the VLC statistics thread is made and started here.
+    if (!VLCThread) VLCThread = std::make_unique<TVLCThread>(*this);
+    StartVLCThread();
     StartEPG();
   } catch (const std::exception&) {
     return InitFailed("thread initialization failed!");

@@ -24,6 +24,7 @@
 #include "Channel.h"
 #include "Delay.h"
 #include "FrmBlackScreen.h"
+#include "FrmLumivo.h"
 #include "GlobalFlags.h"
 #include "Host.h"
 #include "HttpClient.h"
@@ -121,8 +122,7 @@ void TBoxWindow::WaitPlaying(unsigned Ms) {
   const auto start = Clock::now();
   for (;;) {
     if (Box && Box->VLC && Box->VLC->VlcPlay && Box->VLC->VlcPlay->IsPlaying()) return;
-    // Later: the statistics thread's stop flag ends the wait too.
-    if (StopAllThreads || Closing) return;
+    if (StopAllThreads || Closing || StopVLCThreadFlag) return;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (elapsed > static_cast<int64_t>(Ms)) return;
@@ -158,11 +158,14 @@ void TBoxWindow::StopStream() {
   }
   if (o.provide_active && UDPSocket) UDPSocket->SendText("[STOP];" + o.ip_pc, true);
   if (o.Recording.Recording) {
-    // Later: the control bar raises its two record buttons and runs its
-    // stop-recording handler, which also finishes the recording's files.
-    // Until then the recording instance stops here.
+    // The recording ends with the stream: the stop-record handler stops
+    // vlc_record and closes the info file. (Later: the control bar raises
+    // its two record buttons first.)
     o.Recording.Recording = false;
-    if (vlc.VlcRecord) vlc.VlcRecord->StopAndRelease();
+    if (FrmLumivo)
+      FrmLumivo->BtnRecordONClick();
+    else if (vlc.VlcRecord)
+      vlc.VlcRecord->StopAndRelease();
   }
   Log(lcVLC, "VLC_Stop(vlc_base)");
   vlc.VlcBase->StopAndRelease();

@@ -141,7 +141,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   }
   SetStatus("switching channel...", true);
   PumpMessages();
-  // Recording (later): FinishRecordingNfo(true).
+  FinishRecordingNfo(true);
 
   if (FullscreenActive) {
     SetTopmost(false);

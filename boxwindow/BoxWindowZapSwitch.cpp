@@ -168,7 +168,7 @@ bool TBoxWindow::SwitchBox(int Index) {
     Delay(20);
     DelayEx(200, false, false);
     StopEPG(false);
-    // Statistics thread (later): StopVLCThread.
+    StopVLCThread();
     StopStream();
     QCoreApplication::postEvent(
         this, new QMouseEvent(QEvent::MouseButtonRelease, origin, global, Qt::LeftButton,

@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "BoxInterface.h"
 #include "BoxStatus.h"
@@ -71,7 +73,7 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   BoxStatus->Mode = static_cast<TProgramMode>(opt.mode);
   opt.Recording.LastProgramWritten = -1;
   opt.Recording.FirstBlock = true;
-  // Later: the recording playlist (with the recorder).
+  opt.Recording.Playlist.clear();
 
   // Later: with rememberstate the splash goes over the remembered window,
   // kept inside the remembered monitor; until then it is centred.
@@ -85,6 +87,7 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   SleepTimer->setInterval(1000);
   connect(SleepTimer, &QTimer::timeout, this, &TFrmLumivo::SleepTimerTimer);
   SleepTimer->start();
+  CreateTimerRecord();
   FSettings.TakeWindowState = [this](TOptions&) { TakeWindowState(); };
   // Later: the caption-bar button (show_sysbutton).
 }
@@ -156,7 +159,8 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
         QString::fromStdString(" v" + GetFileVersion("/proc/self/exe")));
     if (ShowSplash) FrmSplash->show();
   }
-  // Later: TimerRecord, TimerTime and TimerEPG start.
+  TimerRecord->start();
+  // Later: TimerTime and TimerEPG start.
   // The box session; it hides the splash at its end, however it ends.
   InitKelbo(ShowSplash);
   // The first activation ends the start; a platform that never activates
@@ -331,8 +335,13 @@ void TFrmLumivo::FormClose() {
     StopStream();
     if (UDPSocket) UDPSocket->SendText("[SHUTDOWN];" + opt.ip_pc, true);
     SleepTimer->stop();
-    // Later: the other timers stop, a running recording is finished, and a
-    // box used over the internet has its remote VLC stopped.
+    TimerRecord->stop();
+    // A recording still running (the stream stop above ends one, unless the
+    // stream never started) gets its info file finished.
+    if (opt.Recording.Recording) FinishRecordingNfo(true);
+    opt.Recording.Playlist.clear();
+    // Later: the other timers stop, and a box used over the internet has
+    // its remote VLC stopped.
     for (int i = 0; i < opt.Boxes.Count(); ++i) {
       const std::shared_ptr<TKelbo> box = opt.Boxes.Get(i);
       if (box->VLC) box->VLC->StopPlayers();
@@ -352,7 +361,16 @@ void TFrmLumivo::FormClose() {
   for (int i = 0; i < opt.Boxes.Count(); ++i) opt.Boxes.Get(i)->StopEPGThread();
   Log(lcFunc, "EPGThread finished...!");
   SaveEPG();
-  // Later: the VLC statistics thread ends here.
+  // The statistics thread reads the boxes freed below: it ends first.
+  if (VLCThread) {
+    const bool started = chosen && !chosen->NotStarted;
+    if (started) Log(lcFunc, "VLCThread finishing...!");
+    StopVLCThread();
+    if (started) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Log(lcFunc, "VLCThread finished...!");
+    }
+  }
 
   Log(lcState, "free memory...");
   // Later: HotkeyManager.

@@ -323,6 +323,7 @@ void TLibVLC::StopPlayer(bool Release) {
 }
 
 bool TLibVLC::IsPlaying() const {
+  std::lock_guard lock(FLock);  // the statistics thread asks too
   return FPlayer && FApi->libvlc_media_player_is_playing(FPlayer) == 1;
 }
 

@@ -3,8 +3,8 @@
 // most one media and one player; each box has five (TVLC). libvlc is opened
 // at run time and bound by name.
 //
-// Threads: everything runs on the GUI thread except GetStats, which the
-// statistics thread calls. The player, the media and the statistics are
+// Threads: everything runs on the GUI thread except GetStats and IsPlaying,
+// which the statistics thread calls. The player, the media and the statistics are
 // guarded by an internal lock, so GetStats never reads from a player that is
 // being released; the caller still takes WindowLock for TVLC::Stats.
 //

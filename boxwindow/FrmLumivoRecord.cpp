@@ -1,0 +1,284 @@
+// The main form's recording operations: the record and stop-record buttons'
+// clicks (the record-timer scheduler presses them too), the manual
+// recording's throw-away timer, the stop of vlc_record, and the watch over a
+// recording's first seconds, which stops a recording that libvlc does not
+// write and says so. GUI thread only.
+//
+// The buttons themselves come with the control bar; until then these are
+// their click handlers, and every step that moves a button, the info bar or
+// the info OSD's record flag is a marked place below.
+
+#include <QTabWidget>
+#include <QTimer>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "BoxVideo.h"
+#include "BoxWindowGlobals.h"
+#include "FrmLumivo.h"
+#include "FrmOptions.h"
+#include "FrmSplash.h"
+#include "GlobalFlags.h"
+#include "Host.h"
+#include "Kelbo.h"
+#include "LibVLC.h"
+#include "Log.h"
+#include "Options.h"
+#include "SettingsItems.h"
+#include "TextHelpers.h"
+#include "VLC.h"
+
+namespace {
+
+// The watch looks at the recording once a second; a file that has not grown
+// between two looks by the last of these is not being written.
+constexpr int kWatchIntervalMs = 1000;
+constexpr int kWatchLooks = 8;
+// A manual recording's length when default_recordtime holds no number.
+constexpr int64_t kDefaultManualMinutes = 120;
+
+// The control bar's channel combo lists the current bouquet's channels:
+// without any, the record buttons do nothing.
+bool BouquetHasChannels(const TKelbo* Box) {
+  if (!Box || !Box->HasCurrentBouquet()) return false;
+  const auto lock = Box->LockModel();
+  return Box->CurrentBouquet()->Channels.Count() > 0;
+}
+
+// The record preset a start will use: a click makes a manual recording with
+// the default preset, the scheduler starts its timer with the timer's own.
+std::shared_ptr<TRecPreset> PresetToStart(const TRecording& Rec, bool ByUser) {
+  if (!ByUser && Rec.CurrentTimer && Rec.CurrentTimer->recpreset) return Rec.CurrentTimer->recpreset;
+  return Rec.GetDefaultRecPreset();
+}
+
+bool IsFolder(const std::string& Path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(Path, ec);
+}
+
+int64_t ManualMinutes(const std::string& Text) {
+  const std::string t = TrimWhite(Text);
+  int64_t minutes = 0;
+  if (t.empty() || t.size() > 6 || !IsDigits(t)) return kDefaultManualMinutes;
+  std::from_chars(t.data(), t.data() + t.size(), minutes);
+  return minutes;
+}
+
+// The options dialog on its "VLC" page, sub-page "Record Presets", modal,
+// as the main menu's "Options" command shows it; nothing before the dialog
+// exists.
+void OpenRecordPresets(TFrmLumivo& Form) {
+  if (!FrmOptions) return;
+  if (Form.AlwaysOnTop) Form.SetTopmost(false);
+  if (FrmSplash) FrmSplash->hide();
+  PumpMessages();
+  FrmOptions->PgcOptions->setCurrentWidget(FrmOptions->TabVLC);
+  FrmOptions->PgcVLC->setCurrentWidget(FrmOptions->TabSheet7);
+  // Later: in full screen the menu's command hides the window and keeps the
+  // full-screen form above the dialog (Options1Click).
+  FrmOptions->exec();
+  if (Form.AlwaysOnTop) Form.SetTopmost(true);
+}
+
+// What the watch knows of the recording it watches.
+struct TRecordWatch {
+  std::shared_ptr<TRecTimer> Timer;  // the recording's timer
+  std::string File;                  // the file libvlc writes
+  uintmax_t LastSize = 0;
+  int Looks = 0;
+  bool Written = false;
+};
+
+// One look: the reason the recording failed, empty while it is fine.
+std::string WatchLook(TFrmLumivo& Form, TRecordWatch& Watch) {
+  TKelbo* box = Form.CurrentBox();
+  TLibVLC* record = box && box->VLC ? box->VLC->VlcRecord : nullptr;
+  const TLibVLC::TState state = record ? record->State() : TLibVLC::TState::None;
+  if (state == TLibVLC::TState::Error || state == TLibVLC::TState::None)
+    return "libvlc cannot record " + Watch.File;
+  if (state == TLibVLC::TState::Ended) return "the stream ended, " + Watch.File + " is not written";
+  if (Watch.Written) return {};
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(Watch.File, ec);
+  if (!ec) {
+    Watch.Written = Watch.LastSize > 0 && size > Watch.LastSize;
+    Watch.LastSize = size;
+  }
+  if (!Watch.Written && ++Watch.Looks >= kWatchLooks) return Watch.File + " is not written";
+  return {};
+}
+
+// Starts watching the recording that has just started.
+void WatchRecording(TFrmLumivo& Form) {
+  if (!Form.TimerRecordWatch) {
+    Form.TimerRecordWatch = new QTimer(&Form);
+    Form.TimerRecordWatch->setInterval(kWatchIntervalMs);
+  }
+  QTimer* timer = Form.TimerRecordWatch;
+  QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
+  auto watch = std::make_shared<TRecordWatch>();
+  watch->Timer = Options->Recording.CurrentTimer;
+  watch->File = Form.RecordingFolder + Form.RecordingName + Form.RecordingExtension;
+  QObject::connect(timer, &QTimer::timeout, &Form, [&Form, timer, watch] {
+    try {
+      // The recording it watches ended, or another one runs: done.
+      if (!Options || !Options->Recording.Recording ||
+          Options->Recording.CurrentTimer != watch->Timer) {
+        timer->stop();
+        return;
+      }
+      const std::string reason = WatchLook(Form, *watch);
+      if (reason.empty()) return;
+      timer->stop();
+      // Stopped as the stop button does (a time-shift ends, live TV plays
+      // again), then marked failed.
+      Form.BtnRecordONClick();
+      Form.RecordingFailed(reason);
+    } catch (const std::exception& E) {
+      Log(lcFunc, std::string("ERROR: recording watch, ") + E.what());
+    }
+  });
+  timer->start();
+}
+
+}  // namespace
+
+void TFrmLumivo::BtnRecordOffClick(bool ByUser) {
+  if (!Options) return;
+  TRecording& rec = Options->Recording;
+  // While a recording runs the stop button covers this one.
+  if (rec.Recording) return;
+  // A click hears why in a message box; a timer of the scheduler, which
+  // runs unattended, gets the reason as its error and the status line.
+  const auto refuse = [&](const std::string& Message, const std::string& Reason) {
+    // Later: the control bar's BtnRecordOff pops up.
+    rec.Recording = false;
+    if (ByUser)
+      ShowMessageFlat(Message);
+    else
+      RecordingFailed(Reason);
+  };
+
+  std::shared_ptr<TRecPreset> preset = PresetToStart(rec, ByUser);
+  if (!preset) return refuse("No default record preset!", "no default record preset");
+  if (preset->path.empty()) {
+    if (!ByUser) return refuse({}, "record preset \"" + preset->name + "\" has no record path");
+    ShowMessageFlat("Missing record path!");
+    OpenRecordPresets(*this);
+    // The dialog may have deleted the preset or given it a path.
+    preset = PresetToStart(rec, ByUser);
+    if (!preset || preset->path.empty()) {
+      // Later: the control bar's BtnRecordOff pops up.
+      rec.Recording = false;
+      return;
+    }
+  }
+  if (!IsFolder(preset->path))
+    return refuse("Record path is not available!",
+                  "record path " + preset->path + " is not available");
+
+  if (ByUser) {
+    if (TimerRecord) TimerRecord->stop();
+    ManualRecordMinutes = Options->default_recordtime;
+    if (TimerRecord) TimerRecord->start();
+  }
+  // Later: the control bar raises BtnRecordOff and shows BtnRecordOn down
+  // over it.
+  RecordOffClick(ByUser);
+  // Later: the info bar takes the volume bar's position and is shown for
+  // the box, its channel and the statistics under WindowLock (ShowInfo).
+  PumpMessages();
+}
+
+void TFrmLumivo::RecordOffClick(bool Manual) {
+  if (!Options || !BouquetHasChannels(Box)) return;
+  TRecording& rec = Options->Recording;
+  if (Manual) {
+    if (TimerRecord) TimerRecord->stop();
+    auto timer = std::make_shared<TRecTimer>();
+    timer->kelbo = Box->Index;
+    timer->event_typ = 0;
+    Box->CurrentChannelForTimer(timer->bouquet_index, timer->channel_name, timer->channel_id);
+    const int64_t minutes = ManualMinutes(ManualRecordMinutes);
+    const int64_t hours = minutes / 60, rest = minutes % 60;
+    timer->start_datetime = BoxNow();
+    timer->stopp_datetime =
+        timer->start_datetime + static_cast<double>(hours * 60 + rest) / (24.0 * 60.0);
+    // A manual recording ends at its own stop.
+    timer->offset = 0;
+    timer->recpreset = rec.GetDefaultRecPreset();
+    // Not in the timer list: it lives as the current timer until the next
+    // recording replaces it.
+    rec.CurrentTimer = timer;
+    Log(lcTimer, "manual record time: " + IntText(hours) + "h " + IntText(rest) + "m");
+  }
+  if (!FullscreenActive) HourglassOn();
+  PumpMessages();
+  FinishRecordingNfo(false);
+  StartRecording();
+  // Later: the info OSD's record flag follows Recording.
+  if (rec.Recording) WatchRecording(*this);
+  if (TimerRecord) TimerRecord->start();
+  HourglassOff();
+  PumpMessages();
+}
+
+void TFrmLumivo::RecordOnClick() {
+  if (!Options || !BouquetHasChannels(Box)) return;
+  TRecording& rec = Options->Recording;
+  if (TimerRecord) TimerRecord->stop();
+  if (TimerRecordWatch) TimerRecordWatch->stop();
+  if (!FullscreenActive) HourglassOn();
+  PumpMessages();
+  if (rec.CurrentTimer) {
+    rec.CurrentTimer->Active = false;
+    rec.CurrentTimer->Done = true;
+  }
+  FinishRecordingNfo(true);
+  StopRecordPlayer(Box);
+  rec.Recording = false;
+  // Later: the info OSD's record flag is cleared and the record icon's
+  // timer (TimerRecordIcon) stops.
+  HourglassOff();
+  PumpMessages();
+  // The shut-down stops the scheduler for good.
+  if (TimerRecord && !Closing) TimerRecord->start();
+}
+
+void TFrmLumivo::StopRecordPlayer(TKelbo* OfBox) {
+  if (!OfBox || !OfBox->VLC || !OfBox->VLC->VlcRecord) return;
+  Log(lcVLC, "VLC_Stop(vlc_record)");
+  OfBox->VLC->VlcRecord->StopAndRelease();
+}
+
+void TFrmLumivo::BtnRecordONClick() {
+  // The statistics thread reads the players under this lock.
+  std::lock_guard<std::recursive_mutex> lock(WindowLock);
+  // Later: the control bar raises both record buttons and hides BtnRecordOn.
+  RecordOnClick();
+  // Later: the info bar takes the volume and the recording flag and is
+  // shown while the player plays (ShowInfo).
+  PumpMessages();
+
+  // The end of a time-shift: live TV again.
+  if (!Options || !Box || !Box->VLC) return;
+  TRecording& rec = Options->Recording;
+  TVLC& vlc = *Box->VLC;
+  if (!rec.TimeshiftPlaying && !vlc.Paused) return;
+  rec.TimeshiftPlaying = false;
+  vlc.Paused = false;
+  // Later: the control bar's BtnPause pops up.
+  if (!vlc.VlcPlay) return;
+  // A stream stop releases vlc_play before it ends the recording: what it
+  // stops is not started again here.
+  const bool showing = vlc.VlcPlay->HasPlayer();
+  Log(lcVLC, "VLC_Stop(vlc_play)");
+  vlc.VlcPlay->StopAndRelease();
+  if (showing && !Closing) PlayVideo(BoxVideo->Panel1);
+}

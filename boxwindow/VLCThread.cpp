@@ -1,0 +1,291 @@
+#include "VLCThread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BoxVideo.h"
+#include "BoxWindow.h"
+#include "BoxWindowGlobals.h"
+#include "FrmBlackScreen.h"
+#include "GlobalFlags.h"
+#include "Kelbo.h"
+#include "LibVLC.h"
+#include "Log.h"
+#include "TextHelpers.h"
+#include "VLC.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum TIdleReason : int { irNone, irPauseEPG, irSessionStarting, irSwitchBusy, irRecordTimer,
+                         irStarting };
+
+// The thread runs below normal priority (one nice step down). A refusal
+// changes nothing: the statistics are cheap either way.
+void LowerPriority() {
+  const id_t tid = static_cast<id_t>(gettid());
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, tid);
+  if (errno == 0 && nice < 19) setpriority(PRIO_PROCESS, tid, nice + 1);
+}
+
+// libvlc gives the demux bitrate in bytes per microsecond; shown and logged
+// is that figure times 1000, a whole number, halves to the even one.
+double RoundHalfEven(double Value) {
+  if (!std::isfinite(Value)) return 0;
+  double whole = std::floor(Value);
+  const double rest = Value - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  return whole;
+}
+
+// Takes WindowLock by polling, so that the thread never sits in the lock
+// while the GUI thread (which may hold it across a long player stop) asks it
+// to end. False when End() became true first.
+template <typename F>
+bool PollLock(std::unique_lock<std::recursive_mutex>& Lock, F End) {
+  while (!Lock.try_lock()) {
+    if (End()) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+}  // namespace
+
+TVLCThread::TVLCThread(TBoxWindow& Window) : FWindow(Window) {}
+
+TVLCThread::~TVLCThread() {
+  RequestStop();
+  if (FThread.joinable()) FThread.join();
+}
+
+bool TVLCThread::Start(bool ServerMode) {
+  if (Closing || FRunning) return false;
+  if (FThread.joinable()) FThread.join();  // the last run has ended
+  FServerMode = ServerMode;
+  FStop = false;
+  FRunning = true;
+  try {
+    FThread = std::thread([this] { Execute(); });
+  } catch (...) {
+    FRunning = false;
+    throw;
+  }
+  return true;
+}
+
+void TVLCThread::RequestStop() { FStop = true; }
+
+bool TVLCThread::Join() {
+  if (FRunning) return false;
+  if (FThread.joinable()) FThread.join();
+  return true;
+}
+
+bool TVLCThread::ShouldEnd() const { return FStop || Closing || StopAllThreads; }
+
+int TVLCThread::IdleReason() {
+  bool pausedByDialog = false;
+  {
+    std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
+    if (!PollLock(lock, [this] { return ShouldEnd(); })) return irNone;
+    const TKelbo* box = FWindow.Box;
+    pausedByDialog = box && box->PauseEPG;
+  }
+  if (pausedByDialog) return irPauseEPG;
+  if (SessionStarting) return irSessionStarting;
+  if (SwitchBusy) return irSwitchBusy;
+  if (RecordTimerBusy) return irRecordTimer;
+  if (::Starting) return irStarting;
+  return irNone;
+}
+
+bool TVLCThread::SleepRound(int Ms) {
+  for (int slept = 0; slept < Ms; slept += kIdleStepMs) {
+    // The options dialog's pause is seen at the next round's start; these
+    // are the flags that can be read without the lock.
+    if (ShouldEnd() || SessionStarting || SwitchBusy || RecordTimerBusy || ::Starting)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleStepMs));
+  }
+  return !ShouldEnd();
+}
+
+void TVLCThread::Execute() {
+  LowerPriority();
+  pthread_setname_np(pthread_self(), "lumivo-vlcstat");
+  try {
+    FLastLostBuffers = FLastLostPictures = 0;
+    FPlayedInFullscreen = false;
+    FLastFullscreen = -1;
+    {
+      std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
+      if (PollLock(lock, [this] { return ShouldEnd(); })) {
+        TKelbo* box = FWindow.Box;
+        if (box && box->VLC) box->VLC->Stats.i_lost_abuffers = box->VLC->Stats.i_lost_pictures = 0;
+      }
+    }
+    while (!ShouldEnd()) {
+      if (const int idle = IdleReason(); idle != irNone) {
+        if (idle == irSessionStarting || idle == irSwitchBusy)
+          FLastLostBuffers = FLastLostPictures = 0;
+        // A switch shows the black cover again: once vlc_play plays after
+        // it, the cover goes again.
+        FPlayedInFullscreen = false;
+        ++FIdleSteps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleStepMs));
+        continue;
+      }
+      if (!SleepRound(kPeriodMs)) continue;
+      try {
+        ReadStatistics();
+        SyncScreen();
+      } catch (const std::exception& e) {
+        Log(lcVLCThread, std::string("ERROR: ") + e.what());
+      } catch (...) {
+        Log(lcVLCThread, "ERROR: statistics round failed");
+      }
+      try {
+        LogLostCounts();
+      } catch (...) {
+        // Only log lines would be missing.
+      }
+      ++FRounds;
+    }
+  } catch (...) {
+    // Nothing may leave a thread body; the loop itself catches what its
+    // rounds raise, this is the start's lock or flags.
+    Log(lcVLCThread, "ERROR: statistics thread ended on an error");
+  }
+  FRunning = false;
+}
+
+bool TVLCThread::CopyFresh(TLibVLC& Player, TVLCStats& Target) {
+  // GetStats leaves its argument untouched without a player: a copy still
+  // holding this pattern is none. (All fifteen fields at -1 and NaN at once
+  // is nothing libvlc ever reports.)
+  TVLCStats fresh, untouched;
+  std::memset(static_cast<void*>(&untouched), 0xFF, sizeof untouched);
+  CopyStats(untouched, fresh);
+  Player.GetStats(fresh);
+  if (std::memcmp(&fresh, &untouched, sizeof fresh) == 0) return false;
+  // Scaled on this copy only: the stored value is never scaled again.
+  fresh.f_demux_bitrate = static_cast<float>(RoundHalfEven(double(fresh.f_demux_bitrate) * 1000));
+  CopyStats(fresh, Target);
+  return true;
+}
+
+void TVLCThread::ReadStatistics() {
+  std::vector<std::string> lines;
+  {
+    std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
+    if (!PollLock(lock, [this] { return ShouldEnd(); })) return;
+    TKelbo* box = FWindow.Box;
+    if (!box || !box->VLC) return;
+    TVLC& vlc = *box->VLC;
+    bool read = false;
+    // In server mode vlc_provide's figures are the ones kept.
+    for (TLibVLC* player : {vlc.VlcPlay, FServerMode ? vlc.VlcProvide : nullptr}) {
+      if (!player || !CopyFresh(*player, vlc.Stats)) continue;
+      read = true;
+      const double bitrate = std::clamp<double>(vlc.Stats.f_demux_bitrate, -1e15, 1e15);
+      lines.push_back("vlc_status, demux_bitrate=" + IntText(static_cast<int64_t>(bitrate)));
+    }
+    if (read) ++FReadRounds;
+  }
+  // Logged outside the lock: the status bar waits for it meanwhile.
+  for (const std::string& line : lines) Log(lcVLCThread, line);
+}
+
+void TVLCThread::SyncScreen() {
+  const bool fullscreen = FullscreenActive;
+  if (int(fullscreen) != FLastFullscreen) {
+    FLastFullscreen = fullscreen;
+    PostCursorSync();
+  }
+  bool plays = false;
+  if (fullscreen) {
+    std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
+    if (!PollLock(lock, [this] { return ShouldEnd(); })) return;
+    const TKelbo* box = FWindow.Box;
+    plays = box && box->VLC && box->VLC->VlcPlay && box->VLC->VlcPlay->IsPlaying();
+  }
+  if (plays && !FPlayedInFullscreen) PostHideBlackScreen();
+  FPlayedInFullscreen = plays;
+}
+
+void TVLCThread::PostHideBlackScreen() {
+  const QPointer<TBoxWindow> window(&FWindow);
+  QMetaObject::invokeMethod(
+      &FWindow,
+      [window] {
+        if (!window) return;
+        std::lock_guard<std::recursive_mutex> lock(WindowLock);
+        // Checked again here: a zap may have begun since the thread looked.
+        const TKelbo* box = window->Box;
+        if (!FullscreenActive || SwitchBusy || !FrmBlackScreen || !box || !box->VLC ||
+            !box->VLC->VlcPlay || !box->VLC->VlcPlay->IsPlaying())
+          return;
+        FrmBlackScreen->HideAfter(0);
+      },
+      Qt::QueuedConnection);
+}
+
+void TVLCThread::PostCursorSync() {
+  const QPointer<TBoxWindow> window(&FWindow);
+  QMetaObject::invokeMethod(
+      &FWindow,
+      [window] {
+        if (!window || !window->BoxVideo) return;
+        QWidget* video = window->BoxVideo;
+        const Qt::CursorShape shape = video->cursor().shape();
+        if (FullscreenActive) {
+          if (shape == Qt::ArrowCursor) video->setCursor(Qt::BlankCursor);
+        } else if (shape == Qt::BlankCursor) {
+          video->unsetCursor();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void TVLCThread::LogLostCounts() {
+  std::vector<std::string> lines;
+  {
+    std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
+    if (!PollLock(lock, [this] { return ShouldEnd(); })) return;
+    TKelbo* box = FWindow.Box;
+    if (!box || !box->VLC) return;
+    TVLC& vlc = *box->VLC;
+    // The counts logged are those of the instance whose figures are kept.
+    TLibVLC* source = FServerMode && vlc.VlcProvide ? vlc.VlcProvide : vlc.VlcPlay;
+    TVLCStats now;
+    CopyStats(vlc.Stats, now);
+    if (source && (now.i_lost_abuffers != FLastLostBuffers ||
+                   now.i_lost_pictures != FLastLostPictures))
+      source->GetStats(now);  // left as it was without a player
+    if (vlc.Stats.i_lost_abuffers != FLastLostBuffers) {
+      FLastLostBuffers = vlc.Stats.i_lost_abuffers;
+      lines.push_back("lostbuffers: " + IntText(now.i_lost_abuffers));
+    }
+    if (vlc.Stats.i_lost_pictures != FLastLostPictures) {
+      FLastLostPictures = vlc.Stats.i_lost_pictures;
+      lines.push_back("lostpictures: " + IntText(now.i_lost_pictures));
+    }
+  }
+  for (const std::string& line : lines) Log(lcVLC, line);
+}

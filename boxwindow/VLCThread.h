@@ -1,0 +1,100 @@
+#pragma once
+// TVLCThread: the VLC statistics thread of one box window. Every 200 ms it
+// copies the statistics of the window's playing instance ("vlc_play"; in
+// server mode "vlc_provide" after it) into Box->VLC->Stats, where the status
+// bar and the info OSD read them, and logs the lost audio buffers and
+// pictures when their counts change. It idles while the options dialog holds
+// the box (PauseEPG) and while SessionStarting, SwitchBusy, RecordTimerBusy
+// or Starting is set.
+//
+// Threads. Start, RequestStop, Join and the destructor belong to the GUI
+// thread. The body runs on its own std::thread and:
+// - reads the window's Box and the box's players, and reads and writes
+//   TVLC::Stats, only while holding WindowLock; it takes the lock by polling
+//   (try_lock in 1 ms steps), so a stop is seen even while the GUI thread
+//   holds the lock for a long time;
+// - never waits for the GUI thread: what it changes on screen (hiding the
+//   black cover once vlc_play plays in full screen, the video frame's cursor
+//   when full screen begins or ends) is posted to the window as a queued
+//   call, and only when that state changes;
+// - sleeps in steps of at most 10 ms, so a stop is seen within about 10 ms
+//   (plus one statistics read).
+// The window outlives every run: its destructor joins the thread.
+//
+// The body ends on Closing, StopAllThreads or its own stop request. It does
+// not watch the program-wide StopVLCThreadFlag: with several box windows,
+// one window's stop must not end the others' threads. (TBoxWindow's
+// StopVLCThread raises that flag as well, for the waits that end on it.)
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class TBoxWindow;
+class TLibVLC;
+struct TVLCStats;
+
+class TVLCThread {
+ public:
+  // The window whose box is watched; it must outlive this object.
+  explicit TVLCThread(TBoxWindow& Window);
+  // Ends and joins a running body.
+  ~TVLCThread();
+  TVLCThread(const TVLCThread&) = delete;
+  TVLCThread& operator=(const TVLCThread&) = delete;
+
+  // Starts a run of the body. Nothing (false) while a run has not ended yet
+  // or once the program is closing. A run that ended is joined first.
+  // ServerMode: the run also reads "vlc_provide" (a mode change stops the
+  // thread, so the mode is fixed for a run). Throws std::system_error when
+  // no thread can be made.
+  bool Start(bool ServerMode);
+  // Asks the body to leave its loop; returns at once.
+  void RequestStop();
+  // True from Start until the body has left its loop (or ended on an error).
+  bool Running() const { return FRunning; }
+  // Joins the body once it has ended; false (nothing done) while it runs.
+  bool Join();
+
+  // What the body has done so far (for tests and diagnosis): rounds run to
+  // their end, rounds among them that read a player's statistics, and
+  // 10 ms steps spent idle because of an idle flag.
+  uint64_t Rounds() const { return FRounds; }
+  uint64_t ReadRounds() const { return FReadRounds; }
+  uint64_t IdleSteps() const { return FIdleSteps; }
+
+  // The round's period and the idle step.
+  static constexpr int kPeriodMs = 200;
+  static constexpr int kIdleStepMs = 10;
+
+ private:
+  void Execute();
+  bool ShouldEnd() const;
+  // 0 when the round may read; else the first idle flag that is set, in
+  // the order PauseEPG, SessionStarting, SwitchBusy, RecordTimerBusy,
+  // Starting (1 to 5).
+  int IdleReason();
+  // Sleeps Ms in small steps; false when a stop or an idle flag cut it short.
+  bool SleepRound(int Ms);
+  void ReadStatistics();
+  void SyncScreen();
+  void LogLostCounts();
+  // Copies Player's statistics into Target with the demux bitrate scaled;
+  // false (Target untouched) when the player gave none.
+  bool CopyFresh(TLibVLC& Player, TVLCStats& Target);
+  void PostHideBlackScreen();
+  void PostCursorSync();
+
+  TBoxWindow& FWindow;
+  std::thread FThread;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FRunning{false};
+  bool FServerMode = false;  // set before the body starts, read by it
+
+  // --- The body's own state (only the worker touches it during a run).
+  int32_t FLastLostBuffers = 0, FLastLostPictures = 0;
+  bool FPlayedInFullscreen = false;  // vlc_play played in full screen last round
+  int FLastFullscreen = -1;          // FullscreenActive last seen; -1 not yet
+
+  std::atomic<uint64_t> FRounds{0}, FReadRounds{0}, FIdleSteps{0};
+};
