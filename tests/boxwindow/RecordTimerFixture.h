@@ -70,32 +70,7 @@ inline TDateTime At(int Month, int Day, int Hour, int Minute, int Second = 0) {
   return EncodeDateTime(2024, Month, Day, Hour, Minute, Second);
 }
 
-// Answers as told, after Ms, and counts the questions.
-class TFakePing : public TPing {
- public:
-  std::atomic<bool> Answer{true};
-  std::atomic<int> Ms{0};
-  TPingReply Ping(const std::string& Host, const std::string&, int) override {
-    if (Ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Ms.load()));
-    std::lock_guard lock(FLock);
-    FHosts.push_back(Host);
-    TPingReply reply;
-    reply.Resolved = true;
-    reply.Address = Host;
-    reply.Replied = Answer;
-    reply.ErrorText = Answer ? "Success" : "no reply";
-    reply.ErrorCode = Answer ? 0 : -1;
-    return reply;
-  }
-  std::vector<std::string> Asked() {
-    std::lock_guard lock(FLock);
-    return FHosts;
-  }
-
- private:
-  std::mutex FLock;
-  std::vector<std::string> FHosts;
-};
+using testsupport::TFakePing;
 
 // The main form; off screen there is no X window for libvlc to draw into,
 // so a picture instance made with the video window is made again without
@@ -129,20 +104,8 @@ class RecordTimerTest : public vlctest::LibVLCFixture {
     Opt = &Settings->Opt();
     ASSERT_TRUE(OpenLog((Folder / "Lumivo.log").string()));
 
-    Opt->ip_pc = "127.0.0.1";
-    Opt->mode = pmLive;
+    testsupport::ShortStreamWaits(*Opt, true);
     Opt->Interfaces = std::make_shared<TBoxInterfaces>();
-    Opt->delay_after_zapto = 0;
-    Opt->delay_before_streaminfo = 0;
-    Opt->delay_after_vlc_base_start = 0;
-    Opt->delay_after_vlc_play_start = 0;
-    Opt->delay_after_vlc_play_stop = 0;
-    Opt->cachelivehttp = "300";
-    Opt->cache_http_stream = 300;
-    Opt->provide_active = false;
-    Opt->custom_active = false;
-    Opt->record_active = true;
-    Opt->vlc_output = "dummy";
     Opt->internal_port = std::to_string(testsupport::FreePort());
     Opt->delay_between_epgdata = 50;
 

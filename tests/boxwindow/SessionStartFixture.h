@@ -49,30 +49,7 @@ using vlctest::WaitFor;
 inline const char* const kNeutrino = "Lumivo_neutrino.so";
 inline const char* const kNeutrinoHD = "Lumivo_neutrinohd.so";
 
-// Answers as told and remembers whom it was asked about.
-class TFakePing : public TPing {
- public:
-  bool Answer = true;
-  TPingReply Ping(const std::string& Host, const std::string&, int) override {
-    std::lock_guard lock(FLock);
-    Hosts.push_back(Host);
-    TPingReply reply;
-    reply.Resolved = true;
-    reply.Address = Host;
-    reply.Replied = Answer;
-    reply.ErrorCode = Answer ? 0 : 110;
-    reply.ErrorText = Answer ? "Success" : "no reply";
-    return reply;
-  }
-  std::vector<std::string> Asked() {
-    std::lock_guard lock(FLock);
-    return Hosts;
-  }
-
- private:
-  std::mutex FLock;
-  std::vector<std::string> Hosts;
-};
+using testsupport::TFakePing;
 
 // The box window with a hook into the zap, which reads the stream
 // information just before the stream starts. Off screen there is no X

@@ -13,11 +13,13 @@
 
 #include <QCoreApplication>
 #include <QUdpSocket>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "Log.h"
 #include "LogTail.h"
 #include "Options.h"
+#include "Ping.h"
 #include "SettingsItems.h"
 
 namespace testsupport {
@@ -192,5 +195,51 @@ inline std::shared_ptr<TCompPreset> TranscodingPreset() {
   preset->achannels = "2";
   return preset;
 }
+
+// Live mode on this PC's loopback with the stream engine's waits short and
+// no instances beyond base, play and (as Record says) record.
+inline void ShortStreamWaits(TOptions& Opt, bool Record) {
+  Opt.ip_pc = "127.0.0.1";
+  Opt.mode = pmLive;
+  Opt.delay_after_zapto = 0;
+  Opt.delay_before_streaminfo = 0;
+  Opt.delay_after_vlc_base_start = 0;
+  Opt.delay_after_vlc_play_start = 0;
+  Opt.delay_after_vlc_play_stop = 0;
+  Opt.cachelivehttp = "300";
+  Opt.cache_http_stream = 300;
+  Opt.provide_active = false;
+  Opt.custom_active = false;
+  Opt.record_active = Record;
+  Opt.vlc_output = "dummy";
+}
+
+// A ping that answers as told (after Ms) and remembers whom it was asked
+// about; tests install it with SetPing.
+class TFakePing : public TPing {
+ public:
+  std::atomic<bool> Answer{true};
+  std::atomic<int> Ms{0};
+  TPingReply Ping(const std::string& Host, const std::string&, int) override {
+    if (Ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Ms.load()));
+    std::lock_guard lock(FLock);
+    FHosts.push_back(Host);
+    TPingReply reply;
+    reply.Resolved = true;
+    reply.Address = Host;
+    reply.Replied = Answer;
+    reply.ErrorText = Answer ? "Success" : "no reply";
+    reply.ErrorCode = Answer ? 0 : -1;
+    return reply;
+  }
+  std::vector<std::string> Asked() {
+    std::lock_guard lock(FLock);
+    return FHosts;
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<std::string> FHosts;
+};
 
 }  // namespace testsupport

@@ -99,21 +99,8 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     testsupport::BeginProgramState();
     SetMessageBoxHandler([](const std::string&) {});
     ASSERT_NO_FATAL_FAILURE(Begin("lumivo-zap"));
-    Opt->ip_pc = "127.0.0.1";
-    Opt->mode = pmLive;
+    testsupport::ShortStreamWaits(*Opt, false);
     Opt->Interfaces = std::make_shared<TBoxInterfaces>();
-    // Short waits, and no instances beyond base and play.
-    Opt->delay_after_zapto = 0;
-    Opt->delay_before_streaminfo = 0;
-    Opt->delay_after_vlc_base_start = 0;
-    Opt->delay_after_vlc_play_start = 0;
-    Opt->delay_after_vlc_play_stop = 0;
-    Opt->cachelivehttp = "300";
-    Opt->cache_http_stream = 300;
-    Opt->provide_active = false;
-    Opt->custom_active = false;
-    Opt->record_active = false;
-    Opt->vlc_output = "dummy";
     Opt->internal_port = std::to_string(FreePort());
     FktDLL = std::make_unique<TFktDLL>();
     // Addresses of this suite's own.
