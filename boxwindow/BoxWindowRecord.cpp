@@ -85,8 +85,7 @@ void TBoxWindow::StartRecording() {
   try {
     TVLC& vlc = *Box->VLC;
     const std::shared_ptr<TRecTimer> timer = rec.CurrentTimer;
-    const std::shared_ptr<TRecPreset> preset =
-        timer && timer->recpreset ? timer->recpreset : rec.GetDefaultRecPreset();
+    const std::shared_ptr<TRecPreset> preset = rec.RecPresetFor(timer.get());
     if (!preset) return RecordingFailed("no default record preset");
     if (preset->path.empty())
       return RecordingFailed("record preset \"" + preset->name + "\" has no record path");

@@ -53,8 +53,7 @@ bool BouquetHasChannels(const TKelbo* Box) {
 // The record preset a start will use: a click makes a manual recording with
 // the default preset, the scheduler starts its timer with the timer's own.
 std::shared_ptr<TRecPreset> PresetToStart(const TRecording& Rec, bool ByUser) {
-  if (!ByUser && Rec.CurrentTimer && Rec.CurrentTimer->recpreset) return Rec.CurrentTimer->recpreset;
-  return Rec.GetDefaultRecPreset();
+  return ByUser ? Rec.GetDefaultRecPreset() : Rec.RecPresetFor(Rec.CurrentTimer.get());
 }
 
 bool IsFolder(const std::string& Path) {

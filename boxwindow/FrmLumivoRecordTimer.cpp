@@ -91,13 +91,8 @@ TDateTime Minutes(int32_t Count) { return Count / 1440.0; }
 constexpr TDateTime kSameMoment = 0.5 / 86400000.0;
 bool Later(TDateTime A, TDateTime B) { return A - B > kSameMoment; }
 
-// The record preset a timer records with: its own, else the default one.
-std::shared_ptr<TRecPreset> RecordPresetOf(const TRecTimer& Timer) {
-  return Timer.recpreset ? Timer.recpreset : Options->Recording.GetDefaultRecPreset();
-}
-
 bool RecordPathExists(const TRecTimer& Timer) {
-  const std::shared_ptr<TRecPreset> preset = RecordPresetOf(Timer);
+  const std::shared_ptr<TRecPreset> preset = Options->Recording.RecPresetFor(&Timer);
   if (!preset || preset->path.empty()) return false;
   std::error_code ec;
   return std::filesystem::is_directory(preset->path, ec);
@@ -161,7 +156,7 @@ void UpdateInfoFile(TFrmLumivo& Form, const TRecTimer& Timer, TDateTime Now) {
     if (!hasCompression) {
       // The block says what the recording does: a record preset without a
       // compression preset, and a time-shift, record raw.
-      const std::shared_ptr<TRecPreset> recPreset = RecordPresetOf(Timer);
+      const std::shared_ptr<TRecPreset> recPreset = Options->Recording.RecPresetFor(&Timer);
       std::shared_ptr<TCompPreset> comp;
       if (recPreset)
         comp = channel->TV() ? recPreset->comp_preset_tv : recPreset->comp_preset_radio;

@@ -342,15 +342,16 @@ TLibVLC::TState TLibVLC::State() const {
   return state >= 0 && state <= libvlc_Error ? static_cast<TState>(state) : TState::None;
 }
 
-void TLibVLC::GetStats(TVLCStats& S) {
+bool TLibVLC::GetStats(TVLCStats& S) {
   std::lock_guard lock(FLock);
-  if (!FPlayer) return;
+  if (!FPlayer) return false;
   if (FMedia && FApi->libvlc_media_player_is_playing(FPlayer) == 1) {
     libvlc_media_stats_t stats;
     if (FApi->libvlc_media_get_stats(FMedia, &stats))
       std::memcpy(static_cast<void*>(&FStats), &stats, sizeof FStats);
   }
   CopyStats(FStats, S);
+  return true;
 }
 
 void TLibVLC::SetVolume(int BarValue) {

@@ -99,8 +99,8 @@ class TLibVLC {
 
   // Any thread. With a playing player and media the statistics are refreshed
   // first; with a player, S gets the last statistics read; without one, S is
-  // left untouched.
-  void GetStats(TVLCStats& S);
+  // left untouched and the result is false.
+  bool GetStats(TVLCStats& S);
 
   void SetVolume(int BarValue);  // see VolumeForBar
   void SetMute(bool Mute);

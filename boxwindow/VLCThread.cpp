@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -176,14 +175,8 @@ void TVLCThread::Execute() {
 }
 
 bool TVLCThread::CopyFresh(TLibVLC& Player, TVLCStats& Target) {
-  // GetStats leaves its argument untouched without a player: a copy still
-  // holding this pattern is none. (All fifteen fields at -1 and NaN at once
-  // is nothing libvlc ever reports.)
-  TVLCStats fresh, untouched;
-  std::memset(static_cast<void*>(&untouched), 0xFF, sizeof untouched);
-  CopyStats(untouched, fresh);
-  Player.GetStats(fresh);
-  if (std::memcmp(&fresh, &untouched, sizeof fresh) == 0) return false;
+  TVLCStats fresh;
+  if (!Player.GetStats(fresh)) return false;  // no player
   // Scaled on this copy only: the stored value is never scaled again.
   fresh.f_demux_bitrate = static_cast<float>(RoundHalfEven(double(fresh.f_demux_bitrate) * 1000));
   CopyStats(fresh, Target);

@@ -27,6 +27,11 @@ class TRecording {
   std::shared_ptr<TRecPreset> GetDefaultRecPreset() const {
     return RecPresets.Get(DefaultRecPresetIndex);
   }
+  // The record preset Timer records with: its own, else the default one
+  // (null when neither exists).
+  std::shared_ptr<TRecPreset> RecPresetFor(const TRecTimer* Timer) const {
+    return Timer && Timer->recpreset ? Timer->recpreset : GetDefaultRecPreset();
+  }
 
   TRecPresets RecPresets;
   TRecTimers Timers;
