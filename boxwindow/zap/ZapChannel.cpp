@@ -14,10 +14,10 @@
 // combo, its volume and play state), the info and channel-list OSDs' own
 // operations, the options dialog's combos, and recording.
 //
-// The parts: this file holds the zap; BoxWindowZapStreamInfo.cpp the
-// stream information, the live address and the box's TV or radio mode;
-// BoxWindowZapSwitch.cpp the stream and box switches; BoxWindowZapEPG.cpp
-// the EPG timer, the grabber's start and stop, and the sub-channels.
+// The parts: this file holds the zap; ZapStreamInfo.cpp the stream
+// information and the live address; KelboMode.cpp the box's TV or radio
+// mode; SwitchStreamBox.cpp the stream and box switches; ZapEPG.cpp the EPG
+// timer, the grabber's start and stop, and the sub-channels.
 #include <QCursor>
 #include <QTimer>
 #include <algorithm>

@@ -5,9 +5,9 @@
 // status text, a splash text and a log line (InitFailed). GUI thread only.
 //
 // The parts: this file runs the chain and the mode set-ups;
-// BoxWindowSessionBox.cpp holds the steps with the box itself,
-// BoxWindowSessionBouquets.cpp the bouquets, channels and logos, and
-// BoxWindowSessionClient.cpp client mode's download of the server's boxes.
+// SessionBox.cpp holds the steps with the box itself,
+// SessionBouquets.cpp the bouquets, channels and logos, and
+// SessionClient.cpp client mode's download of the server's boxes.
 #include "BoxWindow.h"
 
 #include <QLabel>
@@ -215,7 +215,7 @@ bool TBoxWindow::CheckOtherInstance() {
 }
 
 // --- The mode set-ups (only while the program starts; client mode's is in
-// BoxWindowSessionClient.cpp). The status bar's bitrate panel already has
+// SessionClient.cpp). The status bar's bitrate panel already has
 // its 63 pixels.
 
 bool TBoxWindow::SetUpLiveMode() {

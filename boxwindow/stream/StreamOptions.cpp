@@ -3,7 +3,7 @@
 // its start; vlc_play, which shows that re-stream in the video frame; and
 // vlc_provide and vlc_custom, which hand it on to other PCs and to the
 // user's own output chain. What libvlc 3.0 takes of the per-media options,
-// and why some slots stay empty, is said at the head of BoxWindowStream.cpp.
+// and why some slots stay empty, is said at the head of StreamInstances.cpp.
 // GUI thread only; every wait pumps messages.
 
 #include <QWidget>
@@ -147,7 +147,7 @@ void FillShareSlots(TOptionList& List, const TChannelFacts& Facts, const TCompPr
     List[3] = ":sout-all";
   else if (Facts.TV && !Track.empty())
     List[3] = ":audio-track-id=" + Track;
-  // 4: ":http-reconnect" (see BoxWindowStream.cpp).
+  // 4: ":http-reconnect" (see StreamInstances.cpp).
   List[5] = ":network-caching=" + IntText(Opt().cache_http_stream);
 }
 
@@ -228,10 +228,10 @@ void TBoxWindow::PlayBase() {
     throw TStreamError("no output chain for vlc_base");
   list[1] = ":sout-all";
   list[3] = ":network-caching=" + IntText(BaseCachingMs(*this, *Box, false));
-  // 4: priority (see BoxWindowStream.cpp).
+  // 4: priority (see StreamInstances.cpp).
   list[5] = facts.TV ? ":sout-ts-es-id-pid" : ":no-sout-ts-es-id-pid";
   if (facts.TV) list[6] = ":ts-es-id-pid";
-  // 7: ":http-reconnect" (see BoxWindowStream.cpp).
+  // 7: ":http-reconnect" (see StreamInstances.cpp).
   const std::string source = BaseSource(*this, *Box);
   Log(lcVLC, "vlc_base args[]: " + TVLC::JoinOptions(list, 20));
   Log(lcVLC, "Play (vlc_base): " + source);
@@ -285,7 +285,7 @@ void TBoxWindow::PlayVideo(QWidget* VideoParent) {
       if (const std::string track = AudioTrack(AudioTrackId, facts); !track.empty())
         list[24] = ":audio-track-id=" + track;
     } else {
-      // 16: priority (see BoxWindowStream.cpp).
+      // 16: priority (see StreamInstances.cpp).
       if (record) list[18] = ":input-record-path=" + record->path;
     }
     // 21 and 22: full screen is the window's; 23: title display, an

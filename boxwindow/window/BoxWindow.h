@@ -135,7 +135,7 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // The client size's parts as they are now.
   TBoxWindowMetrics Metrics(int ClientWidth) const;
 
-  // --- The instance protocol's client side (BoxWindowHttp.cpp)
+  // --- The instance protocol's client side (InstanceClient.cpp)
   // GET with the mode's credentials and the error detection: a time-out or
   // a refused login gives an empty Answer and a status line.
   void HttpGet(const std::string& URL, std::string& Answer);
@@ -156,9 +156,9 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
                          const std::string& Replacement, std::string& URL);
 
   // --- Stream engine, session start and zapping. The stream engine
-  // (BoxWindowStream.cpp) runs the box's libvlc instances; the session start
-  // (BoxWindowSession.cpp) brings the box from nothing to playing; zapping
-  // (BoxWindowZap.cpp) changes what plays.
+  // (StreamInstances.cpp) runs the box's libvlc instances; the session start
+  // (SessionStart.cpp) brings the box from nothing to playing; zapping
+  // (ZapChannel.cpp) changes what plays.
 
   // Stream engine.
   bool VLC_Init(TLibVLC*& Player, const std::string& Name, QWidget* VideoParent);
@@ -245,7 +245,7 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // Makes TimerEPG and TimerShowEPGOnSwitch (the constructor calls it).
   void CreateZapTimers();
 
-  // --- Recording and time-shift (BoxWindowRecord.cpp). The running
+  // --- Recording and time-shift (Recording.cpp). The running
   // recording's record preset, folder and name are resolved once, by
   // StartRecording; the recording, RecordFile and the info file use them.
   void StartRecording();
@@ -266,7 +266,7 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // status line "recording failed! (" + Reason + ")".
   void RecordingFailed(const std::string& Reason);
 
-  // --- The VLC statistics thread (BoxWindowVLCThread.cpp): copies the
+  // --- The VLC statistics thread (StatisticsThread.cpp): copies the
   // playing instance's statistics into Box->VLC->Stats every 200 ms.
   void StartVLCThread();
   // Sets StopVLCThreadFlag and waits (pumping messages) until the thread
@@ -275,7 +275,7 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // Made once per window by InitVLCThread; joined by the window's end.
   std::unique_ptr<TVLCThread> VLCThread;
 
-  // --- Menu commands that are here before the menus (BoxWindowSwitch.cpp).
+  // --- Menu commands that are here before the menus (BoxWindowMenus.cpp).
   // The "UDP Stream" menu command: toggles the box's UDP transport.
   void UDPStream1Click();
   // Rebuilds the Streams menu from Options.Streams (the menu comes later).

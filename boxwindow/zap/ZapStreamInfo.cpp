@@ -1,8 +1,7 @@
-// What a zap reads and sets for a channel besides the zap itself: its
-// stream information and the box's live address for it (ReadStreamInfo),
-// with the picture and bitrates a compression preset makes of the stream,
-// and the box's TV or radio mode with its SPTS mode (SetKelboMode). GUI
-// thread only; the model is changed under the box's ModelLock, never held
+// What a zap reads for a channel besides the zap itself: its stream
+// information and the box's live address for it (ReadStreamInfo), with the
+// picture and bitrates a compression preset makes of the stream. GUI thread
+// only; the model is changed under the box's ModelLock, never held
 // across a plug-in call, a wait or a request.
 #include <algorithm>
 #include <charconv>
@@ -109,12 +108,6 @@ void ApplyOnlinePreset(TStreamInfo& Info, const TCompPreset& P, bool LiveMode) {
     Info.AudioMode = P.acodec + " " + P.abitrate + "kbit";
   }
   Info.Resolution = w + "x" + h;
-}
-
-void SetTick(std::vector<int32_t>& Ticks, int32_t Index, bool On) {
-  const auto at = std::find(Ticks.begin(), Ticks.end(), Index);
-  if (On && at == Ticks.end()) Ticks.push_back(Index);
-  if (!On && at != Ticks.end()) Ticks.erase(at);
 }
 
 }  // namespace
@@ -235,56 +228,3 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
   }
   return info;
 }
-
-// --- The box's TV or radio mode
-
-bool TBoxWindow::SetKelboMode(std::shared_ptr<TChannel> Channel) {
-  if (!Options || Mode() == pmStream || !Box || !Channel) return true;
-  bool tv = false;
-  {
-    const auto lock = Box->LockModel();
-    tv = Channel->TV();
-  }
-  const std::shared_ptr<TBoxInterface> plugin = Box->BoundInterface;
-  const int32_t index = Box->Index;
-  // The "SPTS" tick of this window's own box (item 7 of its Control submenu).
-  const auto setSptsTick = [&](bool On) {
-    try {
-      SetTick(SptsTicks, index, On);
-    } catch (...) {
-      Log(lcFunc, "Zugriff auf Menü ungültig! (Idx:)" + std::to_string(index));
-    }
-  };
-
-  if (tv) {
-    Log(lcFunc, "SetKelboMode(TV)");
-    BoxVideo->ShowRadioBackground(false);
-    PumpMessages();
-    if (!LiveOrServer() || !plugin) return true;
-    if (TrimSpaces(Box->BoxMode) == "radio") {
-      SetStatus("setting tv mode...", true);
-      plugin->SetBoxMode(index, "tv");
-    }
-    if (std::find(SptsTicks.begin(), SptsTicks.end(), index) == SptsTicks.end()) {
-      if (!plugin->GetSPTSMode(index)) plugin->SetSPTSMode(index, true);
-      setSptsTick(true);
-    }
-    Box->BoxMode = "tv";
-    return true;
-  }
-
-  Log(lcFunc, "SetKelboMode(RADIO)");
-  if (!Options->VisualizationActive) BoxVideo->ShowRadioBackground(true);
-  // Control bar (later): with "Video Only" ticked its PnlControls goes to the
-  // back.
-  PumpMessages();
-  if (!LiveOrServer() || !plugin || TrimSpaces(Box->BoxMode) != "tv") return true;
-  plugin->SetSPTSMode(index, false);
-  SetStatus("setting radio mode...", true);
-  plugin->SetBoxMode(index, "radio");
-  DelayEx(100, true, false);
-  setSptsTick(false);
-  Box->BoxMode = "radio";
-  return true;
-}
-

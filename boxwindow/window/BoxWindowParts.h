@@ -1,7 +1,7 @@
 #pragma once
 // Helpers that more than one part of the box window's stream engine
-// (BoxWindowStream*.cpp), session start (BoxWindowSession*.cpp) and zapping
-// (BoxWindowZap*.cpp) needs; only those files include this. GUI thread only,
+// (stream/), session start (session/) and zapping
+// (zap/) needs; only those files include this. GUI thread only,
 // as the operations that use them.
 
 #include <algorithm>

@@ -64,7 +64,7 @@ class TFrmLumivo : public TBoxWindow {
   // through the power interface, or the close of this form).
   QTimer* SleepTimer = nullptr;
 
-  // --- Recording (FrmLumivoRecord.cpp): the operations behind the record
+  // --- Recording (RecordButtons.cpp): the operations behind the record
   // buttons, which the record-timer scheduler calls too. Manual: a click of
   // the user (or the time-shift start): a throw-away timer for the current
   // channel, ManualRecordMinutes long, becomes CurrentTimer first.
@@ -79,12 +79,12 @@ class TFrmLumivo : public TBoxWindow {
   // scheduler and the stream engine call them without ByUser.
   void BtnRecordOffClick(bool ByUser);
   void BtnRecordONClick();
-  // Watches a started recording every second (FrmLumivoRecord.cpp): a
+  // Watches a started recording every second (RecordButtons.cpp): a
   // libvlc error, or a file that has not grown within its first seconds,
   // stops it as failed (RecordingFailed).
   QTimer* TimerRecordWatch = nullptr;
 
-  // --- The record-timer scheduler (FrmLumivoRecordTimer.cpp): TimerRecord
+  // --- The record-timer scheduler (RecordTimerScheduler.cpp): TimerRecord
   // ticks every 1000 ms on the GUI thread; TimerRecordTimer is its handler.
   QTimer* TimerRecord = nullptr;
   void TimerRecordTimer();

@@ -3,7 +3,7 @@
 // the recording's info file up to date while it runs, and starts the next
 // due timer of the timer list, switching box, bouquet and channel first. The
 // recording itself starts and stops through the record buttons' clicks
-// (FrmLumivoRecord.cpp). GUI thread only; every time here is box time (the
+// (RecordButtons.cpp). GUI thread only; every time here is box time (the
 // window's BoxNow).
 //
 // Choices of this scheduler beyond the plain sequence:

@@ -26,8 +26,8 @@
 //   instance argument reaches it; a media option does not.
 // Those slots stay empty. The tests pin every list.
 //
-// The parts: this file makes the instances; BoxWindowStreamOptions.cpp
-// starts each of them with its option list; BoxWindowStreamStart.cpp starts,
+// The parts: this file makes the instances; StreamOptions.cpp
+// starts each of them with its option list; StreamStartStop.cpp starts,
 // stops and restarts a channel's stream with them.
 
 #include <memory>

@@ -1,0 +1,82 @@
+// The box's TV or radio mode for a channel, with its SPTS mode
+// (SetKelboMode), as a zap sets them. GUI thread only.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BoxInterface.h"
+#include "BoxVideo.h"
+#include "BoxWindow.h"
+#include "BoxWindowParts.h"
+#include "Channel.h"
+#include "Delay.h"
+#include "Host.h"
+#include "Kelbo.h"
+#include "Log.h"
+#include "Options.h"
+#include "TextHelpers.h"
+
+using namespace boxwindow_parts;
+
+namespace {
+
+void SetTick(std::vector<int32_t>& Ticks, int32_t Index, bool On) {
+  const auto at = std::find(Ticks.begin(), Ticks.end(), Index);
+  if (On && at == Ticks.end()) Ticks.push_back(Index);
+  if (!On && at != Ticks.end()) Ticks.erase(at);
+}
+
+}  // namespace
+
+bool TBoxWindow::SetKelboMode(std::shared_ptr<TChannel> Channel) {
+  if (!Options || Mode() == pmStream || !Box || !Channel) return true;
+  bool tv = false;
+  {
+    const auto lock = Box->LockModel();
+    tv = Channel->TV();
+  }
+  const std::shared_ptr<TBoxInterface> plugin = Box->BoundInterface;
+  const int32_t index = Box->Index;
+  // The "SPTS" tick of this window's own box (item 7 of its Control submenu).
+  const auto setSptsTick = [&](bool On) {
+    try {
+      SetTick(SptsTicks, index, On);
+    } catch (...) {
+      Log(lcFunc, "Zugriff auf Menü ungültig! (Idx:)" + std::to_string(index));
+    }
+  };
+
+  if (tv) {
+    Log(lcFunc, "SetKelboMode(TV)");
+    BoxVideo->ShowRadioBackground(false);
+    PumpMessages();
+    if (!LiveOrServer() || !plugin) return true;
+    if (TrimSpaces(Box->BoxMode) == "radio") {
+      SetStatus("setting tv mode...", true);
+      plugin->SetBoxMode(index, "tv");
+    }
+    if (std::find(SptsTicks.begin(), SptsTicks.end(), index) == SptsTicks.end()) {
+      if (!plugin->GetSPTSMode(index)) plugin->SetSPTSMode(index, true);
+      setSptsTick(true);
+    }
+    Box->BoxMode = "tv";
+    return true;
+  }
+
+  Log(lcFunc, "SetKelboMode(RADIO)");
+  if (!Options->VisualizationActive) BoxVideo->ShowRadioBackground(true);
+  // Control bar (later): with "Video Only" ticked its PnlControls goes to the
+  // back.
+  PumpMessages();
+  if (!LiveOrServer() || !plugin || TrimSpaces(Box->BoxMode) != "tv") return true;
+  plugin->SetSPTSMode(index, false);
+  SetStatus("setting radio mode...", true);
+  plugin->SetBoxMode(index, "radio");
+  DelayEx(100, true, false);
+  setSptsTick(false);
+  Box->BoxMode = "radio";
+  return true;
+}
+
