@@ -33,6 +33,7 @@
 #include "Settings.h"
 #include "SleepTimer.h"
 #include "StartLog.h"
+#include "SwitchBusy.h"
 #include "UDP.h"
 #include "WebServer.h"
 #include "VLC.h"
@@ -54,7 +55,7 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   if (!FktDLL) FktDLL = std::make_unique<TFktDLL>();
   // The plug-in cache itself lives in the loader and is there from the start.
 
-  SwitchBusy = false;
+  ReleaseSwitchBusy(TSwitchBusyRelease::WindowCreated);
   WindowSizeIndex = 0;
   AspectRatioIndex = 0;
   CaptionShown = true;

@@ -1,12 +1,12 @@
 #include "WebCommands.h"
 
-#include <QTimer>
 #include <charconv>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "BinaryStream.h"
+#include "BoxCommands.h"
 #include "BoxInterface.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -194,98 +194,12 @@ const TCommand kInfoCommands[] = {
 
 // /control
 
-// A plug-in operation on box i of the parameter; "ok" only when it reports
-// success.
-template <bool (*Operation)(TBoxInterface&, int32_t)>
-void BoxCommand(TContext& C) {
-  auto box = ParamBox(C);
-  if (!box || !box->BoundInterface) return;
-  if (Operation(*box->BoundInterface, box->Index)) Answer(C, "ok");
+// "/control": the box window's command table; "ok" when the command did its
+// work, "error" when it failed, is unknown, or may not run while a switch
+// runs.
+void RunControl(TContext& C, std::string_view Command) {
+  if (RunBoxCommand(C.Window, Command, C.Param) == TBoxCommandResult::Done) Answer(C, "ok");
 }
-
-bool OpReboot(TBoxInterface& P, int32_t I) { return P.SetReboot(I); }
-bool OpShutdown(TBoxInterface& P, int32_t I) { return P.SetShutdown(I); }
-bool OpWakeUp(TBoxInterface& P, int32_t I) { return P.SetWakeUp(I); }
-bool OpStandby(TBoxInterface& P, int32_t I) { return P.SetStandby(I); }
-bool OpSptsOn(TBoxInterface& P, int32_t I) { return P.SetSPTSMode(I, true); }
-bool OpSptsOff(TBoxInterface& P, int32_t I) { return P.SetSPTSMode(I, false); }
-bool OpRcLock(TBoxInterface& P, int32_t I) { return P.SetRCLock(I); }
-bool OpRcUnlock(TBoxInterface& P, int32_t I) { return P.SetRCUnlock(I); }
-
-void ControlStop(TContext& C) {
-  if (!C.Window) return;
-  C.Window->StopStream();
-  Answer(C, "ok");
-}
-
-void ControlPlay(TContext& C) {
-  if (!C.Window) return;
-  C.Window->PlayStream();
-  Answer(C, "ok");
-}
-
-// The channel of Box's current bouquet whose ChannelIndex is N: sub-channels
-// inserted at zap time shift the positions behind them, and peers send the
-// index, not the position. A bouquet without such a channel gives the one at
-// position N.
-std::shared_ptr<TChannel> ChannelByIndex(const TKelbo& Box, int N) {
-  if (N < 0) return nullptr;
-  auto lock = Box.LockModel();
-  for (const auto& item : Box.CurrentBouquet()->Channels)
-    if (!item.Object->IsSubChannel && item.Object->ChannelIndex == N) return item.Object;
-  return Box.GetChannel(N);
-}
-
-void ControlSwitchChannel(TContext& C) {
-  auto box = ChosenBox();
-  if (!C.Window || !box) return;
-  auto channel = ChannelByIndex(*box, ParseIndex(C.Param));
-  if (!channel) return;
-  C.Window->ZapTo(std::move(channel));
-  Answer(C, "ok");
-}
-
-void ControlSwitchBouquet(TContext& C) {
-  TKelbo* box = WindowBox(C);
-  const int index = ParseIndex(C.Param);
-  if (!box || index < 0 || index >= box->BouquetCount()) return;
-  C.Window->SwitchBouquet(index, nullptr);
-  Answer(C, "ok");
-}
-
-void ControlSwitchBox(TContext& C) {
-  const int index = ParseIndex(C.Param);
-  if (!C.Window || !C.Window->TimerSelectBox || !Options || index < 0 ||
-      index >= Options->Boxes.Count())
-    return;
-  // The switch runs 10 ms later; the peer polls "kelbo_loaded".
-  C.Window->TimerSelectBoxTag = index;
-  C.Window->TimerSelectBox->start();
-  Answer(C, "ok");
-}
-
-void ControlStreamMode(TContext& C) {
-  if (!C.Window) return;
-  C.Window->UDPStream1Click();
-  Answer(C, "ok");
-}
-
-const TCommand kControlCommands[] = {
-    {"reboot_kelbo", BoxCommand<OpReboot>},
-    {"shutdown_kelbo", BoxCommand<OpShutdown>},
-    {"wakeup_kelbo", BoxCommand<OpWakeUp>},
-    {"standby_kelbo", BoxCommand<OpStandby>},
-    {"sptson_kelbo", BoxCommand<OpSptsOn>},
-    {"sptsoff_kelbo", BoxCommand<OpSptsOff>},
-    {"rclock_kelbo", BoxCommand<OpRcLock>},
-    {"rcunlock_kelbo", BoxCommand<OpRcUnlock>},
-    {"vlc_stop", ControlStop},
-    {"vlc_play", ControlPlay},
-    {"switch_channel", ControlSwitchChannel},
-    {"switch_bouquet", ControlSwitchBouquet},
-    {"switch_kelbo", ControlSwitchBox},
-    {"switch_streammode", ControlStreamMode},
-};
 
 // /object
 
@@ -310,10 +224,12 @@ void CheckShownChannel(TContext& C) {
                  "\"; bouquets not reloaded");
 }
 
+// While a switch runs the window's channel is changing: the box goes out as
+// it stands, without reloading the bouquets under the switch.
 void ObjectBox(TContext& C) {
   auto box = ParamBox(C);
   if (!box) return;
-  if (Options->mode == pmServer) CheckShownChannel(C);
+  if (Options->mode == pmServer && !SwitchBusy) CheckShownChannel(C);
   TByteWriter writer;
   box->WriteToStream(writer);
   AnswerRecord(C, writer);
@@ -443,11 +359,10 @@ TReply Serve(const TRequest& Request, TBoxWindow* Window, const TReload& Reload)
     const TCommand* (*find)(std::string_view) = nullptr;
     if (SameText(Request.Path, "/info"))
       find = [](std::string_view Name) { return FindCommand(kInfoCommands, Name); };
-    else if (SameText(Request.Path, "/control"))
-      find = [](std::string_view Name) { return FindCommand(kControlCommands, Name); };
     else if (SameText(Request.Path, "/object"))
       find = [](std::string_view Name) { return FindCommand(kObjectCommands, Name); };
-    if (!find || ::Starting) return reply;  // 404
+    const bool control = SameText(Request.Path, "/control");
+    if ((!find && !control) || ::Starting) return reply;  // 404
 
     Log(lcTCP, "recv: " + Request.Query);
     std::string command, param;
@@ -455,10 +370,11 @@ TReply Serve(const TRequest& Request, TBoxWindow* Window, const TReload& Reload)
     reply.Status = 200;
     reply.NoCache = true;
     reply.Body = "error";
-    if (const TCommand* c = find(command)) {
-      TContext context{Window, Reload, param, reply};
+    TContext context{Window, Reload, param, reply};
+    if (control)
+      RunControl(context, command);
+    else if (const TCommand* c = find(command))
       c->Run(context);
-    }
   } catch (...) {
     // A command that failed half-way leaves the answer as it stood.
   }

@@ -34,6 +34,7 @@
 #include "OSDPanel.h"
 #include "Options.h"
 #include "SettingsItems.h"
+#include "SwitchBusy.h"
 #include "UDP.h"
 #include "VLC.h"
 
@@ -56,7 +57,7 @@ void TBoxWindow::StartStream(QWidget* VideoParent) {
     if (!Box) throw TStreamError("no box");
     TOptions& o = Opt();
     if (NoStream(Box->LiveURL)) {
-      SwitchBusy = false;
+      ReleaseSwitchBusy(TSwitchBusyRelease::NoStream);
       return;
     }
     if (o.mode == pmLive && Box->isonline) PrepareRemoteVLC();
@@ -211,7 +212,7 @@ void TBoxWindow::PlayingStatus() {
     StopStream();
     SetStatus("no stream available!", true);
     HourglassOff();
-    SwitchBusy = false;
+    ReleaseSwitchBusy(TSwitchBusyRelease::NoStreamStatus);
     if (TimerEPG && !TimerEPG->isActive()) TimerEPG->start();
     return;
   }
@@ -238,7 +239,8 @@ void TBoxWindow::PlayStream() {
 void TBoxWindow::RestartStream() {
   if (!Options || !Box || Options->Recording.Recording) return;
   const int mode = Mode();
-  SwitchBusy = true;
+  TSwitchBusyScope busy;
+  busy.Take();
   // The control bar's channel list stands for the box's current channel
   // until the bar exists.
   if (Box->HasCurrentChannel()) {
@@ -277,7 +279,7 @@ void TBoxWindow::RestartStream() {
     PumpMessages();
   }
   // Later: the control bar shows the play state (ShowPlayState).
-  SwitchBusy = false;
+  busy.Release();
   HourglassOff();
 }
 

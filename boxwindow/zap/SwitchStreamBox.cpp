@@ -30,6 +30,7 @@
 #include "OSDPanel.h"
 #include "Options.h"
 #include "SettingsItems.h"
+#include "SwitchBusy.h"
 #include "TextHelpers.h"
 #include "UDP.h"
 #include "VLC.h"
@@ -59,8 +60,9 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
     SetStatus("invalid stream source!", true);
     return;
   }
-  const TFinally done([] {
-    SwitchBusy = false;
+  TSwitchBusyScope busy;
+  const TFinally done([&busy] {
+    busy.Release();
     HourglassOff();
   });
   if (!FullscreenActive) HourglassOn();
@@ -69,7 +71,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
 
   Options->StreamIndex = Item->Index;
   AudioTrackId.clear();
-  SwitchBusy = true;
+  busy.Take();
   Options->StreamServer = Item->Ip + ":" + Item->WebPort;
   Options->StreamSource = Item->Ip + ":" + Item->Port;
   Box->CurrentStream = Item;
@@ -111,7 +113,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
     if (TimerShowEPGOnSwitch) TimerShowEPGOnSwitch->start();
   }
   // Otherwise, unless Starting, the info OSD (later) as after a zap.
-  SwitchBusy = false;
+  busy.Release();
   HourglassOff();
   // Control bar (later): ShowPlayState(nullptr, nullptr).
   PlayingStatus();
@@ -245,7 +247,7 @@ bool TBoxWindow::SwitchBox(int Index) {
       HourglassOff();
       return true;
     }
-    SwitchBusy = false;
+    ReleaseSwitchBusy(TSwitchBusyRelease::BoxSwitched);
     ::Starting = false;
     if (WindowHandler) WindowHandler->SetActiveBox(*Box);
     return true;

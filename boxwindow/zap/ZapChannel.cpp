@@ -44,6 +44,7 @@
 #include "OSDPanel.h"
 #include "Options.h"
 #include "SettingsItems.h"
+#include "SwitchBusy.h"
 #include "TextHelpers.h"
 #include "VLC.h"
 
@@ -93,9 +94,10 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   // The switching time is a span: a steady clock, not the (box) wall clock,
   // which may be set during the zap.
   const TClock::time_point start = TClock::now();
-  const TFinally closing([this, OnBox, start] {
+  TSwitchBusyScope busy;
+  const TFinally closing([this, OnBox, start, &busy] {
     StartEPG();
-    SwitchBusy = false;
+    busy.Release();
     HourglassOff();
     if (OnBox && ClientOrStream()) OnBox->CheckEPGData();
     if (FullscreenActive) {
@@ -133,7 +135,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   OnBox->SetCurrentBouquetIndex(bouquetIndex);
   OnBox->SetCurrentChannelIndex(channelIndex);
 
-  SwitchBusy = true;
+  busy.Take();
   StopStream();
   {
     const auto lock = OnBox->LockModel();
@@ -154,10 +156,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   Log(lcFunc, "SwitchChannel(" + name + "/" + id + ")");
   OnBox->PreviousChannel = OnBox->HasCurrentChannel() ? OnBox->CurrentChannel() : nullptr;
 
-  if (!ChannelComboHasSelection(OnBox)) {
-    SwitchBusy = false;
-    return;
-  }
+  if (!ChannelComboHasSelection(OnBox)) return;
   if (BoxVideo->OSD && BoxVideo->OSD->Info && BoxVideo->OSD->Info->IsShown())
     BoxVideo->OSD->Info->HideOSD();
   // Control bar (later): a channel without a logo shows the bar's TV or radio
@@ -306,7 +305,6 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
 
   if (Closing) {
     if (!FullscreenActive) HourglassOff();
-    SwitchBusy = false;
     return;
   }
 

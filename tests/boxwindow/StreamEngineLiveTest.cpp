@@ -12,6 +12,7 @@
 
 #include "LibVLC.h"
 #include "StreamEngineFixture.h"
+#include "SwitchBusy.h"
 
 namespace stream_test {
 
@@ -121,6 +122,9 @@ TEST_F(StreamEngineTest, AChannelWithoutStreamStartsNothing) {
     SwitchBusy = true;
     Window->PlayStream();
     EXPECT_FALSE(SwitchBusy);
+    EXPECT_EQ(SwitchBusyReleaseName(LastSwitchBusyRelease()),
+              SwitchBusyReleaseName(TSwitchBusyRelease::NoStreamStatus))
+        << "the start refuses it, then the playing status finds no stream";
     EXPECT_FALSE(Vlc().VlcBase->HasPlayer());
     EXPECT_FALSE(Vlc().VlcPlay->HasPlayer());
     EXPECT_EQ(Status(), "no stream available!");

@@ -20,11 +20,13 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BinaryStream.h"
+#include "BoxCommands.h"
 #include "BoxInterface.h"
 #include "BoxSimulator.h"
 #include "BoxStatus.h"
@@ -399,6 +401,50 @@ TEST_F(WebServerTest, ControlCommandsActOnTheMainWindow) {
   EXPECT_FALSE(ServerWindow->TimerSelectBox->isActive());
 }
 
+// While a switch runs, the commands that would stop, start or reload what it
+// changes are refused with "error" and do nothing; the others still run.
+TEST_F(WebServerTest, ControlCommandsThatDisturbASwitchWaitForItsEnd) {
+  StartServer();
+  EXPECT_EQ(Control("switch_bouquet", "1"), "ok");
+  const auto bouquet = ServerWindow->CurrentBouquet();
+  const bool udp = Boxes[1]->UseUDP;
+  struct Case {
+    const char* command;
+    const char* parameter;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"vlc_stop", "", true},         {"vlc_play", "", true},
+      {"switch_bouquet", "2", true},  {"switch_streammode", "", true},
+      {"switch_channel", "0", false}, {"rclock_kelbo", "1", false},
+  };
+  SwitchBusy = true;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(Control(c.command, c.parameter), c.refused ? "error" : "ok");
+    EXPECT_TRUE(SwitchBusy) << "a refused command leaves the running switch's flag";
+  }
+  EXPECT_EQ(ServerWindow->CurrentBouquet(), bouquet);
+  EXPECT_EQ(Boxes[1]->UseUDP, udp);
+  SwitchBusy = false;
+  EXPECT_EQ(Control("switch_bouquet", "2"), "ok");
+  EXPECT_EQ(ServerWindow->CurrentBouquet(), Boxes[1]->GetBouquet(2));
+}
+
+TEST(BoxCommandTable, NamesAreUniqueAndFoundAgain) {
+  std::set<std::string_view> names;
+  for (const TBoxCommand& c : BoxCommands()) {
+    SCOPED_TRACE(std::string(c.Name));
+    EXPECT_TRUE(names.insert(c.Name).second) << "named twice";
+    EXPECT_EQ(FindBoxCommand(c.Name), &c);
+    EXPECT_NE(c.Run, nullptr);
+  }
+  EXPECT_EQ(FindBoxCommand("VLC_STOP"), nullptr) << "words compare exactly";
+  EXPECT_EQ(RunBoxCommand(nullptr, "nothing", ""), TBoxCommandResult::Unknown);
+  EXPECT_EQ(RunBoxCommand(nullptr, "vlc_stop", ""), TBoxCommandResult::Failed)
+      << "a command without a window does nothing";
+}
+
 TEST_F(WebServerTest, BoxCommandsGoThroughTheBoxesPlugins) {
   StartServer();
   struct Case {
@@ -495,6 +541,10 @@ TEST_F(WebServerTest, BoxRequestInServerModeChecksTheShownChannel) {
   });
   EXPECT_FALSE(Body("/object?kelbo;0").empty());
   EXPECT_EQ(reloads, 1);
+  SwitchBusy = true;
+  EXPECT_FALSE(Body("/object?kelbo;0").empty());
+  EXPECT_EQ(reloads, 1) << "no reload under a running switch";
+  SwitchBusy = false;
   Boxes[1]->SetCurrentChannel(Boxes[1]->FindChannelById(shown));
   ASSERT_EQ(Boxes[1]->CurrentChannel()->ChannelID, shown);
   EXPECT_FALSE(Body("/object?kelbo;0").empty());
