@@ -64,29 +64,10 @@ class TFrmLumivo : public TBoxWindow {
   // through the power interface, or the close of this form).
   QTimer* SleepTimer = nullptr;
 
-  // --- Recording (RecordButtons.cpp): the operations behind the record
-  // buttons, which the record-timer scheduler calls too. Manual: a click of
-  // the user (or the time-shift start): a throw-away timer for the current
-  // channel, ManualRecordMinutes long, becomes CurrentTimer first.
-  void RecordOffClick(bool Manual);
-  void RecordOnClick();
-  void StopRecordPlayer(TKelbo* OfBox);
-  // The record buttons' clicks, until the control bar holds the buttons:
-  // the start checks the record path ("Missing record path!", "Record path
-  // is not available!") and, for a click of the user (ByUser), takes the
-  // length from default_recordtime, then RecordOffClick; the stop runs
-  // RecordOnClick and ends a time-shift (live TV plays again). The
-  // scheduler and the stream engine call them without ByUser.
-  void BtnRecordOffClick(bool ByUser);
-  void BtnRecordONClick();
-  // Watches a started recording every second (RecordButtons.cpp): a
-  // libvlc error, or a file that has not grown within its first seconds,
-  // stops it as failed (RecordingFailed).
-  QTimer* TimerRecordWatch = nullptr;
-
   // --- The record-timer scheduler (RecordTimerScheduler.cpp): TimerRecord
-  // ticks every 1000 ms on the GUI thread; TimerRecordTimer is its handler.
-  QTimer* TimerRecord = nullptr;
+  // (the box window's field, made here) ticks every 1000 ms on the GUI
+  // thread; TimerRecordTimer is its handler. The record buttons' operations
+  // it presses are the box window's (RecordButtons.cpp).
   void TimerRecordTimer();
   // Makes TimerRecord (stopped); the constructor calls it.
   void CreateTimerRecord();

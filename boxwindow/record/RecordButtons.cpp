@@ -1,5 +1,5 @@
-// The main form's recording operations: the record and stop-record buttons'
-// clicks (the record-timer scheduler presses them too), the manual
+// A box window's recording operations: the record and stop-record buttons'
+// clicks (the record-timer scheduler presses the main form's too), the manual
 // recording's throw-away timer, the stop of vlc_record, and the watch over a
 // recording's first seconds, which stops a recording that libvlc does not
 // write and says so. GUI thread only.
@@ -19,8 +19,8 @@
 #include <system_error>
 
 #include "BoxVideo.h"
+#include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
-#include "FrmLumivo.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
@@ -72,7 +72,7 @@ int64_t ManualMinutes(const std::string& Text) {
 // The options dialog on its "VLC" page, sub-page "Record Presets", modal,
 // as the main menu's "Options" command shows it; nothing before the dialog
 // exists.
-void OpenRecordPresets(TFrmLumivo& Form) {
+void OpenRecordPresets(TBoxWindow& Form) {
   if (!FrmOptions) return;
   if (Form.AlwaysOnTop) Form.SetTopmost(false);
   if (FrmSplash) FrmSplash->hide();
@@ -95,7 +95,7 @@ struct TRecordWatch {
 };
 
 // One look: the reason the recording failed, empty while it is fine.
-std::string WatchLook(TFrmLumivo& Form, TRecordWatch& Watch) {
+std::string WatchLook(TBoxWindow& Form, TRecordWatch& Watch) {
   TKelbo* box = Form.CurrentBox();
   TLibVLC* record = box && box->VLC ? box->VLC->VlcRecord : nullptr;
   const TLibVLC::TState state = record ? record->State() : TLibVLC::TState::None;
@@ -114,7 +114,7 @@ std::string WatchLook(TFrmLumivo& Form, TRecordWatch& Watch) {
 }
 
 // Starts watching the recording that has just started.
-void WatchRecording(TFrmLumivo& Form) {
+void WatchRecording(TBoxWindow& Form) {
   if (!Form.TimerRecordWatch) {
     Form.TimerRecordWatch = new QTimer(&Form);
     Form.TimerRecordWatch->setInterval(kWatchIntervalMs);
@@ -148,7 +148,7 @@ void WatchRecording(TFrmLumivo& Form) {
 
 }  // namespace
 
-void TFrmLumivo::BtnRecordOffClick(bool ByUser) {
+void TBoxWindow::BtnRecordOffClick(bool ByUser) {
   if (!Options) return;
   TRecording& rec = Options->Recording;
   // While a recording runs the stop button covers this one.
@@ -195,7 +195,7 @@ void TFrmLumivo::BtnRecordOffClick(bool ByUser) {
   PumpMessages();
 }
 
-void TFrmLumivo::RecordOffClick(bool Manual) {
+void TBoxWindow::RecordOffClick(bool Manual) {
   if (!Options || !BouquetHasChannels(Box)) return;
   TRecording& rec = Options->Recording;
   if (Manual) {
@@ -221,14 +221,16 @@ void TFrmLumivo::RecordOffClick(bool Manual) {
   PumpMessages();
   FinishRecordingNfo(false);
   StartRecording();
-  // Later: the info OSD's record flag follows Recording.
-  if (rec.Recording) WatchRecording(*this);
+  if (rec.Recording) {
+    WatchRecording(*this);
+    emit RecordingChanged(true);
+  }
   if (TimerRecord) TimerRecord->start();
   HourglassOff();
   PumpMessages();
 }
 
-void TFrmLumivo::RecordOnClick() {
+void TBoxWindow::RecordOnClick() {
   if (!Options || !BouquetHasChannels(Box)) return;
   TRecording& rec = Options->Recording;
   if (TimerRecord) TimerRecord->stop();
@@ -242,21 +244,20 @@ void TFrmLumivo::RecordOnClick() {
   FinishRecordingNfo(true);
   StopRecordPlayer(Box);
   rec.Recording = false;
-  // Later: the info OSD's record flag is cleared and the record icon's
-  // timer (TimerRecordIcon) stops.
+  emit RecordingChanged(false);
   HourglassOff();
   PumpMessages();
   // The shut-down stops the scheduler for good.
   if (TimerRecord && !Closing) TimerRecord->start();
 }
 
-void TFrmLumivo::StopRecordPlayer(TKelbo* OfBox) {
+void TBoxWindow::StopRecordPlayer(TKelbo* OfBox) {
   if (!OfBox || !OfBox->VLC || !OfBox->VLC->VlcRecord) return;
   Log(lcVLC, "VLC_Stop(vlc_record)");
   OfBox->VLC->VlcRecord->StopAndRelease();
 }
 
-void TFrmLumivo::BtnRecordONClick() {
+void TBoxWindow::BtnRecordONClick() {
   // The statistics thread reads the players under this lock.
   std::lock_guard<std::recursive_mutex> lock(WindowLock);
   // Later: the control bar raises both record buttons and hides BtnRecordOn.

@@ -28,7 +28,6 @@
 #include "BoxWindowParts.h"
 #include "Channel.h"
 #include "CodecTables.h"
-#include "FrmLumivo.h"
 #include "GlobalFlags.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
@@ -237,25 +236,24 @@ void TBoxWindow::PauseOrTimeshift() {
       vlc.Paused = true;
       vlc.VlcPlay->Pause();
     }
-    // Later: the control bar shows playing or paused (UpdatePlayButtons).
+    emit PlayStateChanged();
     return;
   }
 
   if (!vlc.Paused) {
     // Live TV plays: the time-shift starts. Only one recording runs at a
     // time, so a running one ends first.
-    if (!FrmLumivo) return;
-    if (rec.Recording) FrmLumivo->BtnRecordONClick();
+    if (rec.Recording) BtnRecordONClick();
     vlc.Paused = true;
     vlc.VlcPlay->Pause();
     // A manual recording; with Paused set it records raw into the box's
     // time-shift file.
-    FrmLumivo->BtnRecordOffClick(true);
+    BtnRecordOffClick(true);
     if (!rec.Recording) {
       vlc.Paused = false;
       if (vlc.VlcPlay) vlc.VlcPlay->Play();
     }
-    // Later: the control bar shows paused (recording) or playing.
+    emit PlayStateChanged();
     return;
   }
 
@@ -266,5 +264,5 @@ void TBoxWindow::PauseOrTimeshift() {
   rec.TimeshiftPlaying = true;
   PlayVideo(BoxVideo->Panel1);
   vlc.Paused = false;
-  // Later: the control bar shows playing.
+  emit PlayStateChanged();
 }

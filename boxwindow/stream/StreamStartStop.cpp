@@ -24,7 +24,6 @@
 #include "Channel.h"
 #include "Delay.h"
 #include "FrmBlackScreen.h"
-#include "FrmLumivo.h"
 #include "GlobalFlags.h"
 #include "Host.h"
 #include "HttpClient.h"
@@ -160,13 +159,9 @@ void TBoxWindow::StopStream() {
   if (o.provide_active && UDPSocket) UDPSocket->SendText("[STOP];" + o.ip_pc, true);
   if (o.Recording.Recording) {
     // The recording ends with the stream: the stop-record handler stops
-    // vlc_record and closes the info file. (Later: the control bar raises
-    // its two record buttons first.)
+    // vlc_record and closes the info file.
     o.Recording.Recording = false;
-    if (FrmLumivo)
-      FrmLumivo->BtnRecordONClick();
-    else if (vlc.VlcRecord)
-      vlc.VlcRecord->StopAndRelease();
+    BtnRecordONClick();
   }
   Log(lcVLC, "VLC_Stop(vlc_base)");
   vlc.VlcBase->StopAndRelease();

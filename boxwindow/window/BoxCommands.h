@@ -7,15 +7,9 @@
 #include <span>
 #include <string_view>
 
-class TBoxWindow;
+#include "BoxWindowSeam.h"  // TBoxCommandResult
 
-// What running a command gave.
-enum class TBoxCommandResult {
-  Done,     // the command did its work
-  Failed,   // it ran and could not (a plug-in refused, an index outside a list)
-  Busy,     // refused: a switch runs and the command may not run meanwhile
-  Unknown,  // no such command word
-};
+class TBoxWindow;
 
 struct TBoxCommand {
   std::string_view Name;

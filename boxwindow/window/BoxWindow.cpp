@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "BoxCommands.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
@@ -44,7 +45,7 @@ std::string BoxWindowTitle(std::string_view ModeWord, const TKelbo* Box, bool Is
   return mode + " | Lumivo (" + Box->name + ")";
 }
 
-TBoxWindow::TBoxWindow(QWidget* Parent) : QWidget(Parent) {
+TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
   setObjectName(QStringLiteral("BoxWindow"));
   setWindowTitle(QStringLiteral("Box"));
   BoxVideo = new TBoxVideo(this);
@@ -154,9 +155,43 @@ void TBoxWindow::ShowCaption() {
 }
 
 void TBoxWindow::StartWithVolume(int Volume) {
-  if (Box && Box->VLC && Box->VLC->VlcPlay) Box->VLC->VlcPlay->SetVolume(Volume);
+  SetVolume(Volume);
   show();
 }
+
+void TBoxWindow::SetVolume(int BarValue) {
+  if (Box && Box->VLC && Box->VLC->VlcPlay) Box->VLC->VlcPlay->SetVolume(BarValue);
+  if (VolumeBar == BarValue) return;
+  VolumeBar = BarValue;
+  emit VolumeChanged(BarValue);
+}
+
+void TBoxWindow::SetMute(bool Mute) {
+  if (Box && Box->VLC && Box->VLC->VlcPlay) Box->VLC->VlcPlay->SetMute(Mute);
+  if (Muted == Mute) return;
+  Muted = Mute;
+  emit MuteChanged(Mute);
+}
+
+TBoxCommandResult TBoxWindow::RunCommand(std::string_view Name, std::string_view Parameter) {
+  return RunBoxCommand(this, Name, Parameter);
+}
+
+bool TBoxWindow::IsPlaying() const {
+  return Box && Box->VLC && Box->VLC->VlcPlay && Box->VLC->VlcPlay->HasPlayer();
+}
+
+bool TBoxWindow::IsPaused() const { return Box && Box->VLC && Box->VLC->Paused; }
+
+bool TBoxWindow::IsRecording() const { return Options && Options->Recording.Recording; }
+
+bool TBoxWindow::IsSwitching() const { return SwitchBusy; }
+
+int TBoxWindow::ProgramMode() const {
+  return Options ? static_cast<int>(Options->mode) : static_cast<int>(pmLive);
+}
+
+QString TBoxWindow::StatusText() const { return QString::fromStdString(BoxStatus->LastText); }
 
 bool TBoxWindow::Starting() const { return ::Starting; }
 
@@ -221,6 +256,7 @@ void TBoxWindow::SetStatus(std::string_view Text, bool LogIt) {
   BoxStatus->SetStatus(Box ? this : nullptr, Text);
   if (LogIt) Log(lcState, TrimSpaces(Text));
   if (::Starting && FrmSplash) FrmSplash->SetStatus(std::string(Text));
+  emit StatusTextChanged(QString::fromStdString(BoxStatus->LastText));
   try {
     std::lock_guard<std::recursive_mutex> lock(WindowLock);
     if (!FrmBlackScreen) return;
@@ -281,17 +317,17 @@ void TBoxWindow::FormActivate() {
 
 bool TBoxWindow::event(QEvent* Event) {
   if (Event->type() == QEvent::WindowActivate) FormActivate();
-  return QWidget::event(Event);
+  return TBoxWindowBase::event(Event);
 }
 
 void TBoxWindow::closeEvent(QCloseEvent* Event) {
   StopVLCThread();
   StopStream();
   if (WindowHandler && Box) WindowHandler->RemoveBox(*Box);
-  QWidget::closeEvent(Event);
+  TBoxWindowBase::closeEvent(Event);
 }
 
 void TBoxWindow::resizeEvent(QResizeEvent* Event) {
-  QWidget::resizeEvent(Event);
+  TBoxWindowBase::resizeEvent(Event);
   LayoutComponents();
 }

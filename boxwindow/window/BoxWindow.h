@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "BoxStatus.h"
-#include "StreamInfo.h"
 #include "BoxWindowLink.h"
+#include "BoxWindowSeam.h"
+#include "StreamInfo.h"
 
 class QTimer;
 class TBouquet;
@@ -53,7 +54,7 @@ QSize BoxWindowClientSize(const TBoxWindowMetrics& Metrics, int VideoWidth, int 
 // once started when the box's current channel has a current programme.
 std::string BoxWindowTitle(std::string_view ModeWord, const TKelbo* Box, bool IsStarting);
 
-class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
+class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSource {
   Q_OBJECT
 
  public:
@@ -81,6 +82,23 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // join when they exist.
   void StartWithVolume(int Volume) override;
 
+  // --- IBoxActions (the operations the on-screen UI calls; the rest of
+  // them are declared with their components below)
+  void SetVolume(int BarValue) override;
+  void SetMute(bool Mute) override;
+  // The window's command table (BoxCommands.h) on this window.
+  TBoxCommandResult RunCommand(std::string_view Name, std::string_view Parameter) override;
+
+  // --- IBoxView
+  bool IsPlaying() const override;
+  bool IsPaused() const override;
+  bool IsRecording() const override;
+  bool IsSwitching() const override;
+  int Volume() const override { return VolumeBar; }
+  bool IsMuted() const override { return Muted; }
+  int ProgramMode() const override;
+  QString StatusText() const override;
+
   // --- TBoxStatusSource
   bool Starting() const override;
   TChannelKind CurrentChannelKind() const override;
@@ -88,11 +106,11 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   TDateTime BoxNow() const override;
 
   // --- Accessors; none logs. Null without a box where they read the box.
-  TKelbo* CurrentBox() const { return Box; }
+  TKelbo* CurrentBox() const override { return Box; }
   // The box's current bouquet (the box's own empty one until one is chosen).
-  std::shared_ptr<TBouquet> CurrentBouquet() const;
+  std::shared_ptr<TBouquet> CurrentBouquet() const override;
   // The box's current channel (the box's own empty one until one is chosen).
-  std::shared_ptr<TChannel> CurrentChannel() const;
+  std::shared_ptr<TChannel> CurrentChannel() const override;
   // Options.Servers at server_index; null without settings or outside the
   // list.
   std::shared_ptr<TServerItem> CurrentServer() const;
@@ -113,7 +131,7 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // Shows Text in the status bar (with a box), logs it trimmed under STATE
   // when LogIt, puts it (or just "caching..." for a caching countdown) on
   // the black screen's labels and, while the program starts, on the splash.
-  void SetStatus(std::string_view Text, bool LogIt);
+  void SetStatus(std::string_view Text, bool LogIt) override;
   // Sets the window title (BoxWindowTitle with the settings' mode word), then
   // pumps messages once so the title bar is repainted.
   void UpdateTitle();
@@ -171,10 +189,10 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   void PrepareRemoteVLC();
   void WaitCaching(bool ShowCountdown);
   void WaitPlaying(unsigned Ms);
-  void StopStream();
+  void StopStream() override;
   void PlayingStatus();
-  void PlayStream();
-  void RestartStream();
+  void PlayStream() override;
+  void RestartStream() override;
   // [stream engine: extra members]
   // The argument vector (all slots) of a libvlc instance with or without a
   // video window, after the settings.
@@ -214,17 +232,17 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   virtual TStreamInfo ReadStreamInfo(const TStreamInfo* Existing,
                                      const std::shared_ptr<TChannel>& Channel);
   virtual void SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force);
-  void ZapTo(std::shared_ptr<TChannel> Channel);
-  void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel);
+  void ZapTo(std::shared_ptr<TChannel> Channel) override;
+  void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) override;
   bool SetKelboMode(std::shared_ptr<TChannel> Channel);
-  void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item);
+  void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item) override;
   void StartEPG();
   void StopEPG(bool Wait);
   void TimerEPGTimer();
   // Refused (false) for an index outside the box list, while a recording
   // runs, and when another window shows this window's box; true once the
   // window holds the new box, whether or not its session started.
-  bool SwitchBox(int Index);
+  bool SwitchBox(int Index) override;
   QTimer* TimerEPG = nullptr;
   // [zapping: extra members]
   // The delayed info OSD after a zap in full screen: one shot, 1500 ms.
@@ -250,7 +268,7 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // StartRecording; the recording, RecordFile and the info file use them.
   void StartRecording();
   void FinishRecordingNfo(bool Finish);
-  void PauseOrTimeshift();
+  void PauseOrTimeshift() override;
   // Writes Options->Recording.Playlist as the running recording's info file
   // (RecordingFolder + RecordingName + ".nfo"); nothing without a running
   // recording's name. A failing write changes nothing else.
@@ -265,6 +283,31 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   // Recording cleared, the current timer Done with Error and ErrorText, the
   // status line "recording failed! (" + Reason + ")".
   void RecordingFailed(const std::string& Reason);
+
+  // --- The record buttons' operations (RecordButtons.cpp), which the
+  // main form's record-timer scheduler and the stream engine call too.
+  // Manual: a click of the user (or the time-shift start): a throw-away
+  // timer for the current channel, ManualRecordMinutes long, becomes
+  // CurrentTimer first.
+  void RecordOffClick(bool Manual);
+  void RecordOnClick();
+  void StopRecordPlayer(TKelbo* OfBox);
+  // The record buttons' clicks, until the control bar holds the buttons:
+  // the start checks the record path ("Missing record path!", "Record path
+  // is not available!") and, for a click of the user (ByUser), takes the
+  // length from default_recordtime, then RecordOffClick; the stop runs
+  // RecordOnClick and ends a time-shift (live TV plays again). The
+  // scheduler and the stream engine call them without ByUser.
+  void BtnRecordOffClick(bool ByUser) override;
+  void BtnRecordONClick() override;
+  // Watches a started recording every second: a libvlc error, or a file
+  // that has not grown within its first seconds, stops it as failed
+  // (RecordingFailed).
+  QTimer* TimerRecordWatch = nullptr;
+  // The record-timer scheduler's one-second tick: the main form makes it
+  // (TFrmLumivo::CreateTimerRecord); null in other box windows. The record
+  // buttons stop it while they work.
+  QTimer* TimerRecord = nullptr;
 
   // --- The VLC statistics thread (StatisticsThread.cpp): copies the
   // playing instance's statistics into Box->VLC->Stats every 200 ms.
@@ -306,6 +349,8 @@ class TBoxWindow : public QWidget, public IBoxWindow, public TBoxStatusSource {
   std::string VLCVersion;
   bool InMenuLoop = false;
   std::string AudioTrackId;  // empty: the default track
+  int VolumeBar = 100;       // the volume bar's value, 0..100
+  bool Muted = false;
   // The menu's "always on top" and "video only" ticks (see the file head).
   bool AlwaysOnTop = false;
   bool VideoOnly = false;

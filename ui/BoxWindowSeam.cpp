@@ -1,0 +1,3 @@
+#include "BoxWindowSeam.h"
+
+TBoxWindowBase::~TBoxWindowBase() = default;

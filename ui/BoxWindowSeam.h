@@ -1,0 +1,112 @@
+#pragma once
+// The seam between a box window and the on-screen UI around it: the OSD
+// forms, the control bar, the menus and the hotkeys. They live in ui/ and
+// never see the window's components; they call the operations of
+// IBoxActions, read the state of IBoxView, and follow the signals of
+// TBoxWindowBase, which the box window emits on every change they show.
+// GUI thread only.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string_view>
+
+class TBouquet;
+class TChannel;
+class TKelbo;
+struct TStreamItem;
+
+// What running a named command gave (the box window's command table).
+enum class TBoxCommandResult {
+  Done,     // the command did its work
+  Failed,   // it ran and could not (a plug-in refused, an index outside a list)
+  Busy,     // refused: a switch runs and the command may not run meanwhile
+  Unknown,  // no such command word
+};
+
+// The operations the UI calls on a box window.
+class IBoxActions {
+ public:
+  virtual ~IBoxActions() = default;
+
+  // Zapping and switching. A zap is refused while a recording or another
+  // switch runs; SwitchBox is false for an index outside the box list.
+  virtual void ZapTo(std::shared_ptr<TChannel> Channel) = 0;
+  virtual void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) = 0;
+  virtual bool SwitchBox(int Index) = 0;
+  virtual void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item) = 0;
+
+  // The stream: play, stop, restart, pause (the time-shift) and full screen.
+  virtual void PlayStream() = 0;
+  virtual void StopStream() = 0;
+  virtual void RestartStream() = 0;
+  virtual void PauseOrTimeshift() = 0;
+  virtual void ToggleFullscreen() = 0;
+
+  // The volume bar's value (0 to 100) and the mute switch, for the playing
+  // player.
+  virtual void SetVolume(int BarValue) = 0;
+  virtual void SetMute(bool Mute) = 0;
+
+  // The record buttons: start (ByUser: a click, which takes the length of a
+  // manual recording from the settings) and stop.
+  virtual void BtnRecordOffClick(bool ByUser) = 0;
+  virtual void BtnRecordONClick() = 0;
+
+  // A command of the window's command table by its word, with its parameter.
+  virtual TBoxCommandResult RunCommand(std::string_view Name, std::string_view Parameter) = 0;
+
+  // The status line (logged under STATE when LogIt).
+  virtual void SetStatus(std::string_view Text, bool LogIt) = 0;
+};
+
+// The state the UI shows. Null without a box where a box is read.
+class IBoxView {
+ public:
+  virtual ~IBoxView() = default;
+
+  virtual TKelbo* CurrentBox() const = 0;
+  virtual std::shared_ptr<TBouquet> CurrentBouquet() const = 0;
+  virtual std::shared_ptr<TChannel> CurrentChannel() const = 0;
+  // The window's player shows a stream (paused counts as playing).
+  virtual bool IsPlaying() const = 0;
+  // The live picture is paused (the time-shift runs).
+  virtual bool IsPaused() const = 0;
+  virtual bool IsRecording() const = 0;
+  // A zap, a stream switch or a restart runs.
+  virtual bool IsSwitching() const = 0;
+  virtual int Volume() const = 0;
+  virtual bool IsMuted() const = 0;
+  // The program mode (pmLive, pmStream, pmClient, pmServer).
+  virtual int ProgramMode() const = 0;
+  // The status line's text.
+  virtual QString StatusText() const = 0;
+};
+
+// The box window as the UI sees it: a widget with both interfaces and the
+// signals of its state.
+class TBoxWindowBase : public QWidget, public IBoxActions, public IBoxView {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+  ~TBoxWindowBase() override;
+
+ signals:
+  // The player started, stopped, paused or resumed.
+  void PlayStateChanged();
+  // The box's current channel or bouquet changed.
+  void ChannelChanged();
+  void BouquetChanged();
+  // A recording started or ended (also when it failed).
+  void RecordingChanged(bool Recording);
+  // A zap, stream switch or restart began or ended.
+  void BusyChanged(bool Busy);
+  void VolumeChanged(int BarValue);
+  void MuteChanged(bool Muted);
+  // The program mode was set up (a session start in a mode).
+  void ModeChanged(int Mode);
+  // The current channel's stream information was read again.
+  void StreamInfoChanged();
+  void StatusTextChanged(const QString& Text);
+};
