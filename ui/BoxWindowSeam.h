@@ -95,7 +95,10 @@ class TBoxWindowBase : public QWidget, public IBoxActions, public IBoxView {
  signals:
   // The player started, stopped, paused or resumed.
   void PlayStateChanged();
-  // The box's current channel or bouquet changed.
+  // The window shows another box (SwitchBox).
+  void BoxChanged();
+  // The box's current channel or bouquet changed (a bouquet's channel list
+  // too, when a zap adds or removes sub-channels).
   void ChannelChanged();
   void BouquetChanged();
   // A recording started or ended (also when it failed).
@@ -106,7 +109,11 @@ class TBoxWindowBase : public QWidget, public IBoxActions, public IBoxView {
   void MuteChanged(bool Muted);
   // The program mode was set up (a session start in a mode).
   void ModeChanged(int Mode);
-  // The current channel's stream information was read again.
+  // The box's EPG grabber was started (true) or stopped.
+  void EPGStateChanged(bool Running);
+  // The current channel's stream information was read again (or its
+  // programme is due to be read again), or the box's transport (UDP or
+  // HTTP) changed.
   void StreamInfoChanged();
   void StatusTextChanged(const QString& Text);
 };

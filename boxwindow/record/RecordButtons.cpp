@@ -5,8 +5,9 @@
 // write and says so. GUI thread only.
 //
 // The buttons themselves come with the control bar; until then these are
-// their click handlers, and every step that moves a button, the info bar or
-// the info OSD's record flag is a marked place below.
+// their click handlers. The window tells of every change of the recording
+// (RecordingChanged) and the play state (PlayStateChanged), which the
+// buttons and the info OSD's record flag follow.
 
 #include <QTabWidget>
 #include <QTimer>
@@ -156,8 +157,8 @@ void TBoxWindow::BtnRecordOffClick(bool ByUser) {
   // A click hears why in a message box; a timer of the scheduler, which
   // runs unattended, gets the reason as its error and the status line.
   const auto refuse = [&](const std::string& Message, const std::string& Reason) {
-    // Later: the control bar's BtnRecordOff pops up.
     rec.Recording = false;
+    emit RecordingChanged(false);
     if (ByUser)
       ShowMessageFlat(Message);
     else
@@ -173,8 +174,8 @@ void TBoxWindow::BtnRecordOffClick(bool ByUser) {
     // The dialog may have deleted the preset or given it a path.
     preset = PresetToStart(rec, ByUser);
     if (!preset || preset->path.empty()) {
-      // Later: the control bar's BtnRecordOff pops up.
       rec.Recording = false;
+      emit RecordingChanged(false);
       return;
     }
   }
@@ -187,8 +188,6 @@ void TBoxWindow::BtnRecordOffClick(bool ByUser) {
     ManualRecordMinutes = Options->default_recordtime;
     if (TimerRecord) TimerRecord->start();
   }
-  // Later: the control bar raises BtnRecordOff and shows BtnRecordOn down
-  // over it.
   RecordOffClick(ByUser);
   // Later: the info bar takes the volume bar's position and is shown for
   // the box, its channel and the statistics under WindowLock (ShowInfo).
@@ -260,7 +259,6 @@ void TBoxWindow::StopRecordPlayer(TKelbo* OfBox) {
 void TBoxWindow::BtnRecordONClick() {
   // The statistics thread reads the players under this lock.
   std::lock_guard<std::recursive_mutex> lock(WindowLock);
-  // Later: the control bar raises both record buttons and hides BtnRecordOn.
   RecordOnClick();
   // Later: the info bar takes the volume and the recording flag and is
   // shown while the player plays (ShowInfo).
@@ -273,7 +271,7 @@ void TBoxWindow::BtnRecordONClick() {
   if (!rec.TimeshiftPlaying && !vlc.Paused) return;
   rec.TimeshiftPlaying = false;
   vlc.Paused = false;
-  // Later: the control bar's BtnPause pops up.
+  emit PlayStateChanged();
   if (!vlc.VlcPlay) return;
   // A stream stop releases vlc_play before it ends the recording: what it
   // stops is not started again here.

@@ -194,7 +194,6 @@ bool RecordingTick(TFrmLumivo& Form) {
     Log(lcFunc, "RecordTimer: stop current timer! (" + timer->name + ")");
     rec.Recording = false;
     if (Form.TimerRecord) Form.TimerRecord->stop();
-    // Later: the control bar's stop-record button is set up first.
     Form.BtnRecordONClick();
     timer->Active = false;
     rec.CurrentTimer = nullptr;
@@ -308,7 +307,6 @@ void StartTimer(TFrmLumivo& Form, const std::shared_ptr<TRecTimer>& Timer) {
   RecordTimerBusy = false;
   if (switched && timer.event_typ == 0) {
     if (Form.TimerRecord) Form.TimerRecord->stop();
-    // Later: the control bar's record button is pressed down first.
     Form.BtnRecordOffClick(false);
     if (rec.Recording && rec.CurrentTimer == Timer) {
       timer.Active = true;

@@ -190,6 +190,7 @@ void TBoxWindow::RecordingFailed(const std::string& Reason) {
     timer->ErrorText = "recording failed: " + Reason;
   }
   FinishRecordingNfo(false);
+  emit RecordingChanged(false);
   SetStatus("recording failed! (" + Reason + ")", true);
 }
 

@@ -90,8 +90,7 @@ bool TBoxWindow::InitBouquets() {
   SetStatus(loading, true);
   LoadBouquets();
   if (!Box || Box->BouquetCount() == 0) return InitFailed("no bouquets found!");
-  // Later: the "Bouquets" menu (menu_break), the bouquet OSD's list and the
-  // options dialog's CmbTimerBouquet are filled from the box here.
+  emit BouquetChanged();
   int position = 0;
   {
     auto lock = Box->LockModel();

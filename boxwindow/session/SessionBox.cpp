@@ -143,7 +143,7 @@ bool TBoxWindow::ConnectBox() {
 
   Box->BoxMode = plugin->GetBoxMode(index);
   Box->UseUDP = Box->stream_type == 1;
-  // Later: UDPStream1 is ticked exactly when Box->UseUDP is set.
+  emit StreamInfoChanged();
 
   // A box that does not wake up is reported; the start goes on.
   if (!plugin->SetWakeUp(index)) InitFailed("box wake up failed!");

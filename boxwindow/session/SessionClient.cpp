@@ -45,8 +45,9 @@ std::string FetchText(TIEHTTP& Http, const std::string& URL) {
 // window's box: a client need not have a box of its own, and a record's
 // bytes must reach the inflater untrimmed.
 bool TBoxWindow::SetUpClientMode() {
-  // Later: the menus and control-bar controls of client mode are shown and
-  // enabled, and the options dialog hides its "Boxes" page.
+  // Later: the options dialog hides its "Boxes" page. (The menus and the
+  // control bar follow ModeChanged.)
+  emit ModeChanged(pmClient);
   const std::string gettingData = "getting data from server...";
   SplashText(gettingData);
   SetStatus(gettingData, true);

@@ -155,13 +155,13 @@ bool TBoxWindow::InitKelbo(bool ShowSplash) {
 }
 
 bool TBoxWindow::InitFailed(const std::string& Text) {
-  // Later: the control bar's channel combo, the "Bouquets" menu and the
-  // lists of the channel, programme and bouquet OSDs are emptied here
-  // (whatever fails there is left as it is).
   SetStatus(Text, true);
   SplashText(Text);
   HideSplash();
   if (Box) Box->NotStarted = true;
+  // The channel combo, the "Bouquets" menu and the lists of the channel,
+  // programme and bouquet OSDs empty themselves for a box not started.
+  emit BoxChanged();
   Log(lcFunc, "ERROR: " + Text);
   return false;
 }
@@ -219,20 +219,23 @@ bool TBoxWindow::CheckOtherInstance() {
 // its 63 pixels.
 
 bool TBoxWindow::SetUpLiveMode() {
-  // Later: the menus and control-bar controls of live mode are shown and
-  // enabled, and the options dialog shows its "Boxes" page.
+  // Later: the options dialog shows its "Boxes" page. (The menus and the
+  // control bar follow ModeChanged.)
+  emit ModeChanged(pmLive);
   return true;
 }
 
 bool TBoxWindow::SetUpServerMode() {
-  // Later: the menus and control-bar controls of server mode are shown and
-  // enabled, and the options dialog shows its "Boxes" page.
+  // Later: the options dialog shows its "Boxes" page. (The menus and the
+  // control bar follow ModeChanged.)
+  emit ModeChanged(pmServer);
   return true;
 }
 
 bool TBoxWindow::SetUpStreamMode() {
-  // Later: the menus and control-bar controls of stream mode are shown and
-  // enabled, and the options dialog hides its "Boxes" page.
+  // Later: the options dialog hides its "Boxes" page. (The menus and the
+  // control bar follow ModeChanged.)
+  emit ModeChanged(pmStream);
   if (UDPSocket && Options) UDPSocket->SendText("[STREAM];" + Options->ip_pc, true);
   Delay(1000);
   return true;

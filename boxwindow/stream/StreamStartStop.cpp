@@ -77,8 +77,7 @@ void TBoxWindow::StartStream(QWidget* VideoParent) {
       // The first stream of the run gets the remembered volume; none
       // remembered is the middle of the bar.
       if (o.volume == 0) o.volume = 50;
-      if (TLibVLC* play = Box->VLC->VlcPlay) play->SetVolume(o.volume);
-      // Later: the control bar's Volume gauge shows it too.
+      SetVolume(o.volume);
     }
   } catch (const std::exception& E) {
     Log(lcFunc, "Error: " + std::string(E.what()));
@@ -196,7 +195,7 @@ void TBoxWindow::StopStream() {
   }
   Delay(static_cast<uint32_t>(std::max(0, o.delay_after_vlc_play_stop)), true);
   SetStatus("stream stopped!", true);
-  // Later: the control bar shows the stopped state (ShowStopped).
+  emit PlayStateChanged();
   HourglassOff();
   if (mode == pmServer) SetStatus("server is running...", true);
 }
@@ -225,7 +224,7 @@ void TBoxWindow::PlayingStatus() {
 void TBoxWindow::PlayStream() {
   if (!Box || !Box->VLC || !Box->VLC->VlcPlay) return;
   StartStream(BoxVideo->Panel1);
-  // Later: the control bar shows the play state (ShowPlayState).
+  emit PlayStateChanged();
   PlayingStatus();
 }
 
@@ -273,7 +272,7 @@ void TBoxWindow::RestartStream() {
     StartStream(BoxVideo->Panel1);
     PumpMessages();
   }
-  // Later: the control bar shows the play state (ShowPlayState).
+  emit PlayStateChanged();
   busy.Release();
   HourglassOff();
 }

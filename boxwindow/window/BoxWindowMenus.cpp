@@ -13,6 +13,7 @@ void TBoxWindow::UDPStream1Click() {
     return;
   }
   Box->UseUDP = !Box->UseUDP;
+  emit StreamInfoChanged();
 }
 
 void TBoxWindow::RebuildStreamsMenu() {}

@@ -67,8 +67,7 @@ bool TBoxWindow::SetKelboMode(std::shared_ptr<TChannel> Channel) {
 
   Log(lcFunc, "SetKelboMode(RADIO)");
   if (!Options->VisualizationActive) BoxVideo->ShowRadioBackground(true);
-  // Control bar (later): with "Video Only" ticked its PnlControls goes to the
-  // back.
+  emit StreamInfoChanged();
   PumpMessages();
   if (!LiveOrServer() || !plugin || TrimSpaces(Box->BoxMode) != "tv") return true;
   plugin->SetSPTSMode(index, false);

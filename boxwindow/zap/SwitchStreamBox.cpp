@@ -95,10 +95,10 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
     const auto lock = Box->LockModel();
     channel->StreamInfo = std::move(info);
   }
-  // Streams menu (later): the item at Item->Index ticked. Channel combo
-  // (later): filled, selecting the bouquet's LastChannelIndex.
   RebuildStreamsMenu();
-  // Audio menu (later): BuildAudioMenu.
+  emit BouquetChanged();
+  emit ChannelChanged();
+  emit StreamInfoChanged();
   PumpMessages();
 
   SetKelboMode(channel);
@@ -115,7 +115,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
   // Otherwise, unless Starting, the info OSD (later) as after a zap.
   busy.Release();
   HourglassOff();
-  // Control bar (later): ShowPlayState(nullptr, nullptr).
+  emit PlayStateChanged();
   PlayingStatus();
 }
 
@@ -145,9 +145,8 @@ bool TBoxWindow::SwitchBox(int Index) {
         oldPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
         newPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
       }
-      // Control menu (later): only the submenu of the new box ticked.
       ::Starting = false;
-      // Options dialog (later): its timer box combo selects kelbo_index.
+      emit BoxChanged();
       if (!FullscreenActive && FrmBlackScreen) FrmBlackScreen->HideAfter(0);
       HourglassOff();
     });
@@ -176,7 +175,6 @@ bool TBoxWindow::SwitchBox(int Index) {
         this, new QMouseEvent(QEvent::MouseButtonRelease, origin, global, Qt::LeftButton,
                               Qt::NoButton, Qt::NoModifier));
     if (Box && Box->TelnetLoggedIn) Box->TelnetLogout();
-    // Box OSD viewer (later): its picture cleared.
     if (BoxVideo->OSD) BoxVideo->OSD->HideAll();
 
     Options->kelbo_index = Index;
@@ -243,7 +241,7 @@ bool TBoxWindow::SwitchBox(int Index) {
       Log(lcFunc, "ERROR: InitKelbo");
     }
     if (!started) {
-      // Audio menu (later): emptied.
+      emit StreamInfoChanged();
       HourglassOff();
       return true;
     }

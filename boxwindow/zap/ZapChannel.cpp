@@ -151,19 +151,16 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     PumpMessages();
     if (tv && FrmBlackScreen) FrmBlackScreen->ShowFor(Channel.get());
   }
-  // Bouquet menu (later): unless Channel is a sub-channel, the item of
-  // Channel's position in its bouquet's submenu is the one ticked.
+  emit ChannelChanged();
   Log(lcFunc, "SwitchChannel(" + name + "/" + id + ")");
   OnBox->PreviousChannel = OnBox->HasCurrentChannel() ? OnBox->CurrentChannel() : nullptr;
 
   if (!ChannelComboHasSelection(OnBox)) return;
   if (BoxVideo->OSD && BoxVideo->OSD->Info && BoxVideo->OSD->Info->IsShown())
     BoxVideo->OSD->Info->HideOSD();
-  // Control bar (later): a channel without a logo shows the bar's TV or radio
-  // picture (ImgTV, ImgRadio).
   if (!FullscreenActive) HourglassOn();
   UpdateTitle();
-  // Control bar (later): ShowPlayState(nullptr, nullptr).
+  emit PlayStateChanged();
 
   // Radio never goes by UDP. (For TV the "UDP Stream" tick decides; it
   // mirrors UseUDP until the menu exists, so UseUDP stays as it is.)
@@ -250,8 +247,6 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
       }
     }
   }
-  // Sub-channel menu (later): hidden in client and stream mode, shown again
-  // in client mode for a sub-channel.
 
   {
     const auto lock = OnBox->LockModel();
@@ -265,7 +260,6 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     hasSubList = !Channel->SubChannelList.empty();
   }
   if (Mode() == pmClient && hasSubList) {
-    // Sub-channel menu (later): shown.
     if (!LoadBouquets() || !OnBox->HasCurrentChannel()) {
       SetStatus("no current channel from the server!", true);
       return;
@@ -274,10 +268,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     tv = Channel->TV();
   }
-  // Lists (later): the sub-channel menu of the current bouquet, the control
-  // bar's channel combo, the options dialog's timer channel combo and the
-  // channel-list OSD are filled again; the sub-channel menu ticks Channel;
-  // the combo selects Channel's first position in the bouquet.
+  emit BouquetChanged();
 
   if (Mode() != pmStream) {
     SetStatus("getting streaminfo...", true);
@@ -295,13 +286,12 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     Channel->StreamInfo = std::move(info);
   }
-  // Audio menu (later): BuildAudioMenu.
+  emit StreamInfoChanged();
   StartStream(BoxVideo->Panel1);
   if (Options->fullscreen && TimerOnStart) {
     TimerOnStart->setInterval(200);
     TimerOnStart->start();
   }
-  // "UDP Stream" menu (later): ticked as OnBox->UseUDP.
 
   if (Closing) {
     if (!FullscreenActive) HourglassOff();
@@ -342,12 +332,9 @@ void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Chann
   if (TimerEPG) TimerEPG->stop();
   // Main menu (later): every top-level item disabled until the end.
   PumpMessages();
-  // Bouquet menu (later): the item at BouquetIndex ticked.
 
   Box->SetCurrentBouquet(bouquet);
   Box->SelectedBouquetIndex = BouquetIndex;
-  // Lists (later): the sub-channel menu, the channel combo and the
-  // channel-list OSD filled from the new bouquet.
 
   int position = 0;
   int32_t index = 0;
@@ -356,13 +343,12 @@ void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Chann
     std::shared_ptr<TChannel> c = Channel;
     if (!c && Box->HasCurrentChannel()) c = Box->CurrentChannel();
     if (c) position = std::max(0, bouquet->IndexOfChannelId(c->ChannelID));
-    // Channel combo (later): selects position (0 when the bouquet lacks C).
     index = bouquet->Data.BouquetIndex;
     bouquet->LastChannelIndex = position;
   }
   Box->SetCurrentBouquetIndex(index);
-  // Main menu (later): enabled again. Channel-list OSD (later): its header
-  // shows the bouquet's name and channel count.
+  // Main menu (later): enabled again.
+  emit BouquetChanged();
   if (TimerEPG) TimerEPG->start();
 }
 

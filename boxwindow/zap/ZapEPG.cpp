@@ -96,14 +96,15 @@ void TBoxWindow::StartEPG() {
     TimerEPG->start();
   }
   EPGStopped = false;
-  // EPG menu (later): "Stop EPG Data".
+  emit EPGStateChanged(true);
 }
 
 void TBoxWindow::StopEPG(bool /*Wait*/) {
   if (!Box || !Options || ClientOrStream()) return;
   Box->StopEPGThread();
   EPGStopped = true;
-  // EPG menu (later): "Start EPG Data". TimerEPG keeps running.
+  // TimerEPG keeps running.
+  emit EPGStateChanged(false);
 }
 
 void TBoxWindow::TimerEPGTimer() {
@@ -122,8 +123,8 @@ void TBoxWindow::TimerEPGTimer() {
       // A radio programme is short: the grabber fetches it again.
       const auto lock = Box->LockModel();
       channel->EPGCurrent = false;
-      // Channel combo (later): repainted.
     }
+    emit StreamInfoChanged();
   }
   if (Box && Mode() == pmClient) Box->CheckEPGData();
 }
