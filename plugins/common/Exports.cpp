@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "Dialect.h"
-#include "HttpClient.h"
+#include "PluginHttp.h"
 #include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"
@@ -109,7 +109,7 @@ LUMIVO_API uint8_t InitHttp(THttpGetTextFn HttpGetText, THttpGetBinaryFn HttpGet
   if (!h.GetBoxData || !h.FreeText || !HttpGetText || !HttpGetBinary || !HttpGetEPGText)
     return kFalse;
   try {
-    h.Http = std::make_unique<THttpClient>(h.GetBoxData, HttpGetText, HttpGetBinary,
+    h.Http = std::make_unique<TPluginHttp>(h.GetBoxData, HttpGetText, HttpGetBinary,
                                            HttpGetEPGText, h.FreeText);
     return kTrue;
   } catch (...) {
