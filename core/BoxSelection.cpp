@@ -6,6 +6,7 @@
 #include "Host.h"
 #include "IniFile.h"
 #include "Log.h"
+#include "OptionsSections.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ constexpr int kMaxBoxes = 10000;
 
 bool BoxSelectionWanted(const TIniFile& Settings) {
   return Settings.SectionExists("General") &&
-         Settings.ReadInteger("General", "choose_box_on_start", 0) == 1;
+         Settings.ReadInteger("General", "choose_box_on_start",
+                             OptionIntegerDefault("choose_box_on_start")) == 1;
 }
 
 TBoxSelection SelectBoxOnStart(TIniFile& Settings) {

@@ -1,7 +1,8 @@
 #include "DateTime.h"
 
+#include "Numbers.h"
+
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -28,12 +29,6 @@ int64_t DayNumber(int Year, int Month, int Day) {
   const sys_days date = year_month_day{year{Year}, month{static_cast<unsigned>(Month)},
                                        day{static_cast<unsigned>(Day)}};
   return date.time_since_epoch().count() + static_cast<int64_t>(kUnixDateDelta);
-}
-
-bool ParseInt64(std::string_view Text, int64_t& Value) {
-  const char* end = Text.data() + Text.size();
-  auto [ptr, ec] = std::from_chars(Text.data(), end, Value);
-  return ec == std::errc() && ptr == end;
 }
 
 void AppendDigits(std::string& Out, int Value, int Width) {
@@ -75,7 +70,9 @@ void ConvertEPGTime(std::string_view StartSecText, std::string_view DurationSecT
   int64_t start = 0;
   int64_t duration = 0;
   int64_t stop = 0;
-  if (!ParseInt64(StartSecText, start) || !ParseInt64(DurationSecText, duration)) return;
+  if (!ParseWhole(StartSecText, start, INT64_MIN, INT64_MAX) ||
+      !ParseWhole(DurationSecText, duration, INT64_MIN, INT64_MAX))
+    return;
   if (__builtin_add_overflow(start, duration, &stop)) return;
   Stop = UnixToLocalDateTime(stop);
   Start = UnixToLocalDateTime(start);

@@ -18,6 +18,7 @@
 #include "HttpClient.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "OptionDefaults.h"
 #include "Options.h"
 #include "TextHelpers.h"
 
@@ -28,7 +29,7 @@ namespace {
 // The pause after each channel (the setting, else its default).
 int32_t BetweenMs() {
   const TOptions* o = Options;
-  return o ? std::max(0, o->delay_between_epgdata.load()) : 1000;
+  return o ? std::max(0, o->delay_between_epgdata.load()) : kDefaultDelayBetweenEpgData;
 }
 
 // Sleeps Ms in short steps so that a stop is noticed at once; false when a

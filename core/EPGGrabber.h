@@ -29,8 +29,4 @@ TDateTime BoxNow(const TKelbo& Box);
 // not a date-time.
 void SetElapsed(TChannelProgram& P, TDateTime Now);
 
-// A decimal integer, optionally signed, with nothing around it; false when
-// Text is no such number or does not fit 64 bits.
-bool ParseInt64(std::string_view Text, int64_t& Value);
-
 }  // namespace epg_grabber

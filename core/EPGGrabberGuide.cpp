@@ -1,7 +1,6 @@
 // The EPG grabber's guide routines: fetching one channel, reading a
 // bouquet's running events, choosing a channel's current and next
 // programme, and the check of every channel before each step of the walk.
-#include <charconv>
 #include <exception>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "GlobalFlags.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "Options.h"
 #include "TextHelpers.h"
 
@@ -37,12 +37,6 @@ void SetElapsed(TChannelProgram& P, TDateTime Now) {
   P.ElapsedSec = IntText(hour * 3600 + minute * 60 + second);
 }
 
-bool ParseInt64(std::string_view Text, int64_t& Value) {
-  const char* end = Text.data() + Text.size();
-  auto [ptr, ec] = std::from_chars(Text.data(), end, Value);
-  return !Text.empty() && ec == std::errc() && ptr == end;
-}
-
 }  // namespace epg_grabber
 
 using namespace epg_grabber;
@@ -58,7 +52,7 @@ constexpr TDateTime kFollowTolerance = 0.000001;
 // as it is.
 void SetProgramTimes(TChannelProgram& P, TDateTime Now) {
   int64_t minutes = 0, seconds = 0;
-  if (!ParseInt64(TrimSpaces(P.DurationMin), minutes) ||
+  if (!ParseWhole(TrimSpaces(P.DurationMin), minutes, INT64_MIN, INT64_MAX) ||
       __builtin_mul_overflow(minutes, int64_t{60}, &seconds))
     return;
   P.DurationSec = IntText(seconds);
@@ -81,7 +75,7 @@ void FillCurrentProgram(TChannel& Channel, std::string_view Id, std::string_view
   SplitAt(rest, " ", eventId, title);
   if (!duration.empty()) {
     int64_t seconds = 0;
-    if (!ParseInt64(duration, seconds)) return;  // a broken line changes nothing
+    if (!ParseWhole(duration, seconds, INT64_MIN, INT64_MAX)) return;  // a broken line changes nothing
     current.DurationMin = IntText(seconds / 60);
     current.DurationSec = duration;
   }

@@ -8,6 +8,7 @@
 #include "HttpClient.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "OptionDefaults.h"
 #include "Options.h"
 #include "TextHelpers.h"
 
@@ -167,7 +168,7 @@ uint8_t TelnetSendCb(void*, int32_t Box, const ShortString* Command, int32_t Tim
   const std::string command = ShortStringText(*Command);
   Log(lcDLL, "Telnet Send: " + command);
   std::string answer;
-  int waitMs = TimeoutMs != 0 ? TimeoutMs : (Options ? Options->timeout_telnet : 2000);
+  int waitMs = TimeoutMs != 0 ? TimeoutMs : (Options ? Options->timeout_telnet : kDefaultTimeoutTelnet);
   box->TelnetCommand(command, waitMs, answer, true);
   Log(lcDLL, "Telnet Recv: " + answer);
   return lumivo_abi::kTrue;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 12000;
 // Box answers are lists, EPG pages and small screenshots; anything this big
 // is a broken or hostile peer, and decoding gzip must not fill the memory.
 constexpr size_t kMaxAnswerBytes = 64u * 1024u * 1024u;
@@ -121,7 +120,7 @@ void TIEHTTP::SetCredentials(std::string User, std::string Password) {
   FPassword = std::move(Password);
 }
 
-void TIEHTTP::SetTimeoutMs(int Ms) { FTimeoutMs = Ms > 0 ? Ms : kDefaultTimeoutMs; }
+void TIEHTTP::SetTimeoutMs(int Ms) { FTimeoutMs = Ms > 0 ? Ms : kDefaultTimeoutHttp; }
 
 bool TIEHTTP::Get(std::string_view URL) {
   // The pump of a GUI-thread wait can run a handler that uses this same
@@ -166,7 +165,7 @@ bool TIEHTTP::Perform(const std::string& EncodedURL) {
   std::vector<uint8_t> body;
   TTransfer transfer{&body};
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  const long timeoutMs = FTimeoutMs > 0 ? FTimeoutMs : kDefaultTimeoutMs;
+  const long timeoutMs = FTimeoutMs > 0 ? FTimeoutMs : kDefaultTimeoutHttp;
 
   curl_easy_setopt(curl, CURLOPT_URL, EncodedURL.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");

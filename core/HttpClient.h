@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "OptionDefaults.h"
+
 class TIEHTTP {
  public:
   TIEHTTP();
@@ -33,7 +35,7 @@ class TIEHTTP {
   // Credentials for the following requests; an empty user sends none.
   void SetCredentials(std::string User, std::string Password);
   // Time-out of a whole request, connection included, in milliseconds. A
-  // value <= 0 is never "endless": it selects the default of 12000 ms.
+  // value <= 0 is never "endless": it selects timeout_http's default.
   void SetTimeoutMs(int Ms);
   int TimeoutMs() const { return FTimeoutMs; }
 
@@ -63,7 +65,7 @@ class TIEHTTP {
 
   void* FCurl = nullptr;  // CURL*
   std::string FUser, FPassword;
-  int FTimeoutMs = 12000;
+  int FTimeoutMs = kDefaultTimeoutHttp;
   std::vector<uint8_t> FAnswer;
   long FStatus = 0;
   bool FTimedOut = false;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Log.h"
+#include "Numbers.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -23,40 +24,47 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
+// A field of a date or time: digits only (its width the caller cut).
 bool ParseFixed(std::string_view s, int& value) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  int64_t v = 0;
+  if (!ParseWhole(s, v, 0, INT32_MAX)) return false;
+  value = static_cast<int>(v);
+  return true;
 }
 
-}  // namespace
-
-bool ParseIniInteger(std::string_view Text, int32_t& Result) {
+// The hex forms of an integer: "0x" or "$" after the sign, read as 32-bit
+// patterns ("$FFFFFFFF" is -1).
+bool ParseIniHex(std::string_view Text, int32_t& Result) {
   std::string_view s = TrimView(Text);
   bool negative = false;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  int base = 10;
-  if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
+  if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
     s.remove_prefix(2);
-  } else if (!s.empty() && s[0] == '$') {
-    base = 16;
+  else if (!s.empty() && s[0] == '$')
     s.remove_prefix(1);
-  }
+  else
+    return false;
   if (s.empty() || s.front() == '-' || s.front() == '+') return false;
   int64_t value = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), value, base);
+  auto r = std::from_chars(s.data(), s.data() + s.size(), value, 16);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
   if (negative) value = -value;
-  // Hex texts are 32-bit patterns: "$FFFFFFFF" is -1.
-  if (base == 16 && !negative && value > INT32_MAX && value <= static_cast<int64_t>(UINT32_MAX))
+  if (!negative && value > INT32_MAX && value <= static_cast<int64_t>(UINT32_MAX))
     value = static_cast<int32_t>(static_cast<uint32_t>(value));
   if (value < INT32_MIN || value > INT32_MAX) return false;
+  Result = static_cast<int32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+bool ParseIniInteger(std::string_view Text, int32_t& Result) {
+  int64_t value = 0;
+  if (!ParseWhole(Text, value, INT32_MIN, INT32_MAX, {TBlanks::Low, true}))
+    return ParseIniHex(Text, Result);
   Result = static_cast<int32_t>(value);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "HttpClient.h"
 #include "IniFile.h"
 #include "Log.h"
+#include "OptionDefaults.h"
 #include "Options.h"
 #include "TelnetTerminal.h"
 #include "TextHelpers.h"
@@ -201,7 +202,7 @@ int32_t TKelbo::AddProgramRec(int32_t BouquetIndex, int32_t ChannelIndex, const 
 // --- The plug-in
 
 int HttpTimeoutMs(int32_t TimeoutHttp) {
-  if (TimeoutHttp <= 0) return 12000;
+  if (TimeoutHttp <= 0) return kDefaultTimeoutHttp;
   if (TimeoutHttp < 1000) return TimeoutHttp;
   return TimeoutHttp / 1000 * 1000;
 }

@@ -286,6 +286,6 @@ std::string NormalizePluginName(std::string_view Name);
 
 // The HTTP time-out in milliseconds for the setting timeout_http: whole
 // seconds from 1000 ms up (the fraction cut off), a value below one second
-// as it is, and for 0 or less the setting's default (12000): never 0, which
+// as it is, and for 0 or less the setting's default (kDefaultTimeoutHttp): never 0, which
 // would mean no limit.
 int HttpTimeoutMs(int32_t TimeoutHttp);

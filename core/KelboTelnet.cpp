@@ -8,6 +8,7 @@
 #include "Host.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "OptionDefaults.h"
 #include "Options.h"
 #include "TelnetTerminal.h"
 
@@ -50,7 +51,7 @@ bool TKelbo::TelnetConnect() {
   if (mode == pmStream) return false;
   TelnetHost = ip;
   if (mode == pmLive && isonline) TelnetHost = ip_inet;
-  TelnetWaitMs = o ? o->timeout_telnet : 2000;
+  TelnetWaitMs = o ? o->timeout_telnet : kDefaultTimeoutTelnet;
   Telnet->SetHost(TelnetHost);
   Telnet->SetPort(telnet_port);
   Telnet->SetTimeoutMs(TelnetWaitMs);

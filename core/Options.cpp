@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "OptionsSections.h"
+
 TOptions* Options = nullptr;
 
 std::string DefaultTimeshiftPath() {
@@ -17,10 +19,8 @@ TOptions::TOptions()
       log_vlc(LogSwitches.LogVlc),
       log_timer(LogSwitches.LogTimer),
       log_udp(LogSwitches.LogUdp),
-      log_messages(LogSwitches.LogMessages),
-      timeshift_path(DefaultTimeshiftPath()) {
-  no_logging = false;
-  log_epg = log_vlc = log_timer = log_udp = log_messages = false;
+      log_messages(LogSwitches.LogMessages) {
+  SetOptionDefaults(*this);  // the log switches too: all off
   LogSwitches.SettingsReady = true;
 }
 

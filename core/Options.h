@@ -4,6 +4,9 @@
 // saves and changes it. Fields that other threads read are atomic:
 // delay_between_epgdata, epg_deletedays, epg_refreshhours, no_epgdata, the
 // log switches and no_logging (these two are the log's own, LogSwitches).
+//
+// A setting's default stands in the settings table (OptionsSections.cpp)
+// only: the constructor gives every stored field its row's default.
 
 #include <atomic>
 #include <cstdint>
@@ -69,31 +72,27 @@ class TOptions {
   std::vector<std::string> LocalIPs;
   int32_t LocalIPIndex = 0;
   std::string ip_pc;
-  uint8_t mode = pmLive;
-  uint8_t priority = 1;     // PriorityNames: normal
-  uint8_t sleep_mode = 3;   // SleepModeNames: close
-  std::string osdshowtime = "5000";
-  std::string default_recordtime = "120";
-  int32_t last_bouquet = 0;
-  bool autospts = false, rememberstate = true, fullscreen = false, lock_rc = false,
-       hide_taskbar = false, hide_cursor_on_fs = false, show_message = false,
-       telnet_autologin = false, check_record = false,
-       use_recm_on_subchannel = true, choose_box_on_start = false, videoonly_noborder = false,
-       draganddrop = true, autoradiorestart = false, save_all_data = true,
-       show_sysbutton = false, disable_hotkeys = false;
+  uint8_t mode{};
+  uint8_t priority{};    // PriorityNames
+  uint8_t sleep_mode{};  // SleepModeNames
+  std::string osdshowtime;
+  std::string default_recordtime;
+  int32_t last_bouquet{};
+  bool autospts{}, rememberstate{}, fullscreen{}, lock_rc{}, hide_taskbar{}, hide_cursor_on_fs{},
+      show_message{}, telnet_autologin{}, check_record{}, use_recm_on_subchannel{},
+      choose_box_on_start{}, videoonly_noborder{}, draganddrop{}, autoradiorestart{},
+      save_all_data{}, show_sysbutton{}, disable_hotkeys{};
   std::atomic<bool>& no_logging;
-  std::atomic<bool> no_epgdata{false};  // read by the EPG threads
-  std::string timerlist_cols =
-      "Start Time,End Time,Name,Channel,Bouquet,Box,Typ,Offset Time,Audio,Preset,Repeat,"
-      "Repeat Count";
-  std::string timerlist_colsize = "90,91,143,103,53,48,76,67,40,45,48,79";
-  std::string broadcastport_udp = "31320", streamport_prov = "31328", internal_port = "31339",
-              server_port = "31327", server_user, server_pass;
+  std::atomic<bool> no_epgdata{};  // read by the EPG threads
+  std::string timerlist_cols;
+  std::string timerlist_colsize;
+  std::string broadcastport_udp, streamport_prov, internal_port, server_port, server_user,
+      server_pass;
 
   // [Remember]
-  int32_t monitor = 0, height = 0, width = 0, left = 0, top = 0;
-  bool alwaysontop = false, videoonly = false;
-  int32_t volume = 0;
+  int32_t monitor{}, height{}, width{}, left{}, top{};
+  bool alwaysontop{}, videoonly{};
+  int32_t volume{};
 
   // Not stored.
   bool VisualizationActive = false;
@@ -104,45 +103,41 @@ class TOptions {
   int32_t SleepMinutes = 0, SleepRemaining = 0;
 
   // [Advanced]
-  int32_t delay_after_zapto = 200;
-  std::atomic<int32_t> delay_between_epgdata{1000};
-  int32_t delay_after_vlc_play_stop = 300, delay_after_vlc_play_start = 300,
-          delay_after_vlc_base_start = 1000, delay_after_udp_base_start = 250,
-          delay_before_streaminfo = 200, cache_http_stream = 300, timeout_http = 12000,
-          timeout_telnet = 2000, menu_break = 30;
-  std::atomic<int32_t> epg_deletedays{1};
-  std::atomic<int32_t> epg_refreshhours{1};
+  int32_t delay_after_zapto{};
+  std::atomic<int32_t> delay_between_epgdata{};
+  int32_t delay_after_vlc_play_stop{}, delay_after_vlc_play_start{}, delay_after_vlc_base_start{},
+      delay_after_udp_base_start{}, delay_before_streaminfo{}, cache_http_stream{},
+      timeout_http{}, timeout_telnet{}, menu_break{};
+  std::atomic<int32_t> epg_deletedays{};
+  std::atomic<int32_t> epg_refreshhours{};
   std::atomic<bool>& log_epg;
   std::atomic<bool>& log_vlc;
   std::atomic<bool>& log_timer;
   std::atomic<bool>& log_udp;
-  std::atomic<bool> log_http_answers{false};
+  std::atomic<bool> log_http_answers{};
   std::atomic<bool>& log_messages;
 
   // [Counter]
-  int32_t kelbo_count = 0, recpreset_count = 0, comppreset_count = 0, rectimer_count = 0,
-          server_count = 0;
+  int32_t kelbo_count{}, recpreset_count{}, comppreset_count{}, rectimer_count{}, server_count{};
 
-  int32_t kelbo_index = 0, server_index = 0, comppreset_index = 0, recpreset_index = 0,
-          rectimer_index = 0;
+  int32_t kelbo_index{}, server_index{}, comppreset_index{}, recpreset_index{}, rectimer_index{};
   int32_t NextTimerId = 0;
   int32_t DefaultTVCompPresetIndex = 0, DefaultRadioCompPresetIndex = 0;
   std::shared_ptr<TCompPreset> DefaultCompPreset;
   std::shared_ptr<TRecPreset> DefaultRecPreset;
 
   // [VLC]
-  std::string libvlcdll = "libvlc.so.5";
-  std::string vlc_deinterlace = "mean", vlc_output = "default", vlc_visualize = "none",
-              vlc_aspectratio = "default", vlc_cropping = "default";
-  std::string cacheonline = "3000", cachelivehttp = "1500", cacheliveudp = "200";
-  bool vlc_snapshot_jpg = false, vlc_wallpaper = false, vlc_high_prio = true, timeshift = true;
+  std::string libvlcdll;
+  std::string vlc_deinterlace, vlc_output, vlc_visualize, vlc_aspectratio, vlc_cropping;
+  std::string cacheonline, cachelivehttp, cacheliveudp;
+  bool vlc_snapshot_jpg{}, vlc_wallpaper{}, vlc_high_prio{}, timeshift{};
   std::string timeshift_path;  // the user's home folder
-  std::string timeshift_filesize = "50";
-  int32_t color = 0, contrast = 10, brightness = 10, saturation = 10, gamma = 2;
-  bool record_active = true, provide_active = true, custom_active = false;
-  std::string custom_mrl = "http:{mux=ts,dst=192.168.0.1:222}";
+  std::string timeshift_filesize;
+  int32_t color{}, contrast{}, brightness{}, saturation{}, gamma{};
+  bool record_active{}, provide_active{}, custom_active{};
+  std::string custom_mrl;
   std::string custom_options;
-  int32_t custom_comppreset_index = 0;
+  int32_t custom_comppreset_index{};
 
   // The lists.
   TKelboes Boxes;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <vector>
 
 #include "Host.h"
 #include "IniFile.h"
 #include "LocalIPs.h"
+#include "OptionDefaults.h"
 #include "Options.h"
 #include "SettingsRows.h"
 
@@ -74,15 +76,15 @@ const Row kCounter[] = {
 
 const Row kAdvanced[] = {
     {"delay_after_zapto", "200", OPT(delay_after_zapto)},
-    {"delay_between_epgdata", "1000", OPT(delay_between_epgdata)},
+    {"delay_between_epgdata", DefaultText<kDefaultDelayBetweenEpgData>, OPT(delay_between_epgdata)},
     {"delay_after_vlc_play_stop", "300", OPT(delay_after_vlc_play_stop)},
     {"delay_after_vlc_play_start", "300", OPT(delay_after_vlc_play_start)},
     {"delay_after_vlc_base_start", "1000", OPT(delay_after_vlc_base_start)},
     {"delay_after_udp_base_start", "250", OPT(delay_after_udp_base_start)},
     {"delay_before_streaminfo", "200", OPT(delay_before_streaminfo)},
     {"cache_http_stream", "300", OPT(cache_http_stream)},
-    {"timeout_http", "12000", OPT(timeout_http)},
-    {"timeout_telnet", "2000", OPT(timeout_telnet)},
+    {"timeout_http", DefaultText<kDefaultTimeoutHttp>, OPT(timeout_http)},
+    {"timeout_telnet", DefaultText<kDefaultTimeoutTelnet>, OPT(timeout_telnet)},
     {"menu_break", "30", OPT(menu_break)},
     {"epg_deletedays", "1", OPT(epg_deletedays)},
     {"epg_refreshhours", "1", OPT(epg_refreshhours)},
@@ -96,9 +98,9 @@ const Row kAdvanced[] = {
 
 const Row kVlc[] = {
     {"libvlcdll", "libvlc.so.5", OPT(libvlcdll)},
-    {"cacheonline", "3000", OPT(cacheonline)},
-    {"cachelivehttp", "1500", OPT(cachelivehttp)},
-    {"cacheliveudp", "200", OPT(cacheliveudp)},
+    {"cacheonline", DefaultText<kDefaultCacheOnline>, OPT(cacheonline)},
+    {"cachelivehttp", DefaultText<kDefaultCacheLiveHttp>, OPT(cachelivehttp)},
+    {"cacheliveudp", DefaultText<kDefaultCacheLiveUdp>, OPT(cacheliveudp)},
     {"vlc_deinterlace", "mean", OPT(vlc_deinterlace)},
     {"vlc_output", "default", OPT(vlc_output)},
     {"vlc_visualize", "none", OPT(vlc_visualize)},
@@ -137,6 +139,16 @@ const Row kRemember[] = {
 
 #undef OPT
 
+struct TSection {
+  std::string_view Name;
+  std::span<const Row> Rows;
+};
+// Every table with its section, in the order of the file.
+const TSection kSections[] = {
+    {"General", kGeneralHead}, {"General", kGeneralTail}, {"Counter", kCounter},
+    {"Advanced", kAdvanced},   {"VLC", kVlc},             {"Remember", kRemember},
+};
+
 // The PC's address: the stored one when the PC has it, else the first of
 // the PC's addresses (with a message when a stored one was wrong).
 void ReadLocalAddress(TIniFile& Ini, TOptions& Opt) {
@@ -164,6 +176,40 @@ void ReadLocalAddress(TIniFile& Ini, TOptions& Opt) {
 }
 
 }  // namespace
+
+void SetOptionDefaults(TOptions& Opt) {
+  const TIniFile none{std::string()};
+  for (const TSection& section : kSections) ReadRows<TOptions>(none, section.Name, section.Rows, Opt);
+  Opt.timeshift_path = DefaultTimeshiftPath();  // as ReadVlcOptions: the row's "" is no folder
+}
+
+std::vector<TOptionDefault> OptionDefaults() {
+  std::vector<TOptionDefault> all;
+  for (const TSection& section : kSections)
+    for (const Row& row : section.Rows) all.push_back({section.Name, row.Key, row.Default});
+  return all;
+}
+
+std::optional<std::string_view> OptionDefault(std::string_view Key) {
+  for (const TSection& section : kSections)
+    if (const Row* row = FindRow<TOptions>(section.Rows, Key)) return row->Default;
+  return std::nullopt;
+}
+
+int32_t OptionIntegerDefault(std::string_view Key) {
+  const std::optional<std::string_view> text = OptionDefault(Key);
+  return text ? settings_rows::IntDefault(*text) : 0;
+}
+
+std::optional<std::string> OptionValueText(TOptions& Opt, std::string_view Key) {
+  for (const TSection& section : kSections)
+    if (const Row* row = FindRow<TOptions>(section.Rows, Key)) {
+      TIniFile scratch{std::string()};
+      settings_rows::WriteRow(scratch, section.Name, *row, Opt);
+      return scratch.ReadString(section.Name, Key, "");
+    }
+  return std::nullopt;
+}
 
 void ReadGeneralOptions(TIniFile& Ini, TOptions& Opt, bool FirstLoad) {
   ReadLocalAddress(Ini, Opt);

@@ -1,5 +1,7 @@
 #include "Ping.h"
 
+#include "Numbers.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,7 +15,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -148,9 +149,9 @@ void Echo(int Fd, bool Raw, const in_addr& Address, TClock::time_point Deadline,
 // host is up.
 void Connect(const in_addr& Address, const std::string& Port, TClock::time_point Deadline,
              TPingReply& Reply) {
-  int port = 0;
-  const auto [end, error] = std::from_chars(Port.data(), Port.data() + Port.size(), port);
-  if (error != std::errc() || end != Port.data() + Port.size() || port < 1 || port > 65535) {
+  // Any number of digits: "00080" is port 80 here.
+  int64_t port = 0;
+  if (!ParseWhole(Port, port, 1, 65535)) {
     Fail(Reply, EINVAL, "no web port to try");
     return;
   }

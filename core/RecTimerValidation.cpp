@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
+#include "Numbers.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -29,12 +29,10 @@ int PeriodDays(int32_t Repeat) {
 // The weekday bits of a repeat_weekdays text; 0 when it is not a decimal
 // number or names no weekday.
 uint32_t WeekdayMask(const std::string& Text) {
-  const std::string t = TrimWhite(Text);
-  if (!IsDigits(t) || t.size() > 9) return 0;
-  uint32_t value = 0;
-  std::from_chars(t.data(), t.data() + t.size(), value);
+  int64_t value = 0;
+  if (!ParseWhole(Text, value, 0, 999999999, kTypedCount)) return 0;
   uint32_t mask = 0;
-  for (int32_t bit : kWeekdayBits) mask |= value & static_cast<uint32_t>(bit);
+  for (int32_t bit : kWeekdayBits) mask |= static_cast<uint32_t>(value) & static_cast<uint32_t>(bit);
   return mask;
 }
 

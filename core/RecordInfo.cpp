@@ -4,32 +4,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "Channel.h"
 #include "ChannelProgram.h"
+#include "Numbers.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
 
 namespace {
 
 constexpr int64_t kMsPerDay = 86400000;
-
-// A whole number as a preset or the box gives it (blanks around allowed).
-bool ParseWhole(std::string_view Text, int64_t& Value) {
-  const std::string t = TrimWhite(Text);
-  if (t.size() > 9 || !IsDigits(t)) return false;
-  std::from_chars(t.data(), t.data() + t.size(), Value);
-  return true;
-}
+constexpr int64_t kMaxDenominator = 1000000000000000000;  // 10^18
 
 // A preset size that stands for "the source's": "0", or nothing at all.
 bool IsZeroSize(std::string_view Text) {
   int64_t value = 0;
-  return TrimWhite(Text).empty() || (ParseWhole(Text, value) && value == 0);
+  return TrimWhite(Text).empty() || (ParseWhole(Text, value, 0, 0, kTypedCount));
 }
 
 // A scale as the user typed it ("0,5", "0.75", "1"): Digits / 10^Decimals,
@@ -48,6 +41,8 @@ bool ParseScale(std::string_view Text, int64_t& Digits, int64_t& Denominator) {
       anyDigit = true;
       if (Digits > 0 || c != '0') ++significant;
       if (significant > 12) return false;  // keeps the products below in range
+      // Zeros after the separator count nowhere else: 10^18 is int64_t's last.
+      if (separator && Denominator > kMaxDenominator / 10) return false;
       Digits = Digits * 10 + (c - '0');
       if (separator) Denominator *= 10;
     } else {
@@ -62,7 +57,7 @@ bool ParseScale(std::string_view Text, int64_t& Digits, int64_t& Denominator) {
 // box did not give as a number.
 int64_t ScaledSize(std::string_view Size, std::string_view Scale) {
   int64_t size = 0, digits = 0, denominator = 1;
-  if (!ParseWhole(Size, size) || size > 999999) return 0;
+  if (!ParseWhole(Size, size, 0, 999999, kTypedCount)) return 0;
   if (!ParseScale(Scale, digits, denominator)) return size;
   const int64_t product = size * digits;
   int64_t result = product / denominator;

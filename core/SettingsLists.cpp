@@ -232,7 +232,7 @@ void WriteServers(TIniFile& Ini, TOptions& Opt) { WriteList(Ini, Opt, kServers);
 void CreateDefaultServer(TIniFile& Ini, TOptions& Opt) {
   auto server = std::make_shared<TServerItem>();
   server->name = "Server";
-  server->port = "31327";
+  server->port = FindRow<TServerItem>(kServerRows, "port")->Default;
   server->comppreset = Opt.GetCompPreset(0);
   Opt.server_count = 1;
   Opt.server_index = 0;

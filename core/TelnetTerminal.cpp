@@ -13,11 +13,11 @@
 #include <system_error>
 
 #include "Log.h"
+#include "OptionDefaults.h"
 #include "TextHelpers.h"
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 2000;
 // How often the reader looks at its stop flag.
 constexpr int kReaderPollMs = 50;
 // A box that does not take a command within this time is treated as gone,
@@ -237,7 +237,7 @@ bool TTelnetTerminal::Connect() {
     Log(lcTCP, "ERROR: telnet connection to " + peer + " failed: no host or port");
     return false;
   }
-  const int timeoutMs = FTimeoutMs > 0 ? FTimeoutMs : kDefaultTimeoutMs;
+  const int timeoutMs = FTimeoutMs > 0 ? FTimeoutMs : kDefaultTimeoutTelnet;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 
   addrinfo hints{};

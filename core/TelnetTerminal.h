@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "OptionDefaults.h"
+
 class TTelnetTerminal {
  public:
   TTelnetTerminal();
@@ -24,7 +26,7 @@ class TTelnetTerminal {
 
   void SetHost(std::string Host) { FHost = std::move(Host); }
   void SetPort(std::string Port) { FPort = std::move(Port); }
-  // The connection time-out in milliseconds (<= 0: 2000).
+  // The connection time-out in milliseconds (<= 0: timeout_telnet's default).
   void SetTimeoutMs(int Ms) { FTimeoutMs = Ms; }
   const std::string& Host() const { return FHost; }
   const std::string& Port() const { return FPort; }
@@ -52,6 +54,6 @@ class TTelnetTerminal {
   struct Impl;
   std::unique_ptr<Impl> FImpl;
   std::string FHost, FPort;
-  int FTimeoutMs = 2000;
+  int FTimeoutMs = kDefaultTimeoutTelnet;
   std::atomic<bool> FConnected{false};
 };

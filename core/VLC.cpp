@@ -1,11 +1,11 @@
 #include "VLC.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "Channel.h"
 #include "CodecTables.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
 
@@ -20,48 +20,27 @@ bool IsAsciiHex(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// A whole number of at most nine digits (no sign, blanks around allowed);
-// empty counts as 0, libvlc's "keep the source's value".
+// A preset's count (kTypedCount); empty counts as 0, libvlc's "keep the
+// source's value".
 bool ParseCount(std::string_view Text, int64_t& Value) {
-  const std::string t = TrimWhite(Text);
-  if (t.empty()) {
+  if (TrimWhite(Text).empty()) {
     Value = 0;
     return true;
   }
-  if (t.size() > 9 || !IsDigits(t)) return false;
-  std::from_chars(t.data(), t.data() + t.size(), Value);
-  return true;
+  return ParseWhole(Text, Value, 0, 999999999, kTypedCount);
 }
 
-// A decimal number as the user typed it ("0,45", "25", "29.97"): digits, at
-// most one "," or "." and digits after it. Text gets the "." form, which is
-// what libvlc's option parser reads; empty counts as "0".
-bool ParseDecimal(std::string_view Text, std::string& Normal, double& Value) {
-  std::string t = TrimWhite(Text);
-  if (t.empty()) t = "0";
-  if (t.size() > 16) return false;
-  const size_t sep = t.find_first_of(",.");
-  if (sep != std::string::npos) {
-    t[sep] = '.';
-    if (!IsDigits(std::string_view(t).substr(0, sep)) ||
-        !IsDigits(std::string_view(t).substr(sep + 1)))
-      return false;
-  } else if (!IsDigits(t)) {
-    return false;
-  }
-  auto res = std::from_chars(t.data(), t.data() + t.size(), Value);
-  if (res.ec != std::errc() || !std::isfinite(Value)) return false;
-  Normal = t;
-  return true;
+// A preset's decimal number ("0,45", "25", "29.97"), digits on both sides of
+// a separator; Normal gets the "." form. Empty counts as "0".
+bool ParsePresetDecimal(std::string_view Text, std::string& Normal, double& Value) {
+  return ParseDecimal(TrimWhite(Text).empty() ? std::string_view("0") : Text, Value,
+                      TDecimalSides::Both, &Normal);
 }
 
 // The source's picture width as the box reported it; 0 when unknown.
 int64_t KnownVideoWidth(std::string_view Text) {
-  const std::string t = TrimWhite(Text);
-  if (t.size() > 5 || !IsDigits(t)) return 0;
   int64_t width = 0;
-  std::from_chars(t.data(), t.data() + t.size(), width);
-  return width;
+  return ParseWhole(Text, width, 0, 99999, {TBlanks::White, false, 5}) ? width : 0;
 }
 
 // Logs the refused field; false for the builder to return.
@@ -96,11 +75,10 @@ bool IsHostText(std::string_view Host) {
   return true;
 }
 
-bool ParsePort(std::string_view Text, int64_t Offset, int64_t& Port) {
-  const std::string t = TrimWhite(Text);
-  if (t.size() > 5 || !IsDigits(t)) return false;
+// A port setting (up to five digits, blanks around) plus Offset: 1 to 65535.
+bool PortPlusOffset(std::string_view Text, int64_t Offset, int64_t& Port) {
   int64_t value = 0;
-  std::from_chars(t.data(), t.data() + t.size(), value);
+  if (!ParseWhole(Text, value, 0, 99999, {TBlanks::White, false, 5})) return false;
   value += Offset;
   if (value < 1 || value > 65535) return false;
   Port = value;
@@ -162,9 +140,9 @@ bool TVLC::BuildTranscode(const TChannel& Channel, const TCompPreset* Preset, st
   if (!ParseCount(p.vbitrate, vb)) return LogPresetError(p, "vbitrate", p.vbitrate);
   if (!ParseCount(p.vwidth, width)) return LogPresetError(p, "vwidth", p.vwidth);
   if (!ParseCount(p.vheight, height)) return LogPresetError(p, "vheight", p.vheight);
-  if (!ParseDecimal(p.vfps, fps, fpsValue)) return LogPresetError(p, "vfps", p.vfps);
+  if (!ParsePresetDecimal(p.vfps, fps, fpsValue)) return LogPresetError(p, "vfps", p.vfps);
   // Beyond 16 times the source the scale can only be a typing error.
-  if (!ParseDecimal(p.vscale, scaleText, scale) || scale > 16)
+  if (!ParsePresetDecimal(p.vscale, scaleText, scale) || scale > 16)
     return LogPresetError(p, "vscale", p.vscale);
   // A scale of 0 ("0,00") means the preset's own width; so does a source
   // whose width the box did not tell.
@@ -180,7 +158,7 @@ bool TVLC::BuildTranscode(const TChannel& Channel, const TCompPreset* Preset, st
 
 bool TVLC::BuildHttpOutput(std::string_view Host, std::string_view Port, std::string& Part) {
   int64_t port = 0;
-  if (!IsHostText(Host) || !ParsePort(Port, 0, port)) {
+  if (!IsHostText(Host) || !PortPlusOffset(Port, 0, port)) {
     Log(lcVLC, "ERROR: HTTP output \"" + std::string(Host) + ":" + std::string(Port) +
                    "\" is not a host and port");
     return false;
@@ -283,7 +261,7 @@ bool TVLC::BuildBaseChain(int32_t Offset, std::string_view Host, std::string_vie
                           std::string& Chain) {
   int64_t port = 0;
   std::string output;
-  if (!ParsePort(InternalPort, Offset, port)) {
+  if (!PortPlusOffset(InternalPort, Offset, port)) {
     Log(lcVLC, "ERROR: internal_port \"" + std::string(InternalPort) + "\" + " + IntText(Offset) +
                    " is not a port");
     return false;

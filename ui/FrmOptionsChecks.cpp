@@ -4,7 +4,6 @@
 // its status label, black while it runs, red for a failure, green for
 // success; both test buttons are disabled while either test runs.
 
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -20,6 +19,7 @@
 #include "IniFile.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "NumEdit.h"
 #include "Options.h"
 #include "Ping.h"
@@ -59,13 +59,6 @@ void Checking(QLabel* Label) {
   ShowStatus(Label, "checking...", kChecking);
   Label->repaint();
   QCoreApplication::processEvents();
-}
-
-bool IsWholeNumber(const std::string& Text) {
-  int64_t value = 0;
-  const char* end = Text.data() + Text.size();
-  const auto [ptr, error] = std::from_chars(Text.data(), end, value);
-  return !Text.empty() && error == std::errc() && ptr == end;
 }
 
 bool Contains(const std::string& Text, std::string_view Part) {
@@ -220,7 +213,7 @@ void TFrmOptions::BtnCheckServerClick() {
         Finish(LblCheckServerStatus, "wrong login!", kFailed);
       else if (body.empty())
         Finish(LblCheckServerStatus, "wrong ip/port!", kFailed);
-      else if (!IsWholeNumber(body))
+      else if (int64_t time = 0; !ParseWhole(body, time, INT64_MIN, INT64_MAX))
         Finish(LblCheckServerStatus, "wrong time data (" + CutUtf8(body, kShownAnswerBytes) + ")!",
                kFailed);
       else

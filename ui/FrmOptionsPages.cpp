@@ -13,6 +13,7 @@
 
 #include "FrmOptions.h"
 #include "FrmOptionsWidgets.h"
+#include "OptionsSections.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void TFrmOptions::BuildLumivoPage() {
   CmbLocalIP = NewCombo(network, "CmbLocalIP");
   CmbLocalIP->setEditable(true);
   EdtBroadcastPort = NewNumEdit(network, "EdtBroadcastPort");
-  EdtBroadcastPort->setText(QStringLiteral("31320"));
+  EdtBroadcastPort->setText(QString::fromUtf8(OptionDefault("broadcastport_udp").value_or("")));
   EdtOwnStreamPort = NewNumEdit(network, "EdtOwnStreamPort");
   EdtInternalPort = NewNumEdit(network, "EdtInternalPort");
   EdtWebserverPort = NewNumEdit(network, "EdtWebserverPort");

@@ -17,6 +17,7 @@
 #include "FrmOptions.h"
 #include "FrmOptionsWidgets.h"
 #include "Options.h"
+#include "OptionsSections.h"
 #include "FileDialogs.h"
 #include "FolderBrowser.h"
 #include "Paths.h"
@@ -49,45 +50,48 @@ const TFlag kFlags[] = {
 };
 #undef FLAG
 
-// The numbers of the "Advanced" page: control, setting, reset value.
+// The numbers of the "Advanced" page: control, setting and its key, whose
+// default in the settings table the reset shows.
 struct TNumber {
   TNumEdit* TFrmOptions::*Edit;
   int32_t (*Get)(const TOptions&);
   void (*Set)(TOptions&, int32_t);
-  int32_t Reset;
+  std::string_view Key;
 };
-#define NUMBER(edit, f, reset)                                            \
+#define NUMBER(edit, f)                                                   \
   TNumber {                                                               \
     &TFrmOptions::edit, [](const TOptions& o) -> int32_t { return o.f; }, \
-        [](TOptions& o, int32_t v) { o.f = v; }, reset                    \
+        [](TOptions& o, int32_t v) { o.f = v; }, #f                       \
   }
 const TNumber kNumbers[] = {
-    NUMBER(EdtDelayAfterZapTo, delay_after_zapto, 200),
-    NUMBER(EdtDelayBetweenEPGData, delay_between_epgdata, 1000),
-    NUMBER(EdtDelayAfterVLCPlayStop, delay_after_vlc_play_stop, 300),
-    NUMBER(EdtDelayAfterVlcPlayStart, delay_after_vlc_play_start, 300),
-    NUMBER(EdtDelayAfterVLCBaseStart, delay_after_vlc_base_start, 1000),
-    NUMBER(EdtDelayAfterUdpBaseStart, delay_after_udp_base_start, 250),
-    NUMBER(EdtDelayBeforeStreamInfo, delay_before_streaminfo, 200),
-    NUMBER(EdtCacheHttpStream, cache_http_stream, 300),
-    NUMBER(EdtTimeoutHttp, timeout_http, 12000),
-    NUMBER(EdtTimeoutTelnet, timeout_telnet, 2000),
-    NUMBER(EdtMenuBreak, menu_break, 30),
-    NUMBER(EdtEPGDeleteDays, epg_deletedays, 1),
-    NUMBER(EdtEPGRefreshHours, epg_refreshhours, 1),
+    NUMBER(EdtDelayAfterZapTo, delay_after_zapto),
+    NUMBER(EdtDelayBetweenEPGData, delay_between_epgdata),
+    NUMBER(EdtDelayAfterVLCPlayStop, delay_after_vlc_play_stop),
+    NUMBER(EdtDelayAfterVlcPlayStart, delay_after_vlc_play_start),
+    NUMBER(EdtDelayAfterVLCBaseStart, delay_after_vlc_base_start),
+    NUMBER(EdtDelayAfterUdpBaseStart, delay_after_udp_base_start),
+    NUMBER(EdtDelayBeforeStreamInfo, delay_before_streaminfo),
+    NUMBER(EdtCacheHttpStream, cache_http_stream),
+    NUMBER(EdtTimeoutHttp, timeout_http),
+    NUMBER(EdtTimeoutTelnet, timeout_telnet),
+    NUMBER(EdtMenuBreak, menu_break),
+    NUMBER(EdtEPGDeleteDays, epg_deletedays),
+    NUMBER(EdtEPGRefreshHours, epg_refreshhours),
 };
 #undef NUMBER
 
-// The log switches of the "Advanced" page (the reset clears them all).
+// The log switches of the "Advanced" page (the reset shows their defaults:
+// all off).
 struct TSwitch {
   QCheckBox* TFrmOptions::*Check;
   bool (*Get)(const TOptions&);
   void (*Set)(TOptions&, bool);
+  std::string_view Key;
 };
 #define SWITCH(check, f)                                                \
   TSwitch {                                                             \
     &TFrmOptions::check, [](const TOptions& o) -> bool { return o.f; }, \
-        [](TOptions& o, bool v) { o.f = v; }                            \
+        [](TOptions& o, bool v) { o.f = v; }, #f                        \
   }
 const TSwitch kSwitches[] = {
     SWITCH(ChkLogTimer, log_timer),
@@ -220,8 +224,9 @@ void TFrmOptions::AdvancedOptionsFromForm() {
 }
 
 void TFrmOptions::BtnAdvancedResetClick() {
-  for (const TNumber& n : kNumbers) (this->*n.Edit)->SetValInteger(n.Reset);
-  for (const TSwitch& s : kSwitches) (this->*s.Check)->setChecked(false);
+  for (const TNumber& n : kNumbers) (this->*n.Edit)->SetValInteger(OptionIntegerDefault(n.Key));
+  for (const TSwitch& s : kSwitches)
+    (this->*s.Check)->setChecked(OptionIntegerDefault(s.Key) != 0);
 }
 
 // --- [VLC]

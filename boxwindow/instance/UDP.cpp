@@ -3,7 +3,6 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
-#include <charconv>
 #include <exception>
 
 #include "BoxStatus.h"
@@ -12,6 +11,7 @@
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "Options.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
@@ -21,15 +21,6 @@
 TUDP* UDPSocket = nullptr;
 
 namespace {
-
-// A decimal number 1..65535 (digits only); 0 otherwise.
-quint16 ParsePort(std::string_view Text) {
-  if (Text.empty() || Text.size() > 5) return 0;
-  int value = 0;
-  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  if (error != std::errc() || end != Text.data() + Text.size() || Text[0] == '-') return 0;
-  return value >= 1 && value <= 65535 ? static_cast<quint16>(value) : 0;
-}
 
 std::vector<std::string> SplitFields(std::string_view Text) {
   std::vector<std::string> fields;
@@ -108,7 +99,9 @@ std::string TUDP::InfoText(std::string_view IpPc, int StreamPort, std::string_vi
 bool TUDP::IsOpen() const { return FSocket->state() == QAbstractSocket::BoundState; }
 
 bool TUDP::Open() {
-  FPort = Options ? ParsePort(Options->broadcastport_udp) : 0;
+  int32_t port = 0;  // 0: no port
+  if (Options) ParsePort(Options->broadcastport_udp, port);
+  FPort = static_cast<quint16>(port);
   if (!FPort) return false;
   // Shared, so that a second instance on this PC binds the port too and both
   // get every broadcast.
@@ -203,8 +196,8 @@ void TUDP::HandleCheckFail(const std::string& Text, const TFields& F) {
 void TUDP::HandleStream(const std::string& Text, const TFields& F) {
   if (F[1] == Options->ip_pc || !Options->provide_active) return;
   Log(lcUDP, "recvd: " + Text);
-  const int firstPort = ParsePort(Options->streamport_prov);
-  if (!firstPort) return;
+  int32_t firstPort = 0;
+  if (!ParsePort(Options->streamport_prov, firstPort)) return;
   for (int i = 0; i < Options->Boxes.Count(); ++i) {
     const std::shared_ptr<TKelbo> box = Options->Boxes.Get(i);
     if (!box->VLC || !box->VLC->VlcProvide || !box->VLC->VlcProvide->IsPlaying()) continue;
@@ -296,7 +289,8 @@ void TUDP::HandleInfo(const std::string& Text, const TFields& F) {
   // Fields: kind, address, stream port, web port, channel, title, next
   // title, "tv" or "radio", and the empty one after the closing ";". The
   // ports end up in stream addresses: nothing but a port is taken.
-  if (!ParsePort(F[2]) || !ParsePort(F[3]) || !F[8].empty()) return;
+  int32_t streamPort = 0, webPort = 0;
+  if (!ParsePort(F[2], streamPort) || !ParsePort(F[3], webPort) || !F[8].empty()) return;
   Log(lcUDP, "recvd: " + Text);
   const std::string& channel = F[4];
   if (channel.empty()) return;

@@ -1,6 +1,5 @@
 #include "WebCommands.h"
 
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "DateTime.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "Options.h"
 #include "TextHelpers.h"
 #include "WordTables.h"
@@ -35,10 +35,9 @@ int HexValue(char C) {
 }  // namespace
 
 int ParseIndex(std::string_view Text) {
-  if (Text.size() > 9 || !IsDigits(Text)) return -1;
-  int value = -1;
-  std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  return value;
+  int64_t value = -1;
+  ParseWhole(Text, value, 0, 999999999, {TBlanks::None, false, 9});
+  return static_cast<int>(value);
 }
 
 std::string PercentDecode(std::string_view Text) {

@@ -22,6 +22,7 @@
 #include "FrmLumivo.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "OptionDefaults.h"
 #include "Options.h"
 #include "TextHelpers.h"
 #include "WebCommands.h"
@@ -55,7 +56,7 @@ struct TWebServer::TCore {
   std::mutex Lock;
   std::condition_variable Wake;
   bool Stopping = false;  // under Lock
-  std::atomic<int> WaitMs{12000};
+  std::atomic<int> WaitMs{kDefaultTimeoutHttp};
   std::atomic<int> Waiting{0};
 
   TBoxWindow* MainWindow() const { return Window ? Window : FrmLumivo; }

@@ -11,7 +11,6 @@
 
 #include <QTabWidget>
 #include <QTimer>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,7 +28,9 @@
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "Options.h"
+#include "OptionsSections.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
 #include "VLC.h"
@@ -40,8 +41,6 @@ namespace {
 // between two looks by the last of these is not being written.
 constexpr int kWatchIntervalMs = 1000;
 constexpr int kWatchLooks = 8;
-// A manual recording's length when default_recordtime holds no number.
-constexpr int64_t kDefaultManualMinutes = 120;
 
 // The control bar's channel combo lists the current bouquet's channels:
 // without any, the record buttons do nothing.
@@ -62,11 +61,12 @@ bool IsFolder(const std::string& Path) {
   return std::filesystem::is_directory(Path, ec);
 }
 
+// A manual recording's length; default_recordtime's default when the
+// setting holds no number.
 int64_t ManualMinutes(const std::string& Text) {
-  const std::string t = TrimWhite(Text);
   int64_t minutes = 0;
-  if (t.empty() || t.size() > 6 || !IsDigits(t)) return kDefaultManualMinutes;
-  std::from_chars(t.data(), t.data() + t.size(), minutes);
+  if (!ParseWhole(Text, minutes, 0, 999999, {TBlanks::White, false, 6}))
+    return OptionIntegerDefault("default_recordtime");
   return minutes;
 }
 

@@ -116,7 +116,7 @@ bool TBoxWindow::ConnectBox() {
   Box->HttpClient->SetTimeoutMs(timeoutMs);
   if (time.empty()) return InitFailed("no connection to box!");
   int64_t seconds = 0;
-  if (!ParseInteger(time, seconds)) return InitFailed("no correct time!");
+  if (!ParseWhole(time, seconds, INT64_MIN, INT64_MAX, {TBlanks::White})) return InitFailed("no correct time!");
   Box->ClockOffset = NowDateTime() - UnixToLocalDateTime(seconds);
 
   if (Options && Options->check_record && plugin->GetRecordMode(index))

@@ -65,7 +65,7 @@ bool TBoxWindow::SetUpClientMode() {
 
   BuildInfoURL(hostPort, "kelbo_anz", "", url);
   int64_t count = 0;
-  if (!ParseInteger(FetchText(http, url), count)) {
+  if (!ParseWhole(FetchText(http, url), count, INT64_MIN, INT64_MAX, {TBlanks::White})) {
     // Later: the server item's reachable flag is cleared here (and set
     // below), for the server menu.
     return InitFailed("server not found or wrong user/pass!");
@@ -91,7 +91,8 @@ bool TBoxWindow::SetUpClientMode() {
 
   BuildInfoURL(hostPort, "kelbo_index", "", url);
   int64_t index = -1;
-  if (!ParseInteger(FetchText(http, url), index) || index < 0 || index >= count)
+  if (!ParseWhole(FetchText(http, url), index, INT64_MIN, INT64_MAX, {TBlanks::White}) ||
+      index < 0 || index >= count)
     return InitFailed("server has no valid box index!");
 
   // The swap. Every window is on the new list before anything pumps

@@ -62,16 +62,14 @@ bool IsIPv4Port(std::string_view Text) {
   const size_t colon = Text.find(':');
   if (colon == std::string_view::npos) return false;
   int64_t port = 0;
-  if (!ParseNumber(Text.substr(colon + 1), port) || port < 1 || port > 65535) return false;
+  if (!ParseWhole(Text.substr(colon + 1), port, 1, 65535, kTypedCount)) return false;
   std::string_view host = Text.substr(0, colon);
   for (int i = 0; i < 4; ++i) {
     const size_t dot = host.find('.');
     if ((i < 3) == (dot == std::string_view::npos)) return false;
     const std::string_view octet = host.substr(0, dot);
     int64_t value = 0;
-    if (octet.empty() || octet.size() > 3 || octet != TrimWhite(octet) ||
-        !ParseNumber(octet, value) || value > 255)
-      return false;
+    if (!ParseWhole(octet, value, 0, 255, {TBlanks::None, false, 3})) return false;
     host = i < 3 ? host.substr(dot + 1) : std::string_view();
   }
   return true;
@@ -113,7 +111,7 @@ std::string BaseSource(const TBoxWindow& Window, const TKelbo& Box) {
       const auto server = Window.CurrentServer();
       if (!server) throw TStreamError("no server chosen");
       int64_t port = 0;
-      if (!ParseNumber(server->StreamPort, port) || port < 1 || port > 65535)
+      if (!ParseWhole(server->StreamPort, port, 1, 65535, kTypedCount))
         throw TStreamError("server stream port \"" + server->StreamPort + "\" is no port");
       return "http://" + server->ip + ":" + IntText(port);
     }

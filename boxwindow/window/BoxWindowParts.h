@@ -5,7 +5,6 @@
 // as the operations that use them.
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -27,6 +26,8 @@
 #include "HttpClient.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "Numbers.h"
+#include "OptionDefaults.h"
 #include "Options.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
@@ -82,16 +83,6 @@ class TStreamError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Digits only (blanks around allowed), at most nine.
-inline bool ParseNumber(std::string_view Text, int64_t& Value) {
-  const std::string t = TrimWhite(Text);
-  if (t.empty() || t.size() > 9) return false;
-  for (char c : t)
-    if (c < '0' || c > '9') return false;
-  std::from_chars(t.data(), t.data() + t.size(), Value);
-  return true;
-}
-
 inline TOptions& Opt() {
   if (!Options) throw TStreamError("no settings");
   return *Options;
@@ -106,16 +97,17 @@ inline TVLC& Holder(TKelbo* Box) {
 // default when it holds no number.
 inline int64_t CacheMs(const std::string& Text, int64_t Default) {
   int64_t ms = 0;
-  return ParseNumber(Text, ms) ? ms : Default;
+  return ParseWhole(Text, ms, 0, 999999999, kTypedCount) ? ms : Default;
 }
-inline int64_t CacheOnline() { return CacheMs(Opt().cacheonline, 3000); }
-inline int64_t CacheLiveHttp() { return CacheMs(Opt().cachelivehttp, 1500); }
-inline int64_t CacheLiveUdp() { return CacheMs(Opt().cacheliveudp, 200); }
+inline int64_t CacheOnline() { return CacheMs(Opt().cacheonline, kDefaultCacheOnline); }
+inline int64_t CacheLiveHttp() { return CacheMs(Opt().cachelivehttp, kDefaultCacheLiveHttp); }
+inline int64_t CacheLiveUdp() { return CacheMs(Opt().cacheliveudp, kDefaultCacheLiveUdp); }
 
 // A port setting plus the box index.
 inline int64_t PortPlus(const std::string& Setting, int32_t Index, std::string_view Key) {
   int64_t port = 0;
-  if (!ParseNumber(Setting, port) || port + Index < 1 || port + Index > 65535)
+  if (!ParseWhole(Setting, port, 0, 999999999, kTypedCount) || port + Index < 1 ||
+      port + Index > 65535)
     throw TStreamError(std::string(Key) + " \"" + Setting + "\" + " + IntText(Index) +
                        " is no port");
   return port + Index;
@@ -157,18 +149,6 @@ inline void HideSplash() {
   if (FrmSplash) FrmSplash->hide();
 }
 
-// A whole decimal integer (optional "-"), blanks and line ends around it
-// allowed; nothing else.
-inline bool ParseInteger(std::string_view Text, int64_t& Value) {
-  const std::string trimmed = TrimWhite(Text);
-  if (trimmed.empty()) return false;
-  int64_t v = 0;
-  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), v);
-  if (error != std::errc() || end != trimmed.data() + trimmed.size()) return false;
-  Value = v;
-  return true;
-}
-
 // One GET of a serialised record (an /object answer): the body is inflated
 // (with the compression's size cap) into Plain. False, logged, when the
 // request fails or the body is no complete zlib stream.
@@ -190,14 +170,6 @@ inline bool FetchRecord(TIEHTTP& Http, const std::string& URL, std::string& Plai
 // body that inflates to more is no such record.
 inline constexpr size_t kMaxRecordBytes = size_t{16} << 20;
 
-// A port as text: 1 to 65535, digits only. 0 for anything else.
-inline int PortOf(std::string_view Text) {
-  if (Text.empty() || Text.size() > 5 || !IsDigits(Text)) return 0;
-  int value = 0;
-  std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  return value >= 1 && value <= 65535 ? value : 0;
-}
-
 // A dotted IPv4 address: four decimal parts 0 to 255, nothing else.
 inline bool IsIPv4(std::string_view Text) {
   int parts = 0;
@@ -206,10 +178,8 @@ inline bool IsIPv4(std::string_view Text) {
     const size_t dot = Text.find('.', start);
     const std::string_view part =
         Text.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (part.empty() || part.size() > 3 || !IsDigits(part)) return false;
-    int value = 0;
-    std::from_chars(part.data(), part.data() + part.size(), value);
-    if (value > 255) return false;
+    int64_t value = 0;
+    if (!ParseWhole(part, value, 0, 255, {TBlanks::None, false, 3})) return false;
     ++parts;
     if (dot == std::string_view::npos) break;
     start = dot + 1;
@@ -220,7 +190,8 @@ inline bool IsIPv4(std::string_view Text) {
 // A stream announced by another instance ends up in stream addresses and
 // URLs: only an IPv4 address and two ports are taken.
 inline bool ValidStreamItem(const TStreamItem& Item) {
-  return IsIPv4(Item.Ip) && PortOf(Item.Port) && PortOf(Item.WebPort);
+  int32_t port = 0, webPort = 0;
+  return IsIPv4(Item.Ip) && ParsePort(Item.Port, port) && ParsePort(Item.WebPort, webPort);
 }
 
 // A client's wait for its server: URL is asked at most Polls times, while

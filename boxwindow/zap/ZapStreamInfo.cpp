@@ -4,7 +4,6 @@
 // only; the model is changed under the box's ModelLock, never held
 // across a plug-in call, a wait or a request.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -27,6 +26,7 @@
 #include "HttpClient.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "Options.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
@@ -36,43 +36,25 @@ using namespace boxwindow_parts;
 
 namespace {
 
-// A number of a preset or of the stream information, as the user or the box
-// wrote it: digits with at most one "," or "." (the presets that ship write
-// "0,45"). Nothing for anything else.
-std::optional<double> ReadNumber(std::string_view Text) {
-  std::string t = TrimWhite(Text);
-  if (t.empty() || t.size() > 16) return std::nullopt;
-  const size_t sep = t.find_first_of(",.");
-  if (sep != std::string::npos) {
-    t[sep] = '.';
-    const std::string_view whole = std::string_view(t).substr(0, sep),
-                           fraction = std::string_view(t).substr(sep + 1);
-    if ((!whole.empty() && !IsDigits(whole)) || (!fraction.empty() && !IsDigits(fraction)) ||
-        (whole.empty() && fraction.empty()))
-      return std::nullopt;
-  } else if (!IsDigits(t)) {
-    return std::nullopt;
-  }
-  double value = 0;
-  const auto res = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (res.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 // A preset field that says "none": 0 in any spelling ("0", "0,00") or empty.
 bool IsZero(std::string_view Text) {
   if (TrimWhite(Text).empty()) return true;
-  const std::optional<double> value = ReadNumber(Text);
-  return value && *value == 0;
+  double value = 0;
+  return ParseDecimal(Text, value, TDecimalSides::Either) && value == 0;
 }
 
 // Size times Scale, rounded to the nearest integer (halves to the even one),
 // as text; nothing when either cannot be read.
 std::optional<std::string> Scaled(std::string_view Size, std::string_view Scale) {
-  const std::optional<double> size = ReadNumber(Size), scale = ReadNumber(Scale);
+  // Numbers of a preset or of the stream information as the user or the box
+  // wrote them: one side of the separator may be empty (",5").
+  double size = 0, scale = 0;
+  if (!ParseDecimal(Size, size, TDecimalSides::Either) ||
+      !ParseDecimal(Scale, scale, TDecimalSides::Either))
+    return std::nullopt;
   // Beyond 16 times the picture the scale can only be a typing error.
-  if (!size || !scale || *size > 100000 || *scale > 16) return std::nullopt;
-  return std::to_string(static_cast<long long>(std::nearbyint(*size * *scale)));
+  if (size > 100000 || scale > 16) return std::nullopt;
+  return std::to_string(static_cast<long long>(std::nearbyint(size * scale)));
 }
 
 // Client and stream mode: the picture and bitrate the server's (or the
@@ -150,7 +132,8 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
     BuildInfoURL(hostPort, "streamport", "", url);
     HttpGet(url, answer);
     // The port goes into the stream address: nothing but a port is taken.
-    server->StreamPort = PortOf(answer) ? answer : std::string();
+    int32_t streamPort = 0;
+    server->StreamPort = ParsePort(answer, streamPort) ? answer : std::string();
     BuildInfoURL(hostPort, "streammode", "", url);
     HttpGet(url, answer);
     // The "UDP Stream" menu tick follows UseUDP (the menu comes later).
@@ -214,8 +197,9 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
 
     if (Box->UseUDP) {
       const std::string target = Box->isonline && Box->VLC ? Box->VLC->vlcip : Options->ip_pc;
-      const std::string port =
-          std::to_string(PortOf(TrimWhite(Options->internal_port)) + Box->Index);
+      int32_t internalPort = 0;  // stays 0 when the setting is no port
+      ParsePort(Options->internal_port, internalPort, TBlanks::White);
+      const std::string port = std::to_string(internalPort + Box->Index);
       Box->LiveURL = plugin->GetStreamURL(Box->Index, info.ToRec(), true, true, target, port);
       Log(lcFunc, "LiveURL:" + Box->LiveURL);
     } else {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Dialect.h"
-#include "HttpClient.h"
+#include "PluginHttp.h"
 #include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"

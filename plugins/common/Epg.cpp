@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "HttpClient.h"
+#include "PluginHttp.h"
 #include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"

@@ -1,7 +1,6 @@
 // The exported operations shared by both plug-ins. Every operation answers
 // false, an empty text or 0 when the plug-in is not set up or anything goes
 // wrong: nothing may leave an exported function by exception.
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +8,8 @@
 #include <thread>
 
 #include "Dialect.h"
-#include "HttpClient.h"
+#include "Numbers.h"
+#include "PluginHttp.h"
 #include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"
@@ -109,7 +109,7 @@ LUMIVO_API uint8_t InitHttp(THttpGetTextFn HttpGetText, THttpGetBinaryFn HttpGet
   if (!h.GetBoxData || !h.FreeText || !HttpGetText || !HttpGetBinary || !HttpGetEPGText)
     return kFalse;
   try {
-    h.Http = std::make_unique<THttpClient>(h.GetBoxData, HttpGetText, HttpGetBinary,
+    h.Http = std::make_unique<TPluginHttp>(h.GetBoxData, HttpGetText, HttpGetBinary,
                                            HttpGetEPGText, h.FreeText);
     return kTrue;
   } catch (...) {
@@ -144,8 +144,7 @@ LUMIVO_API uint8_t Check(int32_t Box) {
     Host().WriteLog(nullptr, (std::string(Dialect().FileName()) + ": Checking...").c_str(), 0);
   std::string time = CutUtf8(Host().Http->Get(Box, "/control/gettime?rawtime"), 255);
   int64_t seconds = 0;
-  auto r = std::from_chars(time.data(), time.data() + time.size(), seconds);
-  if (time.empty() || r.ec != std::errc() || r.ptr != time.data() + time.size()) return kFalse;
+  if (!ParseWhole(time, seconds, INT64_MIN, INT64_MAX)) return kFalse;
   std::string settings = CutUtf8(Host().Http->Get(Box, "/control/info?settings"), 255);
   return ToBool(Dialect().IsOwnSettingsAnswer(settings));
   END_GUARD(kFalse)

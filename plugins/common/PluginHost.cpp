@@ -1,6 +1,6 @@
 #include "PluginHost.h"
 
-#include "HttpClient.h"
+#include "PluginHttp.h"
 #include "RegEx.h"
 
 TPluginHost& Host() {

@@ -7,7 +7,7 @@
 
 #include "DataDLL.h"
 
-class THttpClient;
+class TPluginHttp;
 class TRegEx;
 
 struct TPluginHost {
@@ -19,7 +19,7 @@ struct TPluginHost {
   TTelnetSendFn TelnetSend = nullptr;
   TFreeTextFn FreeText = nullptr;
 
-  std::unique_ptr<THttpClient> Http;
+  std::unique_ptr<TPluginHttp> Http;
   // [0] stream info, bouquets, EPG events; [1] a bouquet's channels, an
   // event's fields; [2] the service lookup.
   std::unique_ptr<TRegEx> RegEx[3];

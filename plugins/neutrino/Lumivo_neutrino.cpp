@@ -1,8 +1,9 @@
 // The Lumivo_neutrino box interface plug-in: what is particular to boxes
 // running Neutrino.
-#include <charconv>
+#include <cstdint>
 
 #include "Dialect.h"
+#include "Numbers.h"
 #include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"
@@ -29,8 +30,7 @@ class TNeutrino : public TDialect {
   void FillStreamInfo(TStreamInfoRec& Info, const std::string (&L)[6]) const override {
     SetShortString(Info.Resolution, L[0] + "x" + L[1]);
     int64_t bitrate = 0;
-    auto r = std::from_chars(L[2].data(), L[2].data() + L[2].size(), bitrate);
-    if (!L[2].empty() && r.ec == std::errc() && r.ptr == L[2].data() + L[2].size())
+    if (ParseWhole(L[2], bitrate, INT64_MIN, INT64_MAX))
       SetShortString(Info.Bitrate, std::to_string(bitrate / 1000) + "kbit");
     SetShortString(Info.AspectRatio, L[3]);
     SetShortString(Info.Framerate, L[4] + "fps");

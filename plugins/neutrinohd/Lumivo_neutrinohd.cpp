@@ -1,8 +1,9 @@
 // The Lumivo_neutrinohd box interface plug-in: what is particular to boxes
 // running Neutrino HD.
-#include <charconv>
+#include <cstdint>
 
 #include "Dialect.h"
+#include "Numbers.h"
 #include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"
@@ -12,8 +13,7 @@ using namespace lumivo_abi;
 namespace {
 
 bool ReadDecimal(const std::string& Text, int64_t& Value) {
-  auto r = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  return !Text.empty() && r.ec == std::errc() && r.ptr == Text.data() + Text.size();
+  return ParseWhole(Text, Value, INT64_MIN, INT64_MAX);
 }
 
 class TNeutrinoHD : public TDialect {

@@ -98,6 +98,11 @@ TEST(RecordInfoTest, CompressionBlock) {
   const TCompPreset scaleDot = with([](TCompPreset& p) { p.vwidth = "0"; p.vscale = "0.3"; });
   const TCompPreset scaleUp = with([](TCompPreset& p) { p.vwidth = "0"; p.vscale = "1,5"; });
   const TCompPreset scaleText = with([](TCompPreset& p) { p.vwidth = "0"; p.vscale = "half"; });
+  // 10^20 is no int64_t: a scale with more than 18 decimals is no number.
+  const TCompPreset scaleTiny =
+      with([](TCompPreset& p) { p.vwidth = "0"; p.vscale = "0,00000000000000000005"; });
+  const TCompPreset scale18 =
+      with([](TCompPreset& p) { p.vwidth = "0"; p.vscale = "0,000000000000000001"; });
   const TCompPreset noVideo = with([](TCompPreset& p) { p.vcodec.clear(); });
   const TCompPreset noAudio = with([](TCompPreset& p) { p.acodec.clear(); });
   const Lines tvHead = {"[Compression]", "Mux: AVI", "VCodec: MPEG-4", "VBitrate: 800"};
@@ -130,6 +135,10 @@ TEST(RecordInfoTest, CompressionBlock) {
        tv({"VScale: 1,5", "VResolution: 1082x4"})},
       {"scale no number keeps the stream size", MakeChannel(true), &scaleText,
        tv({"VScale: half", "VResolution: 720x576"})},
+      {"more than 18 decimals keeps the stream size", MakeChannel(true), &scaleTiny,
+       tv({"VScale: 0,00000000000000000005", "VResolution: 720x576"})},
+      {"18 decimals are read", MakeChannel(true), &scale18,
+       tv({"VScale: 0,000000000000000001", "VResolution: 0x0"})},
       {"stream size unknown", MakeChannel(true, "", "n/a"), &scaleByWidth,
        tv({"VScale: 0,5", "VResolution: 0x0"})},
       {"TV preset without video codec", MakeChannel(true), &noVideo, raw},

@@ -36,6 +36,7 @@
 #include "Kelbo.h"
 #include "NumEdit.h"
 #include "Options.h"
+#include "OptionsSections.h"
 #include "ProtectedText.h"
 
 namespace {
@@ -474,35 +475,51 @@ TEST_F(FrmOptionsTest, AdvancedResetWritesTheControlsOnly) {
   Show();
   TFrmOptions& d = *Dialog;
   d.BtnAdvancedReset->click();
+  // Each control shows its key's default from the settings table.
   const struct {
     TNumEdit* Edit;
-    const char* Expected;
+    const char* Key;
   } kCases[] = {
-      {d.EdtDelayAfterZapTo, "200"},
-      {d.EdtDelayBetweenEPGData, "1000"},
-      {d.EdtDelayAfterVLCPlayStop, "300"},
-      {d.EdtDelayAfterVlcPlayStart, "300"},
-      {d.EdtDelayAfterVLCBaseStart, "1000"},
-      {d.EdtDelayAfterUdpBaseStart, "250"},
-      {d.EdtDelayBeforeStreamInfo, "200"},
-      {d.EdtCacheHttpStream, "300"},
-      {d.EdtTimeoutHttp, "12000"},
-      {d.EdtTimeoutTelnet, "2000"},
-      {d.EdtMenuBreak, "30"},
-      {d.EdtEPGDeleteDays, "1"},
-      {d.EdtEPGRefreshHours, "1"},
+      {d.EdtDelayAfterZapTo, "delay_after_zapto"},
+      {d.EdtDelayBetweenEPGData, "delay_between_epgdata"},
+      {d.EdtDelayAfterVLCPlayStop, "delay_after_vlc_play_stop"},
+      {d.EdtDelayAfterVlcPlayStart, "delay_after_vlc_play_start"},
+      {d.EdtDelayAfterVLCBaseStart, "delay_after_vlc_base_start"},
+      {d.EdtDelayAfterUdpBaseStart, "delay_after_udp_base_start"},
+      {d.EdtDelayBeforeStreamInfo, "delay_before_streaminfo"},
+      {d.EdtCacheHttpStream, "cache_http_stream"},
+      {d.EdtTimeoutHttp, "timeout_http"},
+      {d.EdtTimeoutTelnet, "timeout_telnet"},
+      {d.EdtMenuBreak, "menu_break"},
+      {d.EdtEPGDeleteDays, "epg_deletedays"},
+      {d.EdtEPGRefreshHours, "epg_refreshhours"},
   };
-  for (const auto& c : kCases)
-    EXPECT_EQ(c.Edit->text(), c.Expected) << c.Edit->objectName().toStdString();
-  for (QCheckBox* log : {d.ChkLogTimer, d.ChkLogEPGThread, d.ChkLogUDP, d.ChkLogVLCThread,
-                         d.ChkLogHttpAnswers, d.ChkLogMessages})
-    EXPECT_FALSE(log->isChecked()) << log->objectName().toStdString();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Key);
+    ASSERT_TRUE(OptionDefault(c.Key));
+    EXPECT_EQ(c.Edit->text().toStdString(), *OptionDefault(c.Key));
+  }
+  const struct {
+    QCheckBox* Check;
+    const char* Key;
+  } kSwitches[] = {
+      {d.ChkLogTimer, "log_timer"},
+      {d.ChkLogEPGThread, "log_epg"},
+      {d.ChkLogUDP, "log_udp"},
+      {d.ChkLogVLCThread, "log_vlc"},
+      {d.ChkLogHttpAnswers, "log_http_answers"},
+      {d.ChkLogMessages, "log_messages"},
+  };
+  for (const auto& s : kSwitches) {
+    SCOPED_TRACE(s.Key);
+    EXPECT_EQ(s.Check->isChecked(), OptionIntegerDefault(s.Key) != 0);
+  }
   // The settings take them only with OK.
   EXPECT_EQ(Options->delay_after_zapto, 999);
   EXPECT_TRUE(Options->log_epg);
   d.BtnOK->click();
-  EXPECT_EQ(Options->delay_after_zapto, 200);
-  EXPECT_EQ(Stored("Advanced", "timeout_http"), "12000");
+  EXPECT_EQ(Options->delay_after_zapto, OptionIntegerDefault("delay_after_zapto"));
+  EXPECT_EQ(Stored("Advanced", "timeout_http"), OptionDefault("timeout_http"));
   EXPECT_EQ(Stored("Advanced", "log_messages"), "0");
 }
 

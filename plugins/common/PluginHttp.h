@@ -1,5 +1,5 @@
 #pragma once
-// THttpClient: turns a path on the box into a URL and runs the request
+// TPluginHttp: turns a path on the box into a URL and runs the request
 // through the program's HTTP callbacks. The answer texts are copies kept
 // here until the next request of the same kind, for whichever box.
 
@@ -9,9 +9,9 @@
 
 #include "DataDLL.h"
 
-class THttpClient {
+class TPluginHttp {
  public:
-  THttpClient(TGetBoxDataFn GetBoxData, THttpGetTextFn HttpGetText,
+  TPluginHttp(TGetBoxDataFn GetBoxData, THttpGetTextFn HttpGetText,
               THttpGetBinaryFn HttpGetBinary, THttpGetEPGTextFn HttpGetEPGText,
               TFreeTextFn FreeText);
 

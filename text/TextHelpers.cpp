@@ -2,6 +2,8 @@
 
 #include <DataDLL.h>
 
+#include "Numbers.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -194,15 +196,9 @@ std::string GetField(std::string_view Text, std::string_view Separator, int N) {
 
 int GetFieldInt(std::string_view Text, std::string_view Separator, int N) {
   const std::string field = GetField(Text, Separator, N);
-  std::string_view s = field;
-  // from_chars takes one "-" but no "+"; a "+" must be followed by a digit.
-  const bool plus = !s.empty() && s.front() == '+';
-  if (plus) s.remove_prefix(1);
-  if (s.empty() || (plus && s.front() == '-')) return 0;
-  int32_t value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 10);
-  if (ec != std::errc() || end != s.data() + s.size()) return 0;
-  return value;
+  int64_t value = 0;
+  if (!ParseWhole(field, value, INT32_MIN, INT32_MAX, {.Plus = true})) return 0;
+  return static_cast<int>(value);
 }
 
 std::string TrimChar(std::string_view Text, char Ch, bool Left, bool Right) {
