@@ -116,7 +116,8 @@ class WhenFileDialogShows {
     if (dialog != FActed) {
       ADD_FAILURE() << "a dialog opened after the act: "
                     << dialog->metaObject()->className() << " \""
-                    << dialog->windowTitle().toStdString() << "\"";
+                    << dialog->windowTitle().toStdString() << "\": "
+                    << dialog->property("text").toString().toStdString();
       dialog->reject();
     } else if (++FOpenAfterAct > 1000) {
       ADD_FAILURE() << "the file dialog stayed open after the act";
@@ -195,8 +196,13 @@ TEST_F(DesktopDialogsTest, FileDialogAnswersTheChosenFileOrNothing) {
     EXPECT_EQ(edit.text(), Temp.path() + "/old.so");
   }
   {
+    // Typed into the name field as a user would: selectFile leaves the field
+    // alone while it has the focus (as it has when the dialog is active), and
+    // accept then takes the start name "old.so", which does not exist.
     WhenFileDialogShows choose([&](QFileDialog& Dialog) {
-      Dialog.selectFile(Temp.path() + "/libvlc.so.5");
+      auto* name = Dialog.findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(Temp.path() + "/libvlc.so.5");
       static_cast<QDialog&>(Dialog).accept();  // protected in QFileDialog
     });
     EXPECT_TRUE(BrowseFileInto(edit, nullptr, "libvlc", "libvlc (libvlc.so*)"));
