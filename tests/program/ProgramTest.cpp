@@ -104,7 +104,8 @@ class ProgramTest : public ::testing::Test {
     std::ofstream(Data / "Lumivo.ini")
         << "[General]\nip_pc=127.0.0.1\nrememberstate=1\nsave_all_data=1\nkelbo_index=0\n"
            "server_port=0\nbroadcastport_udp=" +
-               std::to_string(FreePort()) + "\n\n[Counter]\nkelbo_count=1\n\n"
+               std::to_string(FreePort()) + "\ninternal_port=" + std::to_string(FreePort()) +
+               "\n\n[Counter]\nkelbo_count=1\n\n"
            "[Box_0]\nname=Box 0\ninterface=Lumivo_neutrino.so\nip=127.0.0.2\nport=8080\n\n";
   }
   std::string Log() const { return ReadFile(Data / "Lumivo.log"); }
