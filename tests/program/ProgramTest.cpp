@@ -91,6 +91,15 @@ using testsupport::WaitFor;
 
 using testsupport::FreePort;
 
+// Pid has a handler for SIGTERM (its bit in SigCgt of /proc/<pid>/status).
+bool CatchesSigterm(pid_t Pid) {
+  std::ifstream in("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,7 +136,11 @@ TEST_F(ProgramTest, SecondInstanceIsRefusedAndTheFirstEndsInOrderOnSigterm) {
     ASSERT_TRUE(WaitFor(
         [&] { return second.Stderr().find("Lumivo is already running!") != std::string::npos; },
         20s));
-    // Its message box waits; a kill ends it as it ends the program.
+    // Its message box waits; a kill ends it as it ends the program. The text
+    // comes before the signal watch is in place (boxwindow/main.cpp), so the
+    // kill waits for the handler: sent earlier, the default action ends the
+    // process with 143.
+    ASSERT_TRUE(WaitFor([&] { return CatchesSigterm(second.Pid); }, 20s));
     ASSERT_EQ(kill(second.Pid, SIGTERM), 0);
     EXPECT_EQ(second.WaitExit(20s), 0);
   }
