@@ -1,5 +1,6 @@
 # make run:  install what is missing, build, start Lumivo against the box simulator
 # make test: install what is missing, build with sanitizers, run every test
+#            (on a virtual X server with a window manager, for the on-screen tests)
 # make bench: build and run the benchmarks
 
 BUILD      := build
@@ -28,7 +29,8 @@ test: test-build
 	@cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	  xvfb-run -a -s "-screen 0 1280x720x24" $(CURDIR)/scripts/x-session.sh \
+	  ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done

@@ -80,7 +80,7 @@ void ExpectPanelOverPlayingVideo(const QWidget* Panel, const QWidget* Video) {
 }  // namespace
 
 TEST_F(BoxVideoOnScreen, AShownFormStaysOverThePlayingVideoInTheWindowAndInFullScreen) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
 
   QWidget window;
   window.setGeometry(40, 40, 640, 360);

@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "LogTail.h"
 #include "QtAppFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ class FrmBlackScreenTest : public QtAppFixture {
  protected:
   void SetUp() override {
     QtAppFixture::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-black-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
+    ASSERT_FALSE(Temp.Path.empty());
+    Folder = Temp.Path;
     LogSwitches.SettingsReady = true;
     ASSERT_TRUE(OpenLog((Folder / "Lumivo.log").string()));
     Tv.IsTV = lumivo_abi::kTrue;
@@ -36,8 +36,6 @@ class FrmBlackScreenTest : public QtAppFixture {
   void TearDown() override {
     CloseLog();
     LogSwitches.SettingsReady = false;
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
     QtAppFixture::TearDown();
   }
   // What the log got since the last call.
@@ -47,6 +45,7 @@ class FrmBlackScreenTest : public QtAppFixture {
     Black.LblStatusRadio->setText(Text);
   }
 
+  TempFolder Temp{"lumivo-black"};
   std::filesystem::path Folder;
   TChannel Tv, Radio;
   TFrmBlackScreen Black;

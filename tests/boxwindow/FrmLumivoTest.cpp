@@ -38,6 +38,7 @@
 #include "LibVLCFixture.h"
 #include "QtAppFixture.h"
 #include "Settings.h"
+#include "TempFolder.h"
 #include "UDP.h"
 #include "WebServer.h"
 #include "WindowHandler.h"
@@ -60,9 +61,8 @@ class FrmLumivoTest : public QtAppFixture {
     // The session start makes libvlc instances (stream mode gets that far
     // without a box to reach); libvlc's plugins must outlive them.
     vlctest::KeepPluginsLoaded();
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-main-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
+    ASSERT_FALSE(Temp.Path.empty());
+    Folder = Temp.Path;
     for (const char* sub : {"config", "share", "runtime"})
       std::filesystem::create_directories(Folder / sub);
     setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
@@ -96,7 +96,6 @@ class FrmLumivoTest : public QtAppFixture {
     Closing = false;
     StopAllThreads = false;
     ::Starting = false;
-    std::filesystem::remove_all(Folder);
     QtAppFixture::TearDown();
   }
 
@@ -141,6 +140,7 @@ class FrmLumivoTest : public QtAppFixture {
     StopAllThreads = false;
   }
 
+  TempFolder Temp{"lumivo-main"};
   std::filesystem::path Folder;
   std::string Data, PluginFolder;
   std::string ExtraGeneral, ExtraSections;  // more settings lines

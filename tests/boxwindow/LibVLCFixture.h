@@ -23,6 +23,8 @@
 
 #include "LibVLC.h"
 #include "LibVLCApi.h"
+#include "QtWait.h"
+#include "TempFolder.h"
 
 // Reaches the binding's internals (declared a friend of TLibVLC).
 struct TLibVLCTestAccess {
@@ -37,15 +39,9 @@ namespace vlctest {
 // Dummy outputs: nothing is shown or heard, timing is real.
 inline const std::vector<std::string> kDummyArgs = {"--vout=dummy", "--aout=adummy"};
 
-// Pumps Qt events until Done() or Ms milliseconds passed.
+// testsupport::WaitFor with Qt's events pumped, in milliseconds.
 inline bool WaitFor(const std::function<bool()>& Done, int Ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    QThread::msleep(10);
-  }
-  return true;
+  return testsupport::WaitFor(Done, std::chrono::milliseconds(Ms), testsupport::PumpQtEvents);
 }
 
 inline std::unique_ptr<TLibVLC> MakeVLC(const std::string& Name,
@@ -63,20 +59,17 @@ inline void Put(std::ofstream& Out, uint32_t Value, int Bytes) {
 
 // The clip and the folder it lies in, removed at the end of the run.
 struct TMedia {
+  std::unique_ptr<TempFolder> Temp;
   std::filesystem::path Folder, Clip;
-  ~TMedia() {
-    std::error_code ec;
-    if (!Folder.empty()) std::filesystem::remove_all(Folder, ec);
-  }
 };
 
 inline constexpr int kClipSeconds = 8;
 inline constexpr int kWidth = 160, kHeight = 120;
 
 inline bool MakeClip(TMedia& M) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-vlc-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return false;
-  M.Folder = pattern;
+  M.Temp = std::make_unique<TempFolder>("lumivo-vlc");
+  if (M.Temp->Path.empty()) return false;
+  M.Folder = M.Temp->Path;
   const auto video = M.Folder / "source.y4m", audio = M.Folder / "source.wav";
   {
     // A colour pattern moving by four pixels a frame.

@@ -39,7 +39,7 @@ QRect GlobalRect(const QWidget* W) { return QRect(W->mapToGlobal(QPoint(0, 0)), 
 }  // namespace
 
 TEST_F(LibVLCOnScreen, VideoShowsInTheWidgetAndFollowsItIntoFullScreen) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
 
   QWidget window;
   window.setGeometry(40, 40, 640, 360);

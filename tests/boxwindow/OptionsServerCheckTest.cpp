@@ -22,6 +22,7 @@
 #include "NumEdit.h"
 #include "Options.h"
 #include "QtAppFixture.h"
+#include "TempFolder.h"
 #include "Settings.h"
 #include "WebServer.h"
 
@@ -33,9 +34,8 @@ class OptionsServerCheckTest : public QtAppFixture {
  protected:
   void SetUp() override {
     QtAppFixture::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "lumivo-srvcheck-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
+    ASSERT_FALSE(Temp.Path.empty());
+    Folder = Temp.Path;
     setenv("XDG_DATA_HOME", (Folder / "share").c_str(), 1);  // the password key
     OpenLog((Folder / "Lumivo.log").string());
     // The program's waits run the event loop, where the server's commands
@@ -56,11 +56,10 @@ class OptionsServerCheckTest : public QtAppFixture {
     Settings.reset();
     CloseLog();
     SetMessagePump(nullptr);
-    std::error_code error;
-    fs::remove_all(Folder, error);
     QtAppFixture::TearDown();
   }
 
+  TempFolder Temp{"lumivo-srvcheck"};
   fs::path Folder;
   std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFrmOptions> Dialog;

@@ -96,7 +96,7 @@ class RecordTimerTest : public vlctest::LibVLCFixture {
     LibVLCFixture::SetUp();
     testsupport::BeginProgramState();
     SetMessageBoxHandler([this](const std::string& Text) { Messages.push_back(Text); });
-    Folder = testsupport::MakeTempFolder("lumivo-rectimer");
+    Folder = Temp.Path;
     ASSERT_FALSE(Folder.empty());
     RecordFolder = Folder / "rec";
     std::filesystem::create_directories(RecordFolder);
@@ -179,8 +179,6 @@ class RecordTimerTest : public vlctest::LibVLCFixture {
       if (b.Sim) b.Sim->Stop();
     SetMessageBoxHandler(nullptr);
     testsupport::EndProgramState();
-    std::error_code ec;
-    if (!Folder.empty()) std::filesystem::remove_all(Folder, ec);
     LibVLCFixture::TearDown();
   }
 
@@ -234,6 +232,7 @@ class RecordTimerTest : public vlctest::LibVLCFixture {
     return n;
   }
 
+  TempFolder Temp{"lumivo-rectimer"};
   std::filesystem::path Folder, RecordFolder;
   std::unique_ptr<TSettings> Settings;
   TOptions* Opt = nullptr;

@@ -115,7 +115,7 @@ class RecordingTest : public vlctest::LibVLCFixture {
     LibVLCFixture::SetUp();
     testsupport::BeginProgramState();
     SetMessageBoxHandler([this](const std::string& Text) { Messages.push_back(Text); });
-    Folder = testsupport::MakeTempFolder("lumivo-record");
+    Folder = Temp.Path;
     ASSERT_FALSE(Folder.empty());
     RecordFolder = Folder / "rec";
     fs::create_directories(RecordFolder);
@@ -205,7 +205,6 @@ class RecordingTest : public vlctest::LibVLCFixture {
     std::error_code ec;
     if (!Folder.empty()) {
       fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add, ec);
-      fs::remove_all(Folder, ec);
     }
     LibVLCFixture::TearDown();
   }
@@ -253,6 +252,7 @@ class RecordingTest : public vlctest::LibVLCFixture {
     return WaitFor([&] { return SizeOf(File) >= Bytes; }, 20000);
   }
 
+  TempFolder Temp{"lumivo-record"};
   fs::path Folder, RecordFolder;
   std::optional<std::string> OldConfigHome;
   int InternalPort = 0;

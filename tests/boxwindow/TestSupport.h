@@ -27,6 +27,7 @@
 #include "BinaryStream.h"
 #include "BoxWindowGlobals.h"
 #include "Compression.h"
+#include "FreePort.h"
 #include "GlobalFlags.h"
 #include "Host.h"
 #include "Log.h"
@@ -34,15 +35,9 @@
 #include "Options.h"
 #include "Ping.h"
 #include "SettingsItems.h"
+#include "TempFolder.h"
 
 namespace testsupport {
-
-// A fresh folder Prefix-XXXXXX in the temporary folder; empty when none
-// can be made.
-inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / Prefix).string() + "-XXXXXX";
-  return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-}
 
 // A test's own settings and log: Begin (in SetUp, under
 // ASSERT_NO_FATAL_FAILURE) makes a fresh temporary folder with the log file
@@ -52,7 +47,8 @@ inline std::filesystem::path MakeTempFolder(const std::string& Prefix) {
 class TSettingsAndLog {
  public:
   void Begin(const std::string& Prefix) {
-    Folder = MakeTempFolder(Prefix);
+    FTemp = std::make_unique<TempFolder>(Prefix);
+    Folder = FTemp->Path;
     ASSERT_FALSE(Folder.empty());
     FOldOptions = Options;
     Opt = std::make_unique<TOptions>();
@@ -63,8 +59,7 @@ class TSettingsAndLog {
     Options = FOldOptions;
     Opt.reset();
     CloseLog();
-    std::error_code ec;
-    if (!Folder.empty()) std::filesystem::remove_all(Folder, ec);
+    FTemp.reset();
   }
   // What the log got since the last call.
   std::string Logged() { return FTail.Fresh(Folder / "Lumivo.log"); }
@@ -74,15 +69,18 @@ class TSettingsAndLog {
 
  private:
   TOptions* FOldOptions = nullptr;
+  std::unique_ptr<TempFolder> FTemp;
   TLogTail FTail;
 };
 
 // The program's global flags as between two runs (nothing closing, starting
 // or switching, no full screen), and while a test runs every wait of the
-// program pumping Qt's events: Begin in SetUp, End in TearDown.
+// program pumping Qt's events: Begin in SetUp, End in TearDown. The log's
+// switches start as the settings in place (if any) set them: ready, every
+// switch off.
 inline void ClearProgramFlags() {
-  Closing = false;
-  StopAllThreads = false;
+  ResetProgramFlags();
+  LogSwitches.SettingsReady = Options != nullptr;
   ::Starting = false;
   SessionStarting = false;
   SwitchBusy = false;
@@ -97,37 +95,18 @@ inline void EndProgramState() {
   ClearProgramFlags();
 }
 
-// A port free on 127.0.0.1 for TCP and UDP alike (vlc_base re-streams over
-// HTTP on the port it listens on for a UDP box).
-inline int FreePort() {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    const int tcp = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(tcp, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(tcp, reinterpret_cast<sockaddr*>(&a), &len);
-    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
-    const bool both = bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(udp);
-    close(tcp);
-    if (both) return ntohs(a.sin_port);
-  }
-  return 0;
-}
+// FreePort (FreePort.h) gives a port of the test's own for TCP and UDP
+// alike (vlc_base re-streams over HTTP on the port it listens on for a UDP
+// box), held until the test ends.
 
-// Hears what the instance under test announces: a free port becomes
+// Hears what the instance under test announces: a port of the test's own becomes
 // broadcastport_udp and Listener is bound to 127.0.0.255 on it, sharing the
 // port. On Linux 127.0.0.255 is a plain local address of lo, not a
 // broadcast: a datagram to it reaches one socket only, and a socket bound to
 // it wins over the instance's 0.0.0.0.
 inline void ListenForAnnouncements(QUdpSocket& Listener, quint16& Port) {
-  {
-    QUdpSocket probe;  // a free port for this test
-    ASSERT_TRUE(probe.bind(QHostAddress::AnyIPv4, 0));
-    Port = probe.localPort();
-  }
+  Port = static_cast<quint16>(FreePort());
+  ASSERT_NE(Port, 0);
   Options->broadcastport_udp = std::to_string(Port);
   ASSERT_TRUE(Listener.bind(QHostAddress("127.0.0.255"), Port,
                             QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));

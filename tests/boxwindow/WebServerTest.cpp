@@ -193,8 +193,6 @@ class WebServerTest : public QtAppFixture {
     SetMessageBoxHandler(nullptr);
     ::Starting = false;
     SwitchBusy = false;
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
     QtAppFixture::TearDown();
   }
 
@@ -236,10 +234,8 @@ class WebServerTest : public QtAppFixture {
 
   std::string Logged() { return Tail.Fresh(Folder / "Lumivo.log"); }
 
-  std::filesystem::path Folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-web-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
-  }();
+  TempFolder Temp{"lumivo-web"};
+  std::filesystem::path Folder = Temp.Path;
   std::unique_ptr<TOptions> Opt;
   std::shared_ptr<TCompPreset> Preset;
   std::unique_ptr<TBoxSimulator> Sims[2];

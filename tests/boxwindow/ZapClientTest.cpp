@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/TempFolder.h"
+#include "TempFolder.h"
 #include "BinaryStream.h"
 #include "Compression.h"
 #include "HttpClient.h"
@@ -102,7 +102,8 @@ class ZapClientTest : public QtAppFixture, protected testsupport::TSettingsAndLo
  protected:
   static void SetUpTestSuite() {
     QtAppFixture::SetUpTestSuite();
-    ServerFolder = testsupport::MakeTempFolder("lumivo-zap-server");
+    ServerTemp = std::make_unique<TempFolder>("lumivo-zap-server");
+    ServerFolder = ServerTemp->Path;
     setenv(kServerFolderVar, ServerFolder.c_str(), 1);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -133,8 +134,7 @@ class ZapClientTest : public QtAppFixture, protected testsupport::TSettingsAndLo
       }
       ServerPid = -1;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(ServerFolder, ec);
+    ServerTemp.reset();
     QtAppFixture::TearDownTestSuite();
   }
 
@@ -201,6 +201,7 @@ class ZapClientTest : public QtAppFixture, protected testsupport::TSettingsAndLo
   }
   std::string ServerLog() { return ServerTail.Fresh(ServerFolder / "server.log"); }
 
+  static inline std::unique_ptr<TempFolder> ServerTemp;
   static inline std::filesystem::path ServerFolder;
   static inline pid_t ServerPid = -1;
   static inline int ServerPort = 0;

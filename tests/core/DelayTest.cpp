@@ -25,16 +25,13 @@ int64_t MsSince(Clock::time_point start) {
 class DelayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StopAllThreads = false;
-    Closing = false;
+    ResetProgramFlags();
     LogSwitches.SettingsReady = true;
     ASSERT_TRUE(OpenLog(Folder.File("Lumivo.log")));
   }
   void TearDown() override {
     CloseLog();
-    LogSwitches.SettingsReady = false;
-    StopAllThreads = false;
-    Closing = false;
+    ResetProgramFlags();
     SetMessagePump(nullptr);
   }
   std::string Logged() const {

@@ -13,6 +13,7 @@
 #include "Kelbo.h"
 #include "ModelTestUtil.h"
 #include "Options.h"
+#include "WaitFor.h"
 
 using namespace model_test;
 
@@ -31,15 +32,7 @@ class WithOptions {
   TOptions* FOld;
 };
 
-// Waits until Done holds, at most 20 s (a hang, not a speed limit).
-template <typename F>
-bool WaitFor(F Done) {
-  for (int i = 0; i < 4000; ++i) {
-    if (Done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return Done();
-}
+using testsupport::WaitFor;
 
 struct Prog {
   std::string Title;

@@ -15,7 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "FreePort.h"
 #include "Host.h"
+#include "GlobalFlags.h"
 #include "Log.h"
 #include "TempFolder.h"
 
@@ -38,24 +40,15 @@ std::string LargeText() {
   return text;
 }
 
-// A port nobody listens on: bound for a moment, then released.
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+// A port nobody listens on: held for the test, never bound.
+using testsupport::FreePort;
 
 // A loopback web server standing in for the box. Every log line the client
 // writes is kept in a temporary log file.
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramFlags();
     LogSwitches.SettingsReady = true;
     ASSERT_TRUE(OpenLog(Folder.File("Lumivo.log")));
 
@@ -105,7 +98,10 @@ class HttpClientTest : public ::testing::Test {
       }
       res.set_content(req.get_param_value("nmsg"), "application/octet-stream");
     });
-    Server.set_logger([this](const httplib::Request&, const httplib::Response& res) {
+    // The post-routing handler runs after the server compressed the body and
+    // before it writes the answer, so the encoding is known before the
+    // client can have the answer (the logger runs only after the writing).
+    Server.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard lock(SeenLock);
       LastSeen.ContentEncoding = res.get_header_value("Content-Encoding");
     });
@@ -127,7 +123,7 @@ class HttpClientTest : public ::testing::Test {
     if (Listener.joinable()) Listener.join();
     SetMessagePump(nullptr);
     CloseLog();
-    LogSwitches.SettingsReady = false;
+    ResetProgramFlags();
   }
 
   std::string Url(const std::string& Path) const {
@@ -296,7 +292,7 @@ TEST_F(HttpClientTest, RefusedConnectionFailsWithoutWaitingForTheTimeOut) {
   TIEHTTP http;
   http.SetTimeoutMs(10000);
   const auto start = Clock::now();
-  EXPECT_FALSE(http.Get("http://127.0.0.1:" + Decimal(ClosedPort()) + "/control/info"));
+  EXPECT_FALSE(http.Get("http://127.0.0.1:" + Decimal(FreePort()) + "/control/info"));
   EXPECT_LT(Clock::now() - start, 5s);
   EXPECT_FALSE(http.TimedOut());
   EXPECT_FALSE(http.Aborted());

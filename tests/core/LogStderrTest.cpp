@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "GlobalFlags.h"
 #include "Log.h"
 #include "TempFolder.h"
 
@@ -69,6 +70,5 @@ TEST(LogStderr, OnlyWhileTheLogIsClosedAndSettingsReady) {
       EXPECT_NE(ReadFile(folder.File("Lumivo.log")).find("ERROR: early"), std::string::npos);
     }
   }
-  LogSwitches.SettingsReady = false;
-  LogSwitches.NoLogging = false;
+  ResetProgramFlags();
 }

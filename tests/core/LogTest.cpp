@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "GlobalFlags.h"
 #include "TempFolder.h"
 
 namespace {
@@ -15,22 +16,13 @@ namespace {
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSwitches();
+    ResetProgramFlags();
     LogSwitches.SettingsReady = true;
     ASSERT_TRUE(OpenLog(LogFile()));
   }
   void TearDown() override {
     CloseLog();
-    ResetSwitches();
-  }
-  static void ResetSwitches() {
-    LogSwitches.SettingsReady = false;
-    LogSwitches.NoLogging = false;
-    LogSwitches.LogVlc = false;
-    LogSwitches.LogEpg = false;
-    LogSwitches.LogMessages = false;
-    LogSwitches.LogTimer = false;
-    LogSwitches.LogUdp = false;
+    ResetProgramFlags();
   }
   std::string LogFile() const { return Folder.File("Lumivo.log"); }
   std::string Contents() const {

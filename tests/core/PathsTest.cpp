@@ -10,6 +10,7 @@
 #include <string>
 
 #include "LumivoVersion.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -38,22 +39,6 @@ class EnvGuard {
   std::optional<std::string> Old;
 };
 
-// A fresh folder, removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "lumivo-paths-XXXXXX").string();
-    if (mkdtemp(pattern.data())) Path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!Path.empty()) fs::remove_all(Path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string Path;
-};
-
 const std::string kFolderName = "Lumivo v" LUMIVO_VERSION;
 
 int ModeOf(const std::string& Path) {
@@ -65,16 +50,16 @@ int ModeOf(const std::string& Path) {
 }  // namespace
 
 TEST(PathsTest, DataFolderCreatesEveryMissingLevelPrivate) {
-  TempFolder temp;
+  TempFolder temp("lumivo-paths");
   ASSERT_FALSE(temp.Path.empty());
-  const std::string config = temp.Path + "/a/b/c";
+  const std::string config = temp.Path.string() + "/a/b/c";
   EnvGuard xdg("XDG_CONFIG_HOME", config);
 
   const std::string folder = GetDataFolder();
   EXPECT_EQ(folder, config + "/" + kFolderName + "/");
   EXPECT_TRUE(fs::is_directory(folder));
   for (const std::string& level :
-       {temp.Path + "/a", temp.Path + "/a/b", config, config + "/" + kFolderName}) {
+       {temp.Path.string() + "/a", temp.Path.string() + "/a/b", config, config + "/" + kFolderName}) {
     SCOPED_TRACE(level);
     EXPECT_EQ(ModeOf(level), 0700);
   }
@@ -84,17 +69,17 @@ TEST(PathsTest, DataFolderCreatesEveryMissingLevelPrivate) {
 }
 
 TEST(PathsTest, DataFolderBase) {
-  TempFolder temp;
+  TempFolder temp("lumivo-paths");
   ASSERT_FALSE(temp.Path.empty());
-  const std::string home = temp.Path + "/home";
+  const std::string home = temp.Path.string() + "/home";
   struct Case {
     const char* name;
     std::optional<std::string> xdg;
     std::string expectedBase;
   };
   const Case kCases[] = {
-      {"XDG_CONFIG_HOME", temp.Path + "/xdg", temp.Path + "/xdg"},
-      {"trailing slashes dropped", temp.Path + "/xdg//", temp.Path + "/xdg"},
+      {"XDG_CONFIG_HOME", temp.Path.string() + "/xdg", temp.Path.string() + "/xdg"},
+      {"trailing slashes dropped", temp.Path.string() + "/xdg//", temp.Path.string() + "/xdg"},
       {"unset: HOME/.config", std::nullopt, home + "/.config"},
       {"empty: HOME/.config", std::string(), home + "/.config"},
       {"relative: ignored", std::string("relative/config"), home + "/.config"},
@@ -111,10 +96,10 @@ TEST(PathsTest, DataFolderBase) {
 }
 
 TEST(PathsTest, DataFolderCannotBeCreated) {
-  TempFolder temp;
+  TempFolder temp("lumivo-paths");
   ASSERT_FALSE(temp.Path.empty());
   // A file where a folder should be: the name still comes back, unreported.
-  const std::string blocker = temp.Path + "/file";
+  const std::string blocker = temp.Path.string() + "/file";
   { FILE* f = fopen(blocker.c_str(), "w"); ASSERT_NE(f, nullptr); fclose(f); }
   EnvGuard xdg("XDG_CONFIG_HOME", blocker + "/config");
   EXPECT_EQ(GetDataFolder(), blocker + "/config/" + kFolderName + "/");
@@ -139,13 +124,13 @@ TEST(PathsTest, FileVersionOfTheProgramItself) {
   EXPECT_EQ(dots, 3);
   EXPECT_TRUE(digitBefore);
 
-  TempFolder temp;
+  TempFolder temp("lumivo-paths");
   ASSERT_FALSE(temp.Path.empty());
   const fs::path exe = fs::read_symlink("/proc/self/exe");
-  const std::string link = temp.Path + "/link-to-self";
+  const std::string link = temp.Path.string() + "/link-to-self";
   fs::create_symlink(exe, link);
   // Same name, other folder: the name alone must not count.
-  const std::string sameName = temp.Path + "/" + exe.filename().string();
+  const std::string sameName = temp.Path.string() + "/" + exe.filename().string();
   { FILE* f = fopen(sameName.c_str(), "w"); ASSERT_NE(f, nullptr); fclose(f); }
   struct Case {
     const char* name;
@@ -159,7 +144,7 @@ TEST(PathsTest, FileVersionOfTheProgramItself) {
       {"symbolic link", link, LUMIVO_VERSION},
       {"same name in another folder", sameName, "no version"},
       {"a system program", "/bin/sh", "no version"},
-      {"missing file", temp.Path + "/missing", "no version"},
+      {"missing file", temp.Path.string() + "/missing", "no version"},
       {"empty name", "", "no version"},
   };
   for (const auto& c : kCases) {

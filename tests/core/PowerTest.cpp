@@ -23,9 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "GlobalFlags.h"
 #include "Log.h"
 #include "LogindPower.h"
 #include "RecordingPower.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -66,23 +68,20 @@ class EnvGuard {
 class LogCapture {
  public:
   LogCapture() {
-    std::string pattern = (fs::temp_directory_path() / "lumivo-power-XXXXXX").string();
-    if (mkdtemp(pattern.data())) Folder = pattern;
+    ResetProgramFlags();
     LogSwitches.SettingsReady = true;
-    Opened = !Folder.empty() && OpenLog(Folder + "/Lumivo.log");
+    Opened = !Folder.Path.empty() && OpenLog(Folder.File("Lumivo.log"));
   }
   ~LogCapture() {
     CloseLog();
-    LogSwitches.SettingsReady = false;
-    std::error_code ec;
-    if (!Folder.empty()) fs::remove_all(Folder, ec);
+    ResetProgramFlags();
   }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
   // The log's text since the last call.
   std::string Take() {
-    std::ifstream in(Folder + "/Lumivo.log", std::ios::binary);
+    std::ifstream in(Folder.File("Lumivo.log"), std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
     std::string text = all.str();
@@ -91,7 +90,7 @@ class LogCapture {
     return fresh;
   }
 
-  std::string Folder;
+  TempFolder Folder{"lumivo-power"};
   bool Opened = false;
 
  private:
@@ -186,7 +185,7 @@ TEST(PowerTest, InstalledServiceAndDefault) {
 TEST(PowerTest, LogindWithoutSystemBusAnswersFalse) {
   LogCapture log;
   ASSERT_TRUE(log.Opened);
-  EnvGuard bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + log.Folder + "/no-bus");
+  EnvGuard bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + log.Folder.File("no-bus"));
   TLogindPower power;
   struct Case {
     const char* method;
@@ -350,7 +349,7 @@ class FakeLogind {
 TEST(PowerTest, LogindQuestionsAndAnswers) {
   LogCapture log;
   ASSERT_TRUE(log.Opened);
-  const std::string socketPath = log.Folder + "/bus";
+  const std::string socketPath = log.Folder.File("bus");
   FakeLogind logind(socketPath);
   ASSERT_TRUE(logind.Ready);
   EnvGuard bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socketPath);
@@ -382,7 +381,7 @@ TEST(PowerTest, LogindQuestionsAndAnswers) {
 TEST(PowerTest, LogindActions) {
   LogCapture log;
   ASSERT_TRUE(log.Opened);
-  const std::string socketPath = log.Folder + "/bus";
+  const std::string socketPath = log.Folder.File("bus");
   FakeLogind logind(socketPath);
   ASSERT_TRUE(logind.Ready);
   EnvGuard bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socketPath);

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "GlobalFlags.h"
 #include "Log.h"
+#include "WaitFor.h"
 #include "TempFolder.h"
 
 namespace {
@@ -38,15 +40,7 @@ std::string Bytes(std::initializer_list<unsigned char> List) {
   return std::string(List.begin(), List.end());
 }
 
-template <typename Predicate>
-bool WaitFor(Predicate Done) {
-  const auto deadline = Clock::now() + 5s;
-  while (!Done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 int LoopbackSocket(int Backlog, int& Port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -220,6 +214,7 @@ std::optional<std::string> BoxShell(const std::string& Line) {
 class TelnetTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramFlags();
     LogSwitches.SettingsReady = true;
     ASSERT_TRUE(OpenLog(Folder.File("Lumivo.log")));
     ASSERT_NE(Peer.Port(), "0");
@@ -229,7 +224,7 @@ class TelnetTerminalTest : public ::testing::Test {
   }
   void TearDown() override {
     CloseLog();
-    LogSwitches.SettingsReady = false;
+    ResetProgramFlags();
   }
   std::string Logged() const {
     std::ifstream in(Folder.File("Lumivo.log"), std::ios::binary);

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "../core/TempFolder.h"
+#include "TempFolder.h"
 #include "BoxInterface.h"
 #include "BoxSimulator.h"
 #include "DateTime.h"
@@ -22,6 +22,7 @@
 #include "Log.h"
 #include "Options.h"
 #include "TextHelpers.h"
+#include "WaitFor.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ std::string PluginName(TFirmware Firmware) {
   return Firmware == TFirmware::Neutrino ? "Lumivo_neutrino.so" : "Lumivo_neutrinohd.so";
 }
 
-// Waits until Done holds, at most Seconds (a hang, not a speed limit).
-template <typename F>
-bool WaitFor(F Done, int Seconds = 30) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (Done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return Done();
-}
+using testsupport::WaitFor;
 
 size_t Occurrences(const std::string& Text, const std::string& What) {
   size_t n = 0;
@@ -208,7 +200,7 @@ TEST_P(GrabberOnFirmware, FillsEveryGuideThroughThePlugin) {
         if (c.Object->Programs.size() < 7 || c.Object->CurrentProgram.EventID.empty()) return false;
     return true;
   };
-  EXPECT_TRUE(WaitFor(everyGuideFilled));
+  EXPECT_TRUE(WaitFor(everyGuideFilled, std::chrono::seconds(30)));
   EXPECT_TRUE(StopGrabber());
 
   auto lock = Box->LockModel();
@@ -253,7 +245,7 @@ TEST_F(EPGGrabber, FirstReadsTheRunningEventsOfTheCurrentBouquet) {
       if (r.find("channelid=") != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(WaitFor(guideAsked));
+  EXPECT_TRUE(WaitFor(guideAsked, std::chrono::seconds(30)));
   EXPECT_TRUE(StopGrabber());
 
   const std::vector<std::string> requests = EPGRequests();

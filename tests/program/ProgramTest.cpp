@@ -19,16 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "FreePort.h"
+#include "TempFolder.h"
+#include "WaitFor.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // One run of the program with its standard error in a pipe.
 class TRun {
@@ -90,38 +87,23 @@ class TRun {
   bool Ended = false;
 };
 
-// Waits until Check holds, at most Limit.
-template <typename Check>
-bool WaitFor(Check&& Test, std::chrono::milliseconds Limit) {
-  const auto end = std::chrono::steady_clock::now() + Limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (Test()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return Test();
-}
+using testsupport::WaitFor;
 
-// A UDP port nobody uses now, so the instances' broadcasts stay their own.
-int FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  close(fd);
-  return port;
+using testsupport::FreePort;
+
+// Pid has a handler for SIGTERM (its bit in SigCgt of /proc/<pid>/status).
+bool CatchesSigterm(pid_t Pid) {
+  std::ifstream in("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
 }
 
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-prog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Home = pattern;
+    ASSERT_FALSE(Home.Path.empty());
     for (const char* sub : {"config", "share", "runtime"})
       std::filesystem::create_directories(Home / sub);
     Data = Home / "config" / ("Lumivo v" LUMIVO_VERSION);
@@ -131,18 +113,18 @@ class ProgramTest : public ::testing::Test {
     std::ofstream(Data / "Lumivo.ini")
         << "[General]\nip_pc=127.0.0.1\nrememberstate=1\nsave_all_data=1\nkelbo_index=0\n"
            "server_port=0\nbroadcastport_udp=" +
-               std::to_string(FreeUdpPort()) + "\n\n[Counter]\nkelbo_count=1\n\n"
+               std::to_string(FreePort()) + "\ninternal_port=" + std::to_string(FreePort()) +
+               "\n\n[Counter]\nkelbo_count=1\n\n"
            "[Box_0]\nname=Box 0\ninterface=Lumivo_neutrino.so\nip=127.0.0.2\nport=8080\n\n";
   }
-  void TearDown() override { std::filesystem::remove_all(Home); }
-
   std::string Log() const { return ReadFile(Data / "Lumivo.log"); }
 
-  std::filesystem::path Home, Data;
+  TempFolder Home{"lumivo-prog"};
+  std::filesystem::path Data;
 };
 
 TEST_F(ProgramTest, SecondInstanceIsRefusedAndTheFirstEndsInOrderOnSigterm) {
-  TRun first(Home, {"live"});
+  TRun first(Home.Path, {"live"});
   ASSERT_GT(first.Pid, 0);
   ASSERT_TRUE(WaitFor([&] { return Log().find("Mode: live") != std::string::npos; }, 20s))
       << first.Stderr();
@@ -150,11 +132,15 @@ TEST_F(ProgramTest, SecondInstanceIsRefusedAndTheFirstEndsInOrderOnSigterm) {
   const auto settingsTime = std::filesystem::last_write_time(Data / "Lumivo.ini");
 
   {
-    TRun second(Home, {"server"});
+    TRun second(Home.Path, {"server"});
     ASSERT_TRUE(WaitFor(
         [&] { return second.Stderr().find("Lumivo is already running!") != std::string::npos; },
         20s));
-    // Its message box waits; a kill ends it as it ends the program.
+    // Its message box waits; a kill ends it as it ends the program. The text
+    // comes before the signal watch is in place (boxwindow/main.cpp), so the
+    // kill waits for the handler: sent earlier, the default action ends the
+    // process with 143.
+    ASSERT_TRUE(WaitFor([&] { return CatchesSigterm(second.Pid); }, 20s));
     ASSERT_EQ(kill(second.Pid, SIGTERM), 0);
     EXPECT_EQ(second.WaitExit(20s), 0);
   }

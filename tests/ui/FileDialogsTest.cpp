@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,30 +81,61 @@ TEST(FileDialogsTest, AHandlerIsReplacedAndRestored) {
   EXPECT_EQ(previous({}), std::optional<QString>("/a"));
 }
 
-// Acts on the modal file dialog once it shows; after a bounded number of
-// tries every visible dialog is rejected, so the test cannot hang.
+// Acts on the modal file dialog once it shows, and watches on until it goes
+// out of scope: a dialog that opens after the act (a message box of
+// QFileDialog::accept, say) is a failure and is rejected, and so is the
+// file dialog when it is still open a while after the act, so the test
+// cannot hang. Act runs queued, outside the timer's slot: the timer does not
+// fire again while its slot runs, so a modal loop inside Act would leave
+// nobody watching.
 class WhenFileDialogShows {
  public:
-  explicit WhenFileDialogShows(std::function<void(QFileDialog&)> Act) {
+  explicit WhenFileDialogShows(std::function<void(QFileDialog&)> Act) : FAct(std::move(Act)) {
     FTimer.setInterval(10);
-    QObject::connect(&FTimer, &QTimer::timeout, [this, Act = std::move(Act)] {
-      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        FTimer.stop();
-        Act(*dialog);
-      } else if (++FTries > 1000) {
-        FTimer.stop();
-        ADD_FAILURE() << "no file dialog showed";
-        for (QWidget* widget : QApplication::topLevelWidgets())
-          if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-            dialog->reject();
-      }
-    });
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Watch(); });
     FTimer.start();
   }
 
  private:
+  void Watch() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!FDidAct) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        FDidAct = true;
+        FActed = dialog;
+        QMetaObject::invokeMethod(
+            dialog, [this, dialog] { FAct(*dialog); }, Qt::QueuedConnection);
+      } else if (++FTries > 1000) {
+        ADD_FAILURE() << "no file dialog showed";
+        RejectAll();
+      }
+      return;
+    }
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (!dialog) return;
+    if (dialog != FActed) {
+      ADD_FAILURE() << "a dialog opened after the act: "
+                    << dialog->metaObject()->className() << " \""
+                    << dialog->windowTitle().toStdString() << "\": "
+                    << dialog->property("text").toString().toStdString();
+      dialog->reject();
+    } else if (++FOpenAfterAct > 1000) {
+      ADD_FAILURE() << "the file dialog stayed open after the act";
+      dialog->reject();
+    }
+  }
+  static void RejectAll() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+        dialog->reject();
+  }
+
+  std::function<void(QFileDialog&)> FAct;
   QTimer FTimer;
+  bool FDidAct = false;
+  QPointer<QFileDialog> FActed;  // null once the dialog is gone
   int FTries = 0;
+  int FOpenAfterAct = 0;
 };
 
 class DesktopDialogsTest : public ::testing::Test {
@@ -164,8 +196,13 @@ TEST_F(DesktopDialogsTest, FileDialogAnswersTheChosenFileOrNothing) {
     EXPECT_EQ(edit.text(), Temp.path() + "/old.so");
   }
   {
+    // Typed into the name field as a user would: selectFile leaves the field
+    // alone while it has the focus (as it has when the dialog is active), and
+    // accept then takes the start name "old.so", which does not exist.
     WhenFileDialogShows choose([&](QFileDialog& Dialog) {
-      Dialog.selectFile(Temp.path() + "/libvlc.so.5");
+      auto* name = Dialog.findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(Temp.path() + "/libvlc.so.5");
       static_cast<QDialog&>(Dialog).accept();  // protected in QFileDialog
     });
     EXPECT_TRUE(BrowseFileInto(edit, nullptr, "libvlc", "libvlc (libvlc.so*)"));

@@ -24,6 +24,7 @@
 #include "BoxInterface.h"
 #include "BoxSimulator.h"
 #include "FktDLL.h"
+#include "FreePort.h"
 #include "FrmOptionsFixture.h"
 #include "HttpClient.h"
 #include "Kelbo.h"
@@ -88,21 +89,6 @@ class FrmOptionsBoxTest : public FrmOptionsTest {
   bool EnabledWhileRunning = true;
   bool SawChecking = false;
 };
-
-// A port of Address where nothing listens: bound once, then closed.
-int ClosedPort(const char* Address) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  inet_pton(AF_INET, Address, &addr.sin_addr);
-  socklen_t size = sizeof addr;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
 
 QRgb TextColour(const QLabel* Label) {
   return Label->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF;
@@ -201,8 +187,8 @@ TEST_F(FrmOptionsBoxTest, OnlineBoxChecksTheRemoteVlc) {
       Response.status = c.Status;
       Response.set_content(c.Body, "text/html");
     });
-    const int port = c.Status != 0 ? vlc.bind_to_any_port("127.0.0.7") : ClosedPort("127.0.0.7");
-    ASSERT_GT(port, 0);
+    const int port = c.Status != 0 ? vlc.bind_to_any_port("127.0.0.7") : testsupport::FreePort();
+    ASSERT_GT(port, 0);  // FreePort's port is held for the test: nothing listens there
     std::thread serving;
     if (c.Status != 0) serving = std::thread([&] { vlc.listen_after_bind(); });
     // The box's LAN address is out of reach: the box is found at its

@@ -572,10 +572,9 @@ TEST_F(FrmOptionsEditorsTest, OkWritesTheListsWithProtectedPasswords) {
 // dialog shows only the first inner page of "Boxes"): every control inside
 // the page and as high as it needs. Saved with LUMIVO_SCREENSHOT_DIR set.
 TEST(UiOnScreen, OptionsBoxOnlinePageAsDrawn) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
-  std::string pattern = (fs::temp_directory_path() / "lumivo-editors-screen-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  const TempFolder folder("lumivo-editors-screen");
+  ASSERT_FALSE(folder.Path.empty());
   setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
   const std::string file = (folder / "Lumivo.ini").string();
   {
@@ -603,7 +602,6 @@ TEST(UiOnScreen, OptionsBoxOnlinePageAsDrawn) {
                                    QString(dir) + "/lumivo-options-boxes-online.png"});
     dialog.reject();
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

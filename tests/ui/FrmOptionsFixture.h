@@ -22,23 +22,16 @@
 #include "IniFile.h"
 #include "Log.h"
 #include "Settings.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
-
-inline std::string ReadFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class FrmOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     alarm(120);
-    std::string pattern = (fs::temp_directory_path() / "lumivo-options-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
+    ASSERT_FALSE(Temp.Path.empty());
+    Folder = Temp.Path;
     Data = Folder / "data";
     fs::create_directories(Data);
     fs::create_directories(Folder / "plugins");
@@ -55,7 +48,6 @@ class FrmOptionsTest : public ::testing::Test {
     std::error_code error;
     fs::permissions(Data, fs::perms::owner_all, error);
     fs::permissions(File, fs::perms::owner_read | fs::perms::owner_write, error);
-    fs::remove_all(Folder, error);
     alarm(0);
   }
 
@@ -95,6 +87,7 @@ class FrmOptionsTest : public ::testing::Test {
 
   std::string Logged() const { return ReadFile(Folder / "Lumivo.log"); }
 
+  TempFolder Temp{"lumivo-options"};
   fs::path Folder, Data;
   std::string File;
   std::vector<std::string> Messages;

@@ -25,6 +25,7 @@
 #include "FrmOptions.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -72,10 +73,9 @@ std::string LayoutFaults(const QWidget* Page) {
 }  // namespace
 
 TEST(UiOnScreen, OptionsPagesAsDrawn) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
-  std::string pattern = (fs::temp_directory_path() / "lumivo-options-screen-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  const TempFolder folder("lumivo-options-screen");
+  ASSERT_FALSE(folder.Path.empty());
   setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
   const std::string file = (folder / "Lumivo.ini").string();
   {
@@ -124,5 +124,4 @@ TEST(UiOnScreen, OptionsPagesAsDrawn) {
     }
     dialog.reject();
   }
-  fs::remove_all(folder);
 }

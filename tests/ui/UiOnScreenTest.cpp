@@ -41,7 +41,7 @@ int CountPixels(const QImage& Image, const QRect& Area, QRgb Colour) {
 }  // namespace
 
 TEST(UiOnScreen, StatusBarAndSplashAsDrawn) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
 
   // A box window stand-in: a grey area above the status bar.
   QWidget window;
