@@ -37,11 +37,12 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("Lumivo"));
   InstallQtHost();
   if (lock == TLockResult::Refused) {
+    // A session end or kill while the message shows ends the program too;
+    // watched before the text below tells anyone that it runs.
+    TSignalWatch quit([](int) { QCoreApplication::exit(0); });
     // Also on standard error: seen in a terminal or the session's journal
     // when the message box is not. (The log is the first instance's.)
     std::fprintf(stderr, "%s\n", std::string(kAlreadyRunningText).c_str());
-    // A session end or kill while the message shows ends the program too.
-    TSignalWatch quit([](int) { QCoreApplication::exit(0); });
     ShowMessage(std::string(kAlreadyRunningText));
     return 0;
   }
