@@ -1,14 +1,14 @@
 #include "BoxWindowGlobals.h"
 
+#include <memory>
+
 std::recursive_mutex WindowLock;
-std::atomic<bool> Starting{false};
-std::atomic<bool> SwitchBusy{false};
-std::atomic<bool> FullscreenActive{false};
-std::atomic<bool> EPGStopped{false};
-std::atomic<bool> SessionStarting{false};
-std::atomic<bool> RecordTimerBusy{false};
-std::atomic<bool> StopVLCThreadFlag{false};
-bool CaptionShown = false;
+TWindowFlags WindowFlags;
 TFrmSplash* FrmSplash = nullptr;
-int StartBoxIndex = -1;
 std::optional<std::vector<std::string>> LogoFiles;
+
+void ResetWindowFlags() {
+  // A new record in the same place: the names bound to its fields stay valid.
+  std::destroy_at(&WindowFlags);
+  std::construct_at(&WindowFlags);
+}

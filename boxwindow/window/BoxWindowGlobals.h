@@ -2,6 +2,10 @@
 // Program-wide state of the box windows: the lock the statistics thread and
 // the GUI thread share, and the flags the window's operations read. Set on
 // the GUI thread; the atomics are also read by worker threads.
+//
+// The flags live in one record, TWindowFlags, so that they are put back to
+// their start values as a whole (ResetWindowFlags); the names below are the
+// record's fields under the names the code uses.
 
 #include <atomic>
 #include <mutex>
@@ -15,24 +19,42 @@ class TFrmSplash;
 // holding it pumps events whose handlers take it again.
 extern std::recursive_mutex WindowLock;
 
-extern std::atomic<bool> Starting;          // the program is still starting
-extern std::atomic<bool> SwitchBusy;        // a zap or box switch is running
-extern std::atomic<bool> FullscreenActive;  // the video is in the full-screen window
-// StopEPG stopped the EPG grabber and StartEPG has not started it since.
-extern std::atomic<bool> EPGStopped;
-// A box session start runs (InitKelbo); the statistics thread idles meanwhile.
-extern std::atomic<bool> SessionStarting;
-// The record-timer scheduler switches box, bouquet or channel for a
-// starting timer; the statistics thread idles meanwhile.
-extern std::atomic<bool> RecordTimerBusy;
-// Tells the statistics thread to leave its loop (StopVLCThread).
-extern std::atomic<bool> StopVLCThreadFlag;
-// The main window shows its title bar (false in the caption-less video view).
-// The main form's creation sets it.
-extern bool CaptionShown;
+struct TWindowFlags {
+  std::atomic<bool> Starting{false};          // the program is still starting
+  std::atomic<bool> SwitchBusy{false};        // a zap or box switch is running
+  std::atomic<bool> FullscreenActive{false};  // the video is in the full-screen window
+  // StopEPG stopped the EPG grabber and StartEPG has not started it since.
+  std::atomic<bool> EPGStopped{false};
+  // A box session start runs (InitKelbo); the statistics thread idles
+  // meanwhile.
+  std::atomic<bool> SessionStarting{false};
+  // The record-timer scheduler switches box, bouquet or channel for a
+  // starting timer; the statistics thread idles meanwhile.
+  std::atomic<bool> RecordTimerBusy{false};
+  // Tells the statistics thread to leave its loop (StopVLCThread).
+  std::atomic<bool> StopVLCThreadFlag{false};
+  // The main window shows its title bar (false in the caption-less video
+  // view). The main form's creation sets it.
+  bool CaptionShown = false;
+  // The box chosen in the start-up box selection; -1 when none was chosen.
+  int StartBoxIndex = -1;
+};
+extern TWindowFlags WindowFlags;
 
-// The box chosen in the start-up box selection; -1 when none was chosen.
-extern int StartBoxIndex;
+// Puts every flag of WindowFlags back to its start value, all at once (a
+// field added to the record is reset with the others). For tests, between
+// two runs of the program's code; no worker may run then.
+void ResetWindowFlags();
+
+inline std::atomic<bool>& Starting = WindowFlags.Starting;
+inline std::atomic<bool>& SwitchBusy = WindowFlags.SwitchBusy;
+inline std::atomic<bool>& FullscreenActive = WindowFlags.FullscreenActive;
+inline std::atomic<bool>& EPGStopped = WindowFlags.EPGStopped;
+inline std::atomic<bool>& SessionStarting = WindowFlags.SessionStarting;
+inline std::atomic<bool>& RecordTimerBusy = WindowFlags.RecordTimerBusy;
+inline std::atomic<bool>& StopVLCThreadFlag = WindowFlags.StopVLCThreadFlag;
+inline bool& CaptionShown = WindowFlags.CaptionShown;
+inline int& StartBoxIndex = WindowFlags.StartBoxIndex;
 
 // The channel logo files ("*.bmp") of the logo folder, by name; read by the
 // first session start and kept for the run. Unset until then.

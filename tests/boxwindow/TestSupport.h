@@ -80,11 +80,8 @@ class TSettingsAndLog {
 // switch off.
 inline void ClearProgramFlags() {
   ResetProgramFlags();
+  ResetWindowFlags();
   LogSwitches.SettingsReady = Options != nullptr;
-  ::Starting = false;
-  SessionStarting = false;
-  SwitchBusy = false;
-  FullscreenActive = false;
 }
 inline void BeginProgramState() {
   ClearProgramFlags();
