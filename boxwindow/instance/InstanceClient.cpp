@@ -1,12 +1,13 @@
-// The box window's side of the instance protocol: GETs with the mode's
-// credentials, and the URLs of the other instance's paths.
+#include "InstanceClient.h"
+
+#include <memory>
 #include <string_view>
 
-#include "BoxWindow.h"
 #include "HttpClient.h"
 #include "Kelbo.h"
 #include "Log.h"
 #include "Options.h"
+#include "SettingsItems.h"
 #include "TextHelpers.h"
 #include "WordTables.h"
 
@@ -50,14 +51,15 @@ void BuildURL(std::string_view Path, const std::string& HostPort, const std::str
 
 }  // namespace
 
-void TBoxWindow::HttpGet(const std::string& URL, std::string& Answer) {
+void TInstanceClient::HttpGet(const std::string& URL, std::string& Answer) const {
   Answer.clear();
+  TKelbo* const Box = FContext.CurrentBox();
   if (!Box || !Box->HttpClient) return;
   TIEHTTP& http = *Box->HttpClient;
   bool remoteVlc = false;
   switch (Options ? static_cast<int>(Options->mode) : static_cast<int>(pmLive)) {
     case pmClient: {
-      const auto server = CurrentServer();
+      const std::shared_ptr<TServerItem> server = Options->Servers.Get(Options->server_index);
       http.SetCredentials(server ? server->user : std::string(),
                           server ? server->pass : std::string());
       http.SetTimeoutMs(kClientModeTimeoutMs);
@@ -95,12 +97,13 @@ void TBoxWindow::HttpGet(const std::string& URL, std::string& Answer) {
     error = "ERROR, Authorization required (" + URL + ")!";
   if (error.empty()) return;
   Answer.clear();
-  SetStatus(error, true);
+  FContext.SetStatus(error, true);
   Log(lcHTTP, error);
 }
 
-void TBoxWindow::HttpGetQuick(const std::string& URL, std::string& Answer) {
+void TInstanceClient::HttpGetQuick(const std::string& URL, std::string& Answer) const {
   Answer.clear();
+  TKelbo* const Box = FContext.CurrentBox();
   if (!Box || !Box->HttpClient) return;
   TIEHTTP& http = *Box->HttpClient;
   http.SetTimeoutMs(1000);
@@ -111,22 +114,22 @@ void TBoxWindow::HttpGetQuick(const std::string& URL, std::string& Answer) {
   if (LogAnswers()) Log(lcHTTP, "HTTP_RESULT:" + Answer);
 }
 
-void TBoxWindow::BuildControlURL(const std::string& HostPort, const std::string& Command,
-                                 const std::string& Parameter, std::string& URL) {
+void TInstanceClient::BuildControlURL(const std::string& HostPort, const std::string& Command,
+                                      const std::string& Parameter, std::string& URL) {
   BuildURL("/control?", HostPort, Command, Parameter, URL);
 }
 
-void TBoxWindow::BuildInfoURL(const std::string& HostPort, const std::string& Command,
+void TInstanceClient::BuildInfoURL(const std::string& HostPort, const std::string& Command,
                               const std::string& Parameter, std::string& URL) {
   BuildURL("/info?", HostPort, Command, Parameter, URL);
 }
 
-void TBoxWindow::BuildObjectURL(const std::string& HostPort, const std::string& Command,
+void TInstanceClient::BuildObjectURL(const std::string& HostPort, const std::string& Command,
                                 const std::string& Parameter, std::string& URL) {
   BuildURL("/object?", HostPort, Command, Parameter, URL);
 }
 
-void TBoxWindow::FillIpPort(const TKelbo* Box, const std::string& Template,
+void TInstanceClient::FillIpPort(const TKelbo* Box, const std::string& Template,
                             const std::string& Search, const std::string& Replacement,
                             std::string& URL) {
   URL = Search.empty() ? Template : ReplaceAll(Template, Search, Replacement);

@@ -48,6 +48,7 @@ std::string BoxWindowTitle(std::string_view ModeWord, const TKelbo* Box, bool Is
 TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
   setObjectName(QStringLiteral("BoxWindow"));
   setWindowTitle(QStringLiteral("Box"));
+  Instance = std::make_unique<TInstanceClient>(Context());
   BoxVideo = new TBoxVideo(this);
   BoxVideo->setObjectName(QStringLiteral("BoxVideo"));
   BoxStatus = new TBoxStatus(this);
@@ -217,6 +218,11 @@ std::shared_ptr<TBouquet> TBoxWindow::CurrentBouquet() const {
 
 std::shared_ptr<TChannel> TBoxWindow::CurrentChannel() const {
   return Box ? Box->CurrentChannel() : nullptr;
+}
+
+TBoxContext TBoxWindow::Context() {
+  return {[this] { return Box; },
+          [this](std::string_view Text, bool LogIt) { SetStatus(Text, LogIt); }};
 }
 
 std::shared_ptr<TServerItem> TBoxWindow::CurrentServer() const {

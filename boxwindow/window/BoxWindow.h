@@ -21,6 +21,7 @@
 #include "BoxStatus.h"
 #include "BoxWindowLink.h"
 #include "BoxWindowSeam.h"
+#include "InstanceClient.h"
 #include "StreamInfo.h"
 
 class QTimer;
@@ -153,25 +154,31 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // The client size's parts as they are now.
   TBoxWindowMetrics Metrics(int ClientWidth) const;
 
-  // --- The instance protocol's client side (InstanceClient.cpp)
-  // GET with the mode's credentials and the error detection: a time-out or
-  // a refused login gives an empty Answer and a status line.
-  void HttpGet(const std::string& URL, std::string& Answer);
-  // GET with a 1-second time-out, no error texts, credentials unchanged.
-  void HttpGetQuick(const std::string& URL, std::string& Answer);
-  // "http://" + HostPort + "/control?" (or "/info?", "/object?") + Command
-  // + ";" + Parameter, the parameter percent-encoded as a value; URL stays
-  // as it was with an empty Command.
+  // --- The instance protocol's client side: the window's TInstanceClient
+  // (InstanceClient.h says what each does).
+  void HttpGet(const std::string& URL, std::string& Answer) { Instance->HttpGet(URL, Answer); }
+  void HttpGetQuick(const std::string& URL, std::string& Answer) {
+    Instance->HttpGetQuick(URL, Answer);
+  }
   static void BuildControlURL(const std::string& HostPort, const std::string& Command,
-                              const std::string& Parameter, std::string& URL);
+                              const std::string& Parameter, std::string& URL) {
+    TInstanceClient::BuildControlURL(HostPort, Command, Parameter, URL);
+  }
   static void BuildInfoURL(const std::string& HostPort, const std::string& Command,
-                           const std::string& Parameter, std::string& URL);
+                           const std::string& Parameter, std::string& URL) {
+    TInstanceClient::BuildInfoURL(HostPort, Command, Parameter, URL);
+  }
   static void BuildObjectURL(const std::string& HostPort, const std::string& Command,
-                             const std::string& Parameter, std::string& URL);
-  // A remote VLC's URL: Search replaced by Replacement (when Search is not
-  // empty), then "<ip:port>" by the box's ip_inet:vlcport.
+                             const std::string& Parameter, std::string& URL) {
+    TInstanceClient::BuildObjectURL(HostPort, Command, Parameter, URL);
+  }
   static void FillIpPort(const TKelbo* Box, const std::string& Template, const std::string& Search,
-                         const std::string& Replacement, std::string& URL);
+                         const std::string& Replacement, std::string& URL) {
+    TInstanceClient::FillIpPort(Box, Template, Search, Replacement, URL);
+  }
+  // The context the window hands its components: its box and its status
+  // line.
+  TBoxContext Context();
 
   // --- Stream engine, session start and zapping. The stream engine
   // (StreamInstances.cpp) runs the box's libvlc instances; the session start
@@ -378,4 +385,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   void LayoutComponents();
   template <typename Dialog>
   auto WithoutTopmost(Dialog&& Run);
+
+  // The window's components.
+  std::unique_ptr<TInstanceClient> Instance;
 };

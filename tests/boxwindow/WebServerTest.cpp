@@ -36,6 +36,7 @@
 #include "Compression.h"
 #include "DateTime.h"
 #include "FktDLL.h"
+#include "InstanceClient.h"
 #include "Host.h"
 #include "HttpClient.h"
 #include "Kelbo.h"
@@ -909,6 +910,29 @@ TEST_F(HttpGetTest, ErrorsComeFromTheTransportNotFromTheText) {
   Opt->timeout_http = 30;
   ClientWindow->HttpGetQuick(URL("/who"), answer);
   EXPECT_EQ(ClientBox->HttpClient->TimeoutMs(), 30000) << "client mode: 30 s, not 30 ms";
+}
+
+// The component itself, without a window: it asks its context for the box
+// at every request and hands its error texts to the context's status line.
+TEST_F(HttpGetTest, TheClientNeedsOnlyABoxAndAStatusLine) {
+  TKelbo* box = nullptr;
+  std::vector<std::string> status;
+  const TInstanceClient client({[&box] { return box; },
+                                [&status](std::string_view Text, bool LogIt) {
+                                  EXPECT_TRUE(LogIt);
+                                  status.emplace_back(Text);
+                                }});
+  std::string answer = "old";
+  client.HttpGet(URL("/who"), answer);
+  EXPECT_EQ(answer, "") << "no box, no request";
+  box = ClientBox.get();
+  client.HttpGet(URL("/who"), answer);
+  EXPECT_EQ(answer, "answer");
+  EXPECT_EQ(Who(), BasicHeader("boxuser", "boxpass"));
+  client.HttpGet(URL("/deny"), answer);
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(status, std::vector<std::string>{"ERROR, Authorization required (" + URL("/deny") + ")!"});
+  EXPECT_TRUE(ClientWindow->BoxStatus->LastText.empty()) << "the window's line is not the context's";
 }
 
 TEST(BoxWindowUrls, ParametersAreEncodedAsValuesAndSeparatorsStay) {
