@@ -27,6 +27,7 @@
 #include "Host.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
+#include "Recorder.h"
 #include "Log.h"
 #include "Numbers.h"
 #include "Options.h"
@@ -36,11 +37,6 @@
 #include "VLC.h"
 
 namespace {
-
-// The watch looks at the recording once a second; a file that has not grown
-// between two looks by the last of these is not being written.
-constexpr int kWatchIntervalMs = 1000;
-constexpr int kWatchLooks = 8;
 
 // The control bar's channel combo lists the current bouquet's channels:
 // without any, the record buttons do nothing.
@@ -86,65 +82,19 @@ void OpenRecordPresets(TBoxWindow& Form) {
   if (Form.AlwaysOnTop) Form.SetTopmost(true);
 }
 
-// What the watch knows of the recording it watches.
-struct TRecordWatch {
-  std::shared_ptr<TRecTimer> Timer;  // the recording's timer
-  std::string File;                  // the file libvlc writes
-  uintmax_t LastSize = 0;
-  int Looks = 0;
-  bool Written = false;
-};
-
-// One look: the reason the recording failed, empty while it is fine.
-std::string WatchLook(TBoxWindow& Form, TRecordWatch& Watch) {
-  TKelbo* box = Form.CurrentBox();
-  TLibVLC* record = box && box->VLC ? box->VLC->VlcRecord : nullptr;
-  const TLibVLC::TState state = record ? record->State() : TLibVLC::TState::None;
-  if (state == TLibVLC::TState::Error || state == TLibVLC::TState::None)
-    return "libvlc cannot record " + Watch.File;
-  if (state == TLibVLC::TState::Ended) return "the stream ended, " + Watch.File + " is not written";
-  if (Watch.Written) return {};
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(Watch.File, ec);
-  if (!ec) {
-    Watch.Written = Watch.LastSize > 0 && size > Watch.LastSize;
-    Watch.LastSize = size;
-  }
-  if (!Watch.Written && ++Watch.Looks >= kWatchLooks) return Watch.File + " is not written";
-  return {};
-}
-
-// Starts watching the recording that has just started.
+// Starts watching the recording that has just started: one that libvlc
+// does not write is stopped as the stop button does (a time-shift ends, live
+// TV plays again), then marked failed.
 void WatchRecording(TBoxWindow& Form) {
-  if (!Form.TimerRecordWatch) {
-    Form.TimerRecordWatch = new QTimer(&Form);
-    Form.TimerRecordWatch->setInterval(kWatchIntervalMs);
-  }
-  QTimer* timer = Form.TimerRecordWatch;
-  QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
-  auto watch = std::make_shared<TRecordWatch>();
-  watch->Timer = Options->Recording.CurrentTimer;
-  watch->File = Form.RecordingFolder + Form.RecordingName + Form.RecordingExtension;
-  QObject::connect(timer, &QTimer::timeout, &Form, [&Form, timer, watch] {
-    try {
-      // The recording it watches ended, or another one runs: done.
-      if (!Options || !Options->Recording.Recording ||
-          Options->Recording.CurrentTimer != watch->Timer) {
-        timer->stop();
-        return;
-      }
-      const std::string reason = WatchLook(Form, *watch);
-      if (reason.empty()) return;
-      timer->stop();
-      // Stopped as the stop button does (a time-shift ends, live TV plays
-      // again), then marked failed.
-      Form.BtnRecordONClick();
-      Form.RecordingFailed(reason);
-    } catch (const std::exception& E) {
-      Log(lcFunc, std::string("ERROR: recording watch, ") + E.what());
-    }
-  });
-  timer->start();
+  std::shared_ptr<TRecTimer> timer = Options->Recording.CurrentTimer;
+  Form.Recorder().Watch(
+      [timer] {
+        return Options && Options->Recording.Recording && Options->Recording.CurrentTimer == timer;
+      },
+      [&Form](const std::string& Reason) {
+        Form.BtnRecordONClick();
+        Form.RecordingFailed(Reason);
+      });
 }
 
 }  // namespace
@@ -185,7 +135,7 @@ void TBoxWindow::BtnRecordOffClick(bool ByUser) {
 
   if (ByUser) {
     if (TimerRecord) TimerRecord->stop();
-    ManualRecordMinutes = Options->default_recordtime;
+    Recorder().SetManualMinutes(Options->default_recordtime);
     if (TimerRecord) TimerRecord->start();
   }
   RecordOffClick(ByUser);
@@ -203,7 +153,7 @@ void TBoxWindow::RecordOffClick(bool Manual) {
     timer->kelbo = Box->Index;
     timer->event_typ = 0;
     Box->CurrentChannelForTimer(timer->bouquet_index, timer->channel_name, timer->channel_id);
-    const int64_t minutes = ManualMinutes(ManualRecordMinutes);
+    const int64_t minutes = ManualMinutes(Recorder().ManualMinutes());
     const int64_t hours = minutes / 60, rest = minutes % 60;
     timer->start_datetime = BoxNow();
     timer->stopp_datetime =
@@ -233,7 +183,7 @@ void TBoxWindow::RecordOnClick() {
   if (!Options || !BouquetHasChannels(Box)) return;
   TRecording& rec = Options->Recording;
   if (TimerRecord) TimerRecord->stop();
-  if (TimerRecordWatch) TimerRecordWatch->stop();
+  Recorder().StopWatch();
   if (!FullscreenActive) HourglassOn();
   PumpMessages();
   if (rec.CurrentTimer) {

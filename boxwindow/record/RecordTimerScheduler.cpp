@@ -64,6 +64,7 @@
 #include "ChannelProgram.h"
 #include "Delay.h"
 #include "FrmLumivo.h"
+#include "Recorder.h"
 #include "FrmOptions.h"
 #include "GlobalFlags.h"
 #include "Kelbo.h"
@@ -178,7 +179,7 @@ void UpdateInfoFile(TFrmLumivo& Form, const TRecTimer& Timer, TDateTime Now) {
   rec.FirstBlock = false;
   AppendProgramBlock(rec.Playlist, Timer.name, *program, rec.Elapsed);
   // The folder and name are the recording's own; a failing save is ignored.
-  if (!Form.RecordingName.empty()) Form.SaveRecordingNfo();
+  if (Form.Recorder().HasFile()) Form.SaveRecordingNfo();
   rec.ProgramStart = Now;
 }
 

@@ -34,6 +34,7 @@
 #include "Log.h"
 #include "Options.h"
 #include "RecordInfo.h"
+#include "Recorder.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
 #include "VLC.h"
@@ -164,9 +165,7 @@ void TBoxWindow::StartRecording() {
     }
     if (!playing) return RecordingFailed("vlc_record does not play " + source);
 
-    RecordingFolder = folder;
-    RecordingName = name;
-    RecordingExtension = extension;
+    Recorder().Settle(folder, name, extension);
     if (timer) timer->RecordFile = folder + name;
     rec.Recording = true;
     rec.RecordStart = BoxNow();
@@ -200,7 +199,7 @@ void TBoxWindow::FinishRecordingNfo(bool Finish) {
   const TDateTime now = BoxNow();
   // Also while the program closes: its shut-down ends a running recording
   // through here, and an info file without its last lines would be lost.
-  if (Finish && !RecordingName.empty()) {
+  if (Finish && Recorder().HasFile()) {
     AppendDurationLines(rec.Playlist, now - rec.ProgramStart);
     SaveRecordingNfo();
   }
@@ -209,14 +208,12 @@ void TBoxWindow::FinishRecordingNfo(bool Finish) {
   rec.RecordStart = now;
   rec.ProgramStart = now;
   rec.FirstBlock = true;
-  RecordingName.clear();
-  RecordingFolder.clear();
-  RecordingExtension.clear();
+  Recorder().Forget();
 }
 
 void TBoxWindow::SaveRecordingNfo() {
-  if (!Options || RecordingName.empty() || RecordingFolder.empty()) return;
-  const std::string path = RecordingFolder + RecordingName + ".nfo";
+  const std::string path = Recorder().InfoFile();
+  if (!Options || path.empty()) return;
   // The recording goes on without its info file.
   if (!SaveInfoFile(path, Options->Recording.Playlist))
     Log(lcFunc, "ERROR: info file " + path + " not written");

@@ -18,6 +18,7 @@
 #include "LibVLC.h"
 #include "Log.h"
 #include "OSDPanel.h"
+#include "Recorder.h"
 #include "VLCThread.h"
 #include "Options.h"
 #include "TextHelpers.h"
@@ -49,6 +50,7 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
   setObjectName(QStringLiteral("BoxWindow"));
   setWindowTitle(QStringLiteral("Box"));
   Instance = std::make_unique<TInstanceClient>(Context());
+  FRecorder = std::make_unique<TRecorder>(Context());
   BoxVideo = new TBoxVideo(this);
   BoxVideo->setObjectName(QStringLiteral("BoxVideo"));
   BoxStatus = new TBoxStatus(this);

@@ -28,6 +28,7 @@ class QTimer;
 class TBouquet;
 class TBoxVideo;
 class TLibVLC;
+class TRecorder;
 class TVLCThread;
 struct TCompPreset;
 class TChannel;
@@ -280,12 +281,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // (RecordingFolder + RecordingName + ".nfo"); nothing without a running
   // recording's name. A failing write changes nothing else.
   void SaveRecordingNfo();
-  // The folder of the running recording, with a trailing "/"; empty when
-  // none runs.
-  std::string RecordingFolder;
-  // The running recording's file extension (".ts" for a dump, the
-  // container's for a transcoded one); empty when none runs.
-  std::string RecordingExtension;
+  // The running recording's folder, name and extension, the next manual
+  // recording's length and the watch over a started recording.
+  TRecorder& Recorder() { return *FRecorder; }
   // A recording that cannot run or is not written: vlc_record released,
   // Recording cleared, the current timer Done with Error and ErrorText, the
   // status line "recording failed! (" + Reason + ")".
@@ -307,10 +305,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // scheduler and the stream engine call them without ByUser.
   void BtnRecordOffClick(bool ByUser) override;
   void BtnRecordONClick() override;
-  // Watches a started recording every second: a libvlc error, or a file
-  // that has not grown within its first seconds, stops it as failed
-  // (RecordingFailed).
-  QTimer* TimerRecordWatch = nullptr;
   // The record-timer scheduler's one-second tick: the main form makes it
   // (TFrmLumivo::CreateTimerRecord); null in other box windows. The record
   // buttons stop it while they work.
@@ -351,8 +345,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   int AspectRatioIndex = 0;  // into AspectRatioValues
   int CropIndex = 0;         // into CropValues
   int WindowSizeIndex = 0;   // the window-size hotkey's step, 0..5
-  std::string RecordingName;
-  std::string ManualRecordMinutes;
   std::string VLCVersion;
   bool InMenuLoop = false;
   std::string AudioTrackId;  // empty: the default track
@@ -388,4 +380,5 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
 
   // The window's components.
   std::unique_ptr<TInstanceClient> Instance;
+  std::unique_ptr<TRecorder> FRecorder;
 };

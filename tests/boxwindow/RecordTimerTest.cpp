@@ -18,6 +18,7 @@
 
 #include "FrmOptions.h"
 #include "RecordTimerFixture.h"
+#include "Recorder.h"
 
 namespace rectimer_test {
 
@@ -373,8 +374,7 @@ TEST_F(RecordTimerTest, InfoFileFollowsTheRecordedProgrammes) {
     rec.RecordStart = rec.ProgramStart = At(3, 4, 19, 55);
     rec.FirstBlock = true;
     rec.LastProgramWritten = -1;
-    Form->RecordingFolder = RecordFolder.string() + "/";
-    Form->RecordingName = "info";
+    Form->Recorder().Settle(RecordFolder.string() + "/", "info", ".ts");
 
     setCurrent(1);
     TickAt(At(3, 4, 20, 0));
@@ -404,7 +404,7 @@ TEST_F(RecordTimerTest, InfoFileFollowsTheRecordedProgrammes) {
 
   rec.Recording = false;
   rec.CurrentTimer = nullptr;
-  Form->RecordingName.clear();
+  Form->Recorder().Forget();
 }
 
 TEST_F(RecordTimerTest, SwitchOnlyTimerZapsToItsBouquetAndChannel) {

@@ -39,6 +39,7 @@
 #include "Log.h"
 #include "LogTail.h"
 #include "Options.h"
+#include "Recorder.h"
 #include "Settings.h"
 #include "SettingsItems.h"
 #include "TestSupport.h"
@@ -182,7 +183,7 @@ class RecordingTest : public vlctest::LibVLCFixture {
   void TearDown() override {
     if (Form) {
       if (Form->TimerRecord) Form->TimerRecord->stop();
-      if (Form->TimerRecordWatch) Form->TimerRecordWatch->stop();
+      Form->Recorder().StopWatch();
     }
     if (Box) TBoxWindow::FreeVLCInstances(*Box);
     Form.reset();
@@ -246,7 +247,7 @@ class RecordingTest : public vlctest::LibVLCFixture {
 
   // The running recording's file, once it holds Bytes.
   fs::path RecordingFile() const {
-    return Form->RecordingFolder + Form->RecordingName + Form->RecordingExtension;
+    return Form->Recorder().File();
   }
   bool Grows(const fs::path& File, uintmax_t Bytes) {
     return WaitFor([&] { return SizeOf(File) >= Bytes; }, 20000);
@@ -285,7 +286,7 @@ TEST_F(RecordingTest, ManualRecordingDumpsThePlayableStreamAndWritesItsInfoFile)
     EXPECT_TRUE(Messages.empty());
     const std::shared_ptr<TRecTimer> timer = Rec().CurrentTimer;
     ASSERT_TRUE(timer);
-    EXPECT_EQ(Form->ManualRecordMinutes, "90");
+    EXPECT_EQ(Form->Recorder().ManualMinutes(), "90");
     EXPECT_EQ(timer->kelbo, 0);
     EXPECT_EQ(timer->event_typ, 0);
     EXPECT_EQ(timer->channel_id, Box->CurrentChannel()->ChannelID);
@@ -297,10 +298,10 @@ TEST_F(RecordingTest, ManualRecordingDumpsThePlayableStreamAndWritesItsInfoFile)
     // One name for the file, the timer and the info file: the channel
     // without its number, then the date-time.
     const std::string folder = RecordFolder.string() + "/";
-    EXPECT_EQ(Form->RecordingFolder, folder);
-    EXPECT_EQ(Form->RecordingName.rfind("Lumi_Eins_", 0), 0u) << Form->RecordingName;
-    EXPECT_EQ(Form->RecordingExtension, ".ts");
-    EXPECT_EQ(timer->RecordFile, folder + Form->RecordingName);
+    EXPECT_EQ(Form->Recorder().Folder(), folder);
+    EXPECT_EQ(Form->Recorder().Name().rfind("Lumi_Eins_", 0), 0u) << Form->Recorder().Name();
+    EXPECT_EQ(Form->Recorder().Extension(), ".ts");
+    EXPECT_EQ(timer->RecordFile, folder + Form->Recorder().Name());
     TLibVLC& record = *Vlc().VlcRecord;
     EXPECT_EQ(record.MRL(), LocalStream());
     EXPECT_EQ(record.Options(),
@@ -322,7 +323,7 @@ TEST_F(RecordingTest, ManualRecordingDumpsThePlayableStreamAndWritesItsInfoFile)
     EXPECT_TRUE(timer->Done);
     EXPECT_FALSE(timer->Active);
     EXPECT_FALSE(timer->Error);
-    EXPECT_TRUE(Form->RecordingName.empty());
+    EXPECT_FALSE(Form->Recorder().HasFile());
 
     size_t packets = 0;
     EXPECT_TRUE(IsTransportStream(ReadFile(file), packets));
@@ -372,9 +373,9 @@ TEST_F(RecordingTest, TimerRecordingUsesItsOwnPresetForFileChainAndInfoFile) {
   Rec().CurrentTimer = timer;
   Form->BtnRecordOffClick(false);
   ASSERT_TRUE(Rec().Recording) << Status();
-  EXPECT_EQ(Form->RecordingFolder, own.string() + "/");
-  EXPECT_EQ(Form->RecordingName, "Lumi_Eins-news");
-  EXPECT_EQ(Form->RecordingExtension, ".ps");
+  EXPECT_EQ(Form->Recorder().Folder(), own.string() + "/");
+  EXPECT_EQ(Form->Recorder().Name(), "Lumi_Eins-news");
+  EXPECT_EQ(Form->Recorder().Extension(), ".ps");
   EXPECT_EQ(timer->RecordFile, own.string() + "/Lumi_Eins-news");
   const std::string file = timer->RecordFile + ".ps";
   EXPECT_EQ(Vlc().VlcRecord->Options(),
@@ -494,7 +495,7 @@ TEST_F(RecordingTest, RefusedStartsSayWhyAndRecordNothing) {
       EXPECT_EQ(timer->ErrorText.rfind("recording failed: " + c.Reason, 0), 0u)
           << timer->ErrorText;
     }
-    EXPECT_TRUE(Form->RecordingName.empty());
+    EXPECT_FALSE(Form->Recorder().HasFile());
     EXPECT_TRUE(fs::is_empty(RecordFolder));
   }
 }
@@ -559,7 +560,7 @@ TEST_F(RecordingTest, TimeshiftPausesLiveRecordsRawPlaysBackAndReturnsToLive) {
   EXPECT_FALSE(Rec().TimeshiftPlaying);
   EXPECT_TRUE(WaitFor([&] { return play.State() == TLibVLC::TState::Paused; }));
   const fs::path file = RecordFolder / "timeshift0.ts";
-  EXPECT_EQ(Form->RecordingName, "timeshift0");
+  EXPECT_EQ(Form->Recorder().Name(), "timeshift0");
   EXPECT_EQ(Rec().CurrentTimer->RecordFile, (RecordFolder / "timeshift0").string());
   ASSERT_EQ(Vlc().VlcRecord->Options().size(), 30u);
   EXPECT_EQ(Vlc().VlcRecord->Options()[0], ":demux=dump");

@@ -931,8 +931,10 @@ TEST_F(HttpGetTest, TheClientNeedsOnlyABoxAndAStatusLine) {
   EXPECT_EQ(Who(), BasicHeader("boxuser", "boxpass"));
   client.HttpGet(URL("/deny"), answer);
   EXPECT_EQ(answer, "");
-  EXPECT_EQ(status, std::vector<std::string>{"ERROR, Authorization required (" + URL("/deny") + ")!"});
-  EXPECT_TRUE(ClientWindow->BoxStatus->LastText.empty()) << "the window's line is not the context's";
+  EXPECT_EQ(status,
+            std::vector<std::string>{"ERROR, Authorization required (" + URL("/deny") + ")!"});
+  EXPECT_TRUE(ClientWindow->BoxStatus->LastText.empty())
+      << "the window's line is not the context's";
 }
 
 TEST(BoxWindowUrls, ParametersAreEncodedAsValuesAndSeparatorsStay) {
