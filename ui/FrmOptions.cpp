@@ -383,3 +383,7 @@ void TFrmOptions::LstFlagsMouseMove(const QPoint& Position) {
     QToolTip::showText(LstFlags->viewport()->mapToGlobal(Position), hint, LstFlags, QRect(),
                        kFlagHintMs);
 }
+
+void TFrmOptions::SetPageVisible(QWidget* Page, bool Visible) {
+  if (PgcOptions && Page) PgcOptions->setTabVisible(PgcOptions->indexOf(Page), Visible);
+}

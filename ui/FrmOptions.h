@@ -143,6 +143,9 @@ class TFrmOptions : public QDialog {
   TFrmOptionsHooks Hooks;
 
   // --- The frame
+  // Shows or hides one page of PgcOptions (TabBoxes, TabStreams ...); the
+  // modes that have no use for a page hide it.
+  void SetPageVisible(QWidget* Page, bool Visible);
   QTabWidget* PgcOptions = nullptr;
   QWidget* TabLumivo = nullptr;
   QWidget* TabBoxes = nullptr;

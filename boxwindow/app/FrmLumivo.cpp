@@ -142,8 +142,7 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     // Later: the picture adjustment of the playing player and the menus.
   }
   InitBoxInterfaces();
-  FrmOptions->PgcOptions->setTabVisible(FrmOptions->PgcOptions->indexOf(FrmOptions->TabStreams),
-                                        false);
+  FrmOptions->SetPageVisible(FrmOptions->TabStreams, false);
 
   if (FSettings.IsFirstRun()) {
     // The first run asks for the boxes before anything connects.

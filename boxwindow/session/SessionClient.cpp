@@ -45,8 +45,8 @@ std::string FetchText(TIEHTTP& Http, const std::string& URL) {
 // window's box: a client need not have a box of its own, and a record's
 // bytes must reach the inflater untrimmed.
 bool TBoxWindow::SetUpClientMode() {
-  // Later: the options dialog hides its "Boxes" page. (The menus and the
-  // control bar follow ModeChanged.)
+  // The menus and the control bar follow ModeChanged.
+  ShowBoxesPage(false);
   emit ModeChanged(pmClient);
   const std::string gettingData = "getting data from server...";
   SplashText(gettingData);

@@ -219,22 +219,22 @@ bool TBoxWindow::CheckOtherInstance() {
 // its 63 pixels.
 
 bool TBoxWindow::SetUpLiveMode() {
-  // Later: the options dialog shows its "Boxes" page. (The menus and the
-  // control bar follow ModeChanged.)
+  // The menus and the control bar follow ModeChanged.
+  ShowBoxesPage(true);
   emit ModeChanged(pmLive);
   return true;
 }
 
 bool TBoxWindow::SetUpServerMode() {
-  // Later: the options dialog shows its "Boxes" page. (The menus and the
-  // control bar follow ModeChanged.)
+  // The menus and the control bar follow ModeChanged.
+  ShowBoxesPage(true);
   emit ModeChanged(pmServer);
   return true;
 }
 
 bool TBoxWindow::SetUpStreamMode() {
-  // Later: the options dialog hides its "Boxes" page. (The menus and the
-  // control bar follow ModeChanged.)
+  // The menus and the control bar follow ModeChanged.
+  ShowBoxesPage(false);
   emit ModeChanged(pmStream);
   if (UDPSocket && Options) UDPSocket->SendText("[STREAM];" + Options->ip_pc, true);
   Delay(1000);

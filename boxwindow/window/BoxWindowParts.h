@@ -21,6 +21,7 @@
 #include "Channel.h"
 #include "Compression.h"
 #include "Delay.h"
+#include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
 #include "HttpClient.h"
@@ -147,6 +148,11 @@ inline void SplashWhileStarting(const std::string& Text) {
 }
 inline void HideSplash() {
   if (FrmSplash) FrmSplash->hide();
+}
+// The options dialog's "Boxes" page: shown in the modes that drive a box of
+// their own, hidden in the others. Nothing before the dialog exists.
+inline void ShowBoxesPage(bool Visible) {
+  if (FrmOptions) FrmOptions->SetPageVisible(FrmOptions->TabBoxes, Visible);
 }
 
 // One GET of a serialised record (an /object answer): the body is inflated

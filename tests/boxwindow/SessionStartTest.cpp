@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QUdpSocket>
 #include <functional>
 #include <memory>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "ChannelLogo.h"
+#include "FrmOptions.h"
 #include "SessionStartFixture.h"
+#include "Settings.h"
 
 namespace session_test {
 
@@ -310,3 +314,40 @@ TEST_F(SessionStartTest, StreamModeWithoutStreamSaysSo) {
 
 }  // namespace session_test
 
+
+namespace session_test {
+
+// The modes that drive a box of their own show the options dialog's "Boxes"
+// page, the others hide it; the UI hears of each mode.
+TEST_F(SessionStartTest, ModeSetUpsShowTheBoxesPageWhereABoxIsDriven) {
+  TSettings settings((Folder / "Lumivo.ini").string());
+  new TFrmOptions(settings, std::string(LUMIVO_APPDIR) + "/");
+  ASSERT_TRUE(FrmOptions);
+  QSignalSpy modes(Window.get(), &TBoxWindowBase::ModeChanged);
+  const auto boxesShown = [] {
+    return FrmOptions->PgcOptions->isTabVisible(
+        FrmOptions->PgcOptions->indexOf(FrmOptions->TabBoxes));
+  };
+  struct Case {
+    const char* name;
+    bool (TBoxWindow::*SetUp)();
+    int mode;
+    bool shown;
+  };
+  const Case kCases[] = {
+      {"stream", &TBoxWindow::SetUpStreamMode, pmStream, false},
+      {"live", &TBoxWindow::SetUpLiveMode, pmLive, true},
+      {"server", &TBoxWindow::SetUpServerMode, pmServer, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    modes.clear();
+    EXPECT_TRUE((Window.get()->*c.SetUp)());
+    EXPECT_EQ(boxesShown(), c.shown);
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes.at(0).at(0).toInt(), c.mode);
+  }
+  delete FrmOptions;
+}
+
+}  // namespace session_test
