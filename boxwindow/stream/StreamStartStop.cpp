@@ -56,7 +56,7 @@ void TBoxWindow::StartStream(QWidget* VideoParent) {
     if (!Box) throw TStreamError("no box");
     TOptions& o = Opt();
     if (NoStream(Box->LiveURL)) {
-      ReleaseSwitchBusy(TSwitchBusyRelease::NoStream);
+      ReleaseSwitchBusy(TSwitchBusyRelease::NoStream, this);
       return;
     }
     if (o.mode == pmLive && Box->isonline) PrepareRemoteVLC();
@@ -206,7 +206,7 @@ void TBoxWindow::PlayingStatus() {
     StopStream();
     SetStatus("no stream available!", true);
     HourglassOff();
-    ReleaseSwitchBusy(TSwitchBusyRelease::NoStreamStatus);
+    ReleaseSwitchBusy(TSwitchBusyRelease::NoStreamStatus, this);
     if (TimerEPG && !TimerEPG->isActive()) TimerEPG->start();
     return;
   }
@@ -233,7 +233,7 @@ void TBoxWindow::PlayStream() {
 void TBoxWindow::RestartStream() {
   if (!Options || !Box || Options->Recording.Recording) return;
   const int mode = Mode();
-  TSwitchBusyScope busy;
+  TSwitchBusyScope busy(this);
   busy.Take();
   // The control bar's channel list stands for the box's current channel
   // until the bar exists.

@@ -164,15 +164,15 @@ void TBoxWindow::StartWithVolume(int Volume) {
 
 void TBoxWindow::SetVolume(int BarValue) {
   if (Box && Box->VLC && Box->VLC->VlcPlay) Box->VLC->VlcPlay->SetVolume(BarValue);
-  if (VolumeBar == BarValue) return;
-  VolumeBar = BarValue;
+  if (FVolumeBar == BarValue) return;
+  FVolumeBar = BarValue;
   emit VolumeChanged(BarValue);
 }
 
 void TBoxWindow::SetMute(bool Mute) {
   if (Box && Box->VLC && Box->VLC->VlcPlay) Box->VLC->VlcPlay->SetMute(Mute);
-  if (Muted == Mute) return;
-  Muted = Mute;
+  if (FMuted == Mute) return;
+  FMuted = Mute;
   emit MuteChanged(Mute);
 }
 

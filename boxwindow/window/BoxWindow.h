@@ -96,8 +96,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   bool IsPaused() const override;
   bool IsRecording() const override;
   bool IsSwitching() const override;
-  int Volume() const override { return VolumeBar; }
-  bool IsMuted() const override { return Muted; }
+  int Volume() const override { return FVolumeBar; }
+  bool IsMuted() const override { return FMuted; }
   int ProgramMode() const override;
   QString StatusText() const override;
 
@@ -348,8 +348,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   std::string VLCVersion;
   bool InMenuLoop = false;
   std::string AudioTrackId;  // empty: the default track
-  int VolumeBar = 100;       // the volume bar's value, 0..100
-  bool Muted = false;
   // The menu's "always on top" and "video only" ticks (see the file head).
   bool AlwaysOnTop = false;
   bool VideoOnly = false;
@@ -381,4 +379,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // The window's components.
   std::unique_ptr<TInstanceClient> Instance;
   std::unique_ptr<TRecorder> FRecorder;
+  int FVolumeBar = 100;  // the volume bar's value, 0..100
+  bool FMuted = false;
 };

@@ -1,6 +1,7 @@
 #include "SwitchBusy.h"
 
 #include "BoxWindowGlobals.h"
+#include "BoxWindowSeam.h"
 
 namespace {
 TSwitchBusyRelease LastRelease = TSwitchBusyRelease::None;
@@ -18,9 +19,10 @@ std::string_view SwitchBusyReleaseName(TSwitchBusyRelease Step) {
   return "?";
 }
 
-void ReleaseSwitchBusy(TSwitchBusyRelease Step) {
+void ReleaseSwitchBusy(TSwitchBusyRelease Step, TBoxWindowBase* Window) {
   SwitchBusy = false;
   LastRelease = Step;
+  if (Window) emit Window->BusyChanged(false);
 }
 
 TSwitchBusyRelease LastSwitchBusyRelease() { return LastRelease; }
@@ -28,10 +30,11 @@ TSwitchBusyRelease LastSwitchBusyRelease() { return LastRelease; }
 void TSwitchBusyScope::Take() {
   SwitchBusy = true;
   FTaken = true;
+  if (FWindow) emit FWindow->BusyChanged(true);
 }
 
 void TSwitchBusyScope::Release() {
   if (!FTaken) return;
   FTaken = false;
-  ReleaseSwitchBusy(TSwitchBusyRelease::ScopeEnd);
+  ReleaseSwitchBusy(TSwitchBusyRelease::ScopeEnd, FWindow);
 }

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+class TBoxWindowBase;
+
 // The steps that clear SwitchBusy on their own, before (or without) the
 // scope of the switch that set it.
 enum class TSwitchBusyRelease {
@@ -23,8 +25,9 @@ enum class TSwitchBusyRelease {
 // The name of a release step, for logs and test messages.
 std::string_view SwitchBusyReleaseName(TSwitchBusyRelease Step);
 
-// Clears SwitchBusy at Step and remembers Step.
-void ReleaseSwitchBusy(TSwitchBusyRelease Step);
+// Clears SwitchBusy at Step and remembers Step; Window (when given) tells
+// its UI (BusyChanged).
+void ReleaseSwitchBusy(TSwitchBusyRelease Step, TBoxWindowBase* Window = nullptr);
 
 // The step that last cleared SwitchBusy.
 TSwitchBusyRelease LastSwitchBusyRelease();
@@ -32,10 +35,11 @@ TSwitchBusyRelease LastSwitchBusyRelease();
 // Holds SwitchBusy for one switch: Take sets it, Release (or the end of the
 // scope, however it ends) clears it once. A scope that never took the flag
 // leaves it alone: a switch refused before it started must not end another
-// switch's busy state.
+// switch's busy state. The switch's window (when given) tells its UI of
+// both (BusyChanged).
 class TSwitchBusyScope {
  public:
-  TSwitchBusyScope() = default;
+  explicit TSwitchBusyScope(TBoxWindowBase* Window = nullptr) : FWindow(Window) {}
   ~TSwitchBusyScope() { Release(); }
   TSwitchBusyScope(const TSwitchBusyScope&) = delete;
   TSwitchBusyScope& operator=(const TSwitchBusyScope&) = delete;
@@ -45,5 +49,6 @@ class TSwitchBusyScope {
   bool Taken() const { return FTaken; }
 
  private:
+  TBoxWindowBase* FWindow;
   bool FTaken = false;
 };

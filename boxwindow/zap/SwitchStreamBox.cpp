@@ -60,7 +60,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
     SetStatus("invalid stream source!", true);
     return;
   }
-  TSwitchBusyScope busy;
+  TSwitchBusyScope busy(this);
   const TFinally done([&busy] {
     busy.Release();
     HourglassOff();
@@ -245,7 +245,7 @@ bool TBoxWindow::SwitchBox(int Index) {
       HourglassOff();
       return true;
     }
-    ReleaseSwitchBusy(TSwitchBusyRelease::BoxSwitched);
+    ReleaseSwitchBusy(TSwitchBusyRelease::BoxSwitched, this);
     ::Starting = false;
     if (WindowHandler) WindowHandler->SetActiveBox(*Box);
     return true;

@@ -94,7 +94,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   // The switching time is a span: a steady clock, not the (box) wall clock,
   // which may be set during the zap.
   const TClock::time_point start = TClock::now();
-  TSwitchBusyScope busy;
+  TSwitchBusyScope busy(this);
   const TFinally closing([this, OnBox, start, &busy] {
     StartEPG();
     busy.Release();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -65,6 +66,9 @@ TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
     const std::shared_ptr<TChannel> before = Box->CurrentChannel();
     Sim->ClearRecords();
     Logged();
+    QSignalSpy busy(Window.get(), &TBoxWindowBase::BusyChanged);
+    QSignalSpy channels(Window.get(), &TBoxWindowBase::ChannelChanged);
+    QSignalSpy playState(Window.get(), &TBoxWindowBase::PlayStateChanged);
     switch (c.Way) {
       case Zap:
         Window->ZapTo(target);
@@ -110,10 +114,19 @@ TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
       EXPECT_TRUE(Playing());
       EXPECT_TRUE(Contains(log, "switching time: ")) << "the closing steps run";
     }
-    if (!c.Runs) continue;
+    if (!c.Runs) {
+      EXPECT_EQ(busy.size(), 0) << "a zap that does not run is no switch for the UI";
+      continue;
+    }
 
     // Every zap that ran: timed, the stream restarted on the new channel,
-    // the EPG grabber running again.
+    // the EPG grabber running again; the UI heard the switch begin and end,
+    // the new channel and the stream's stop and start.
+    ASSERT_EQ(busy.size(), 2);
+    EXPECT_TRUE(busy.at(0).at(0).toBool());
+    EXPECT_FALSE(busy.at(1).at(0).toBool());
+    EXPECT_GE(channels.size(), 1);
+    EXPECT_GE(playState.size(), 2);
     EXPECT_TRUE(Contains(log, "switching time: ")) << log;
     EXPECT_TRUE(Contains(log, "VLC_Stop(vlc_play)")) << log;
     EXPECT_EQ(Box->PreviousChannel, before);
@@ -252,7 +265,9 @@ TEST_F(ZapTest, SwitchBouquet) {
     for (int i = 0; i < 3; ++i) Box->GetBouquet(i)->LastChannelIndex = -1;
     const std::shared_ptr<TChannel> channel =
         c.ChannelBouquet < 0 ? nullptr : ChannelAt(c.ChannelBouquet, c.ChannelPosition);
+    QSignalSpy bouquets(Window.get(), &TBoxWindowBase::BouquetChanged);
     Window->SwitchBouquet(c.Index, channel);
+    EXPECT_EQ(bouquets.size(), c.LastChannel >= 0 ? 1 : 0) << "the UI hears of a switched bouquet";
     EXPECT_EQ(Box->CurrentBouquet(), Box->GetBouquet(c.CurrentBouquet));
     EXPECT_EQ(Opt->last_bouquet, c.LastBouquet);
     if (c.LastChannel >= 0) {
