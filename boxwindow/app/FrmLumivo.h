@@ -8,10 +8,10 @@
 // first close: FormCloseQuery (the remembered window state), FormClose (stop,
 // save, free; once) and the destructor (FormDestroy).
 //
-// Not here yet, each with its marked place in the .cpp: the HTTP server and
-// UDP socket, the box session start and its timers, the libvlc players, the
-// menus, the tray icon, the caption-bar button, the options dialog and the
-// keyboard and mouse hook.
+// The form owns the program-wide objects: the plug-in bridge, the window
+// registry, the splash, the options dialog, the HTTP server and the UDP
+// socket. Not here yet, each with its marked place in the .cpp: the menus,
+// the tray icon, the caption-bar button, the keyboard and mouse hook.
 
 #include <string>
 

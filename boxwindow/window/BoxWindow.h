@@ -4,6 +4,14 @@
 // windows are plain instances without a parent, top-level windows of their
 // own. GUI thread only.
 //
+// The window keeps the names of its operations; their code lives with its
+// components, a folder each: stream/ (stream engine, statistics thread),
+// session/ (session start), zap/ (zapping and switching), record/
+// (recording, TRecorder), instance/ (TInstanceClient). Components made as
+// classes take the window's TBoxContext, not the window. The on-screen UI
+// reaches the window only through TBoxWindowBase (ui/BoxWindowSeam.h): its
+// operations, the state it shows and the signals of every change.
+//
 // Not here yet, each with its place below: the menus (menu bar, right-click
 // and tray menus), the control bar, the tray icon and the timers. Until the
 // menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
