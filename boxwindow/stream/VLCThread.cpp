@@ -183,14 +183,21 @@ bool TVLCThread::CopyFresh(TLibVLC& Player, TVLCStats& Target) {
   return true;
 }
 
-void TVLCThread::ReadStatistics() {
+template <typename F>
+void TVLCThread::LockedPass(TLogCategory Category, F&& Work) {
   std::vector<std::string> lines;
   {
     std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
     if (!PollLock(lock, [this] { return ShouldEnd(); })) return;
     TKelbo* box = FWindow.Box;
     if (!box || !box->VLC) return;
-    TVLC& vlc = *box->VLC;
+    Work(*box->VLC, lines);
+  }
+  for (const std::string& line : lines) Log(Category, line);
+}
+
+void TVLCThread::ReadStatistics() {
+  LockedPass(lcVLCThread, [this](TVLC& vlc, std::vector<std::string>& lines) {
     bool read = false;
     // In server mode vlc_provide's figures are the ones kept.
     for (TLibVLC* player : {vlc.VlcPlay, FServerMode ? vlc.VlcProvide : nullptr}) {
@@ -200,9 +207,7 @@ void TVLCThread::ReadStatistics() {
       lines.push_back("vlc_status, demux_bitrate=" + IntText(static_cast<int64_t>(bitrate)));
     }
     if (read) ++FReadRounds;
-  }
-  // Logged outside the lock: the status bar waits for it meanwhile.
-  for (const std::string& line : lines) Log(lcVLCThread, line);
+  });
 }
 
 void TVLCThread::SyncScreen() {
@@ -257,13 +262,7 @@ void TVLCThread::PostCursorSync() {
 }
 
 void TVLCThread::LogLostCounts() {
-  std::vector<std::string> lines;
-  {
-    std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
-    if (!PollLock(lock, [this] { return ShouldEnd(); })) return;
-    TKelbo* box = FWindow.Box;
-    if (!box || !box->VLC) return;
-    TVLC& vlc = *box->VLC;
+  LockedPass(lcVLC, [this](TVLC& vlc, std::vector<std::string>& lines) {
     // The counts logged are those of the instance whose figures are kept.
     TLibVLC* source = FServerMode && vlc.VlcProvide ? vlc.VlcProvide : vlc.VlcPlay;
     TVLCStats now;
@@ -279,6 +278,5 @@ void TVLCThread::LogLostCounts() {
       FLastLostPictures = vlc.Stats.i_lost_pictures;
       lines.push_back("lostpictures: " + IntText(now.i_lost_pictures));
     }
-  }
-  for (const std::string& line : lines) Log(lcVLC, line);
+  });
 }

@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "Log.h"
+
 class TBoxWindow;
 class TLibVLC;
 struct TVLCStats;
@@ -79,6 +81,13 @@ class TVLCThread {
   void ReadStatistics();
   void SyncScreen();
   void LogLostCounts();
+  // One pass over the window's box's players: Work(vlc, lines) runs under
+  // WindowLock, taken by polling (the thread never blocks on the GUI
+  // thread), when the box has its player holder; the lines it gives are
+  // logged under Category after the lock is released (the status bar waits
+  // for the lock meanwhile).
+  template <typename F>
+  void LockedPass(TLogCategory Category, F&& Work);
   // Copies Player's statistics into Target with the demux bitrate scaled;
   // false (Target untouched) when the player gave none.
   bool CopyFresh(TLibVLC& Player, TVLCStats& Target);
