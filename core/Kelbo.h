@@ -53,6 +53,16 @@ class TIEHTTP;
 class TIniFile;
 class TTelnetTerminal;
 
+// The defaults of a box's settings, written once: a new box's fields and
+// the [Box_<n>] rows that read a key the file lacks (SettingsLists.cpp) both
+// take them.
+inline constexpr std::string_view kDefaultBoxName = "My Box";
+inline constexpr std::string_view kDefaultBoxInterface = "Lumivo_neutrino.so";
+inline constexpr std::string_view kDefaultBoxPort = "80";
+inline constexpr std::string_view kDefaultBoxTelnetPort = "23";
+inline constexpr std::string_view kDefaultBoxTelnetUser = "root";
+inline constexpr std::string_view kDefaultBoxTelnetNhttpd = "nhttpd";
+
 class TKelbo {
  public:
   TKelbo();
@@ -243,17 +253,17 @@ class TKelbo {
   int32_t TelnetWaitMs = 0;
   std::string TelnetHost;
 
-  // Settings.
-  std::string name = "My Box";
-  std::string interface = "Lumivo_neutrino.so";
+  // Settings; a new box starts with the defaults of its [Box_<n>] rows.
+  std::string name{kDefaultBoxName};
+  std::string interface{kDefaultBoxInterface};
   std::string interface_box_name;
   std::string ip, ip_inet;
-  std::string port = "80";
+  std::string port{kDefaultBoxPort};
   std::string user, pass;
-  std::string telnet_port = "23";
-  std::string telnet_user = "root";
+  std::string telnet_port{kDefaultBoxTelnetPort};
+  std::string telnet_user{kDefaultBoxTelnetUser};
   std::string telnet_pass;
-  std::string telnet_nhttpd = "nhttpd";
+  std::string telnet_nhttpd{kDefaultBoxTelnetNhttpd};
   bool isonline = false;
   uint8_t stream_type = 0;  // position in StreamTypeNames
 

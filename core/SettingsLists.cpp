@@ -3,7 +3,9 @@
 #include <string>
 
 #include "IniFile.h"
+#include "Kelbo.h"
 #include "Options.h"
+#include "VLC.h"
 #include "SettingsRows.h"
 
 namespace {
@@ -11,21 +13,21 @@ namespace {
 // [Box_<n>] in writing order (reading differs only in that comppreset_online
 // comes before stream_type, which changes nothing).
 const TKeyRow<TKelbo> kBoxRows[] = {
-    {"name", "My Box", KEY_FIELD(TKelbo, name)},
-    {"interface", "Lumivo_neutrino.so", KEY_FIELD(TKelbo, interface)},
+    {"name", kDefaultBoxName, KEY_FIELD(TKelbo, name)},
+    {"interface", kDefaultBoxInterface, KEY_FIELD(TKelbo, interface)},
     {"interface_box_name", "", KEY_FIELD(TKelbo, interface_box_name)},
     {"ip", "", KEY_FIELD(TKelbo, ip)},
     {"ip_inet", "", KEY_FIELD(TKelbo, ip_inet)},
-    {"port", "80", KEY_FIELD(TKelbo, port)},
+    {"port", kDefaultBoxPort, KEY_FIELD(TKelbo, port)},
     {"user", "", KEY_FIELD(TKelbo, user)},
     {"pass", "", KEY_FIELD(TKelbo, pass), {}, TKeyKind::Secret},
-    {"telnet_port", "23", KEY_FIELD(TKelbo, telnet_port)},
-    {"telnet_user", "root", KEY_FIELD(TKelbo, telnet_user)},
+    {"telnet_port", kDefaultBoxTelnetPort, KEY_FIELD(TKelbo, telnet_port)},
+    {"telnet_user", kDefaultBoxTelnetUser, KEY_FIELD(TKelbo, telnet_user)},
     {"telnet_pass", "", KEY_FIELD(TKelbo, telnet_pass), {}, TKeyKind::Secret},
-    {"telnet_nhttpd", "nhttpd", KEY_FIELD(TKelbo, telnet_nhttpd)},
+    {"telnet_nhttpd", kDefaultBoxTelnetNhttpd, KEY_FIELD(TKelbo, telnet_nhttpd)},
     {"isonline", "0", KEY_FIELD(TKelbo, isonline)},
     {"vlcip", "", KEY_FIELD(TKelbo, VLC->vlcip), {}, TKeyKind::Cut255},
-    {"vlcport", "8080", KEY_FIELD(TKelbo, VLC->vlcport)},
+    {"vlcport", kDefaultVlcPort, KEY_FIELD(TKelbo, VLC->vlcport)},
     {"vlcuser", "", KEY_FIELD(TKelbo, VLC->vlcuser)},
     {"vlcpass", "", KEY_FIELD(TKelbo, VLC->vlcpass), {}, TKeyKind::Secret},
     {"stream_type", "http", KEY_FIELD(TKelbo, stream_type), StreamTypeNames},

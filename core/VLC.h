@@ -28,6 +28,9 @@ struct TCompPreset;
 struct TRecPreset;
 struct TRecTimer;
 
+// The remote VLC's web port of a new box, and of a [Box_<n>] without one.
+inline constexpr std::string_view kDefaultVlcPort = "8080";
+
 class TVLC {
  public:
   TLibVLC* VlcPlay = nullptr;
@@ -44,7 +47,7 @@ class TVLC {
 
   // The remote VLC ([Box_<n>] keys of the same names).
   std::string vlcip;  // at most 255 bytes
-  std::string vlcport = "8080";
+  std::string vlcport{kDefaultVlcPort};
   std::string vlcuser, vlcpass;
   int32_t comppreset_online = 0;  // position in Options.CompPresets
 

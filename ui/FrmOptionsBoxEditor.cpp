@@ -15,6 +15,7 @@
 #include "Options.h"
 #include "SettingsLists.h"
 #include "TextHelpers.h"
+#include "VLC.h"
 
 using namespace editors;
 
@@ -140,17 +141,17 @@ void TFrmOptions::LoadKelboEditor(int I) {
     EdtKelboName->setText(CmbKelbo->currentText());
     notDetected();
     EdtKelboIp->clear();
-    EdtKelboPort->setText(QStringLiteral("80"));
+    EdtKelboPort->setText(Q(std::string(kDefaultBoxPort)));
     EdtKelboUser->clear();
     EdtKelboPass->clear();
-    EdtKelboTelnetPort->setText(QStringLiteral("23"));
-    EdtKelboTelnetUser->setText(QStringLiteral("root"));
+    EdtKelboTelnetPort->setText(Q(std::string(kDefaultBoxTelnetPort)));
+    EdtKelboTelnetUser->setText(Q(std::string(kDefaultBoxTelnetUser)));
     EdtKelboTelnetPass->clear();
-    EdtKelboTelnetNhttpd->setText(QStringLiteral("nhttpd"));
+    EdtKelboTelnetNhttpd->setText(Q(std::string(kDefaultBoxTelnetNhttpd)));
     ChkOnlineUsage->setChecked(false);
     EdtVlcIp->clear();
     EdtIpInet->clear();
-    EdtVLCPort->setText(QStringLiteral("8080"));
+    EdtVLCPort->setText(Q(std::string(kDefaultVlcPort)));
     EdtVLCUser->clear();
     EdtVLCPass->clear();
     // While there are fewer presets, a new box has no online preset.

@@ -38,6 +38,37 @@ TEST_F(SettingsLists, ACountPastTheStoredSectionsGivesDefaultBoxes) {
   EXPECT_EQ(second->Index, 1);
 }
 
+// A key the file lacks reads as the field of a new box: the rows and the
+// box's own fields take their defaults from one place.
+TEST_F(SettingsLists, AnEmptyBoxSectionReadsAsANewBox) {
+  WriteIni("[General]\nmode=live\n[Counter]\nkelbo_count=1\n[Box_0]\n");
+  auto s = Load();
+  ASSERT_EQ(s->Opt().Boxes.Count(), 1);
+  const TKelbo& read = *s->Opt().Boxes.Get(0);
+  const TKelbo fresh;
+  struct Case {
+    const char* key;
+    std::string read, fresh;
+  };
+  const Case kCases[] = {
+      {"name", read.name, fresh.name},
+      {"interface", read.interface, fresh.interface},
+      {"port", read.port, fresh.port},
+      {"telnet_port", read.telnet_port, fresh.telnet_port},
+      {"telnet_user", read.telnet_user, fresh.telnet_user},
+      {"telnet_nhttpd", read.telnet_nhttpd, fresh.telnet_nhttpd},
+      {"vlcport", read.VLC->vlcport, fresh.VLC->vlcport},
+      {"ip", read.ip, fresh.ip},
+      {"user", read.user, fresh.user},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(c.read, c.fresh);
+  }
+  EXPECT_EQ(read.isonline, fresh.isonline);
+  EXPECT_EQ(read.stream_type, fresh.stream_type);
+}
+
 TEST_F(SettingsLists, AReloadKeepsTheBoxObjects) {
   WriteIni("[General]\nmode=live\n[Counter]\nkelbo_count=1\n[Box_0]\nname=Erste\n");
   auto s = Load();
