@@ -157,14 +157,14 @@ int main(int argc, char** argv) {
       std::printf("%s (fixed waits %d ms)\nround  zap ms   bare ms\n", Title, fixedWaits());
       for (int round = 0; round < kRounds; ++round) {
         const std::shared_ptr<TChannel>& next = channels[(round + 1) % 2];
-        if (!ShowsPicture(box->VLC->VlcPlay) &&
-            MsUntil(Clock::now(), [&] { return ShowsPicture(box->VLC->VlcPlay); }) < 0) {
+        if (!ShowsPicture(box->VLC->VlcPlay.get()) &&
+            MsUntil(Clock::now(), [&] { return ShowsPicture(box->VLC->VlcPlay.get()); }) < 0) {
           result = Fail("the old channel does not play");
           return false;
         }
         const Clock::time_point zapStart = Clock::now();
         window->SwitchChannel(box.get(), next, true);
-        const double zap = MsUntil(zapStart, [&] { return ShowsPicture(box->VLC->VlcPlay); });
+        const double zap = MsUntil(zapStart, [&] { return ShowsPicture(box->VLC->VlcPlay.get()); });
         const std::string url = box->LiveURL;
 
         const Clock::time_point bareStart = Clock::now();

@@ -15,6 +15,8 @@
 // and the output keep their old values then.
 
 #include <cstdint>
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +33,32 @@ struct TRecTimer;
 // The remote VLC's web port of a new box, and of a [Box_<n>] without one.
 inline constexpr std::string_view kDefaultVlcPort = "8080";
 
+// Frees a player of the libvlc binding. The binding (boxwindow/stream)
+// puts its own free function into every pointer it hands over, so the
+// holder below owns its players without knowing the binding.
+struct TPlayerFree {
+  void (*Free)(TLibVLC* Player) = nullptr;
+  void operator()(TLibVLC* Player) const {
+    if (Free && Player) Free(Player);
+  }
+};
+using TPlayerPtr = std::unique_ptr<TLibVLC, TPlayerFree>;
+
 class TVLC {
  public:
-  TLibVLC* VlcPlay = nullptr;
-  TLibVLC* VlcBase = nullptr;
-  TLibVLC* VlcProvide = nullptr;
-  TLibVLC* VlcRecord = nullptr;
-  TLibVLC* VlcCustom = nullptr;
+  // The box's players, owned here; each absent until the stream engine
+  // makes it (VLC_Init) and gone again with FreeVLCInstances or the holder.
+  // Only the GUI thread makes or frees them, under WindowLock.
+  TPlayerPtr VlcPlay;
+  TPlayerPtr VlcBase;
+  TPlayerPtr VlcProvide;
+  TPlayerPtr VlcRecord;
+  TPlayerPtr VlcCustom;
+  // The five, as they are now, in the order base, play, provide, record,
+  // custom (null where one is absent).
+  std::array<TLibVLC*, 5> Players() const {
+    return {VlcBase.get(), VlcPlay.get(), VlcProvide.get(), VlcRecord.get(), VlcCustom.get()};
+  }
 
   // Last statistics of the playing instance. Written by the statistics
   // thread, read by the status bar and the info OSD: always under WindowLock.

@@ -64,7 +64,7 @@ void TRecorder::Watch(std::function<bool()> StillRunning,
                          return;
                        }
                        TKelbo* box = FContext.CurrentBox();
-                       TLibVLC* record = box && box->VLC ? box->VLC->VlcRecord : nullptr;
+                       TLibVLC* record = box && box->VLC ? box->VLC->VlcRecord.get() : nullptr;
                        const std::string reason =
                            Look(record ? record->State() : TLibVLC::TState::None, *watch);
                        if (reason.empty()) return;

@@ -505,7 +505,7 @@ void TLibVLC::ToggleFullScreen(QWidget* Control, QWidget* Companion) {
   FFullScreen = true;
 }
 
-void StopPlayers(TVLC& VLC) {
-  for (TLibVLC* player : {VLC.VlcBase, VLC.VlcPlay, VLC.VlcProvide, VLC.VlcRecord, VLC.VlcCustom})
-    if (player) player->StopAndRelease();
+TPlayerPtr AdoptPlayer(std::unique_ptr<TLibVLC> Player) {
+  // The player stops and releases its libvlc player as it goes.
+  return TPlayerPtr(Player.release(), TPlayerFree{[](TLibVLC* P) { delete P; }});
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "VLC.h"  // TPlayerPtr
 #include "VLCStats.h"
 
 class QWidget;
@@ -176,6 +177,5 @@ class TLibVLC {
   QPointer<QWidget> FCompanion, FCompanionParent;
 };
 
-// Stops and releases every player of the holder that exists, in the order
-// vlc_base, vlc_play, vlc_provide, vlc_record, vlc_custom.
-void StopPlayers(TVLC& VLC);
+// A player as a box's holder owns it (TVLC): freed through the binding.
+TPlayerPtr AdoptPlayer(std::unique_ptr<TLibVLC> Player);

@@ -80,7 +80,7 @@ std::vector<std::string> TBoxWindow::VLCInstanceArgs(bool WithVideo) {
   return args.Slots();
 }
 
-bool TBoxWindow::VLC_Init(TLibVLC*& Player, const std::string& Name, QWidget* VideoParent) {
+bool TBoxWindow::VLC_Init(TPlayerPtr& Player, const std::string& Name, QWidget* VideoParent) {
   try {
     // libvlc draws into the frame's native video window, never into the
     // panel around it (the OSD forms live there).
@@ -92,8 +92,7 @@ bool TBoxWindow::VLC_Init(TLibVLC*& Player, const std::string& Name, QWidget* Vi
     if (!made) throw TStreamError(error);
     // A new session makes the instances again; the one it replaces goes.
     std::lock_guard<std::recursive_mutex> lock(WindowLock);
-    delete Player;
-    Player = made.release();
+    Player = AdoptPlayer(std::move(made));
     return true;
   } catch (const std::exception& E) {
     Log(lcVLC, "ERROR: VLC_Init(" + std::string(E.what()) + ")");
@@ -123,10 +122,9 @@ void TBoxWindow::FreeVLCInstances(TKelbo& OfBox) {
   TVLC& vlc = *OfBox.VLC;
   // The statistics thread reads vlc_play under this lock.
   std::lock_guard<std::recursive_mutex> lock(WindowLock);
-  for (TLibVLC** player :
-       {&vlc.VlcBase, &vlc.VlcPlay, &vlc.VlcProvide, &vlc.VlcRecord, &vlc.VlcCustom}) {
-    delete *player;  // stops and releases its player first
-    *player = nullptr;
-  }
+  // Each stops and releases its player first.
+  for (TPlayerPtr* player :
+       {&vlc.VlcBase, &vlc.VlcPlay, &vlc.VlcProvide, &vlc.VlcRecord, &vlc.VlcCustom})
+    player->reset();
 }
 

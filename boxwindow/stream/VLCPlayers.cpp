@@ -4,6 +4,6 @@
 #include "VLC.h"
 
 void TVLC::StopPlayers() {
-  for (TLibVLC* player : {VlcBase, VlcPlay, VlcProvide, VlcRecord, VlcCustom})
+  for (TLibVLC* player : Players())
     if (player) player->StopAndRelease();
 }

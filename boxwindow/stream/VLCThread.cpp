@@ -200,7 +200,7 @@ void TVLCThread::ReadStatistics() {
   LockedPass(lcVLCThread, [this](TVLC& vlc, std::vector<std::string>& lines) {
     bool read = false;
     // In server mode vlc_provide's figures are the ones kept.
-    for (TLibVLC* player : {vlc.VlcPlay, FServerMode ? vlc.VlcProvide : nullptr}) {
+    for (TLibVLC* player : {vlc.VlcPlay.get(), FServerMode ? vlc.VlcProvide.get() : nullptr}) {
       if (!player || !CopyFresh(*player, vlc.Stats)) continue;
       read = true;
       const double bitrate = std::clamp<double>(vlc.Stats.f_demux_bitrate, -1e15, 1e15);
@@ -264,7 +264,7 @@ void TVLCThread::PostCursorSync() {
 void TVLCThread::LogLostCounts() {
   LockedPass(lcVLC, [this](TVLC& vlc, std::vector<std::string>& lines) {
     // The counts logged are those of the instance whose figures are kept.
-    TLibVLC* source = FServerMode && vlc.VlcProvide ? vlc.VlcProvide : vlc.VlcPlay;
+    TLibVLC* source = FServerMode && vlc.VlcProvide ? vlc.VlcProvide.get() : vlc.VlcPlay.get();
     TVLCStats now;
     CopyStats(vlc.Stats, now);
     if (source && (now.i_lost_abuffers != FLastLostBuffers ||

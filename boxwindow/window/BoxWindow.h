@@ -31,6 +31,7 @@
 #include "BoxWindowSeam.h"
 #include "InstanceClient.h"
 #include "StreamInfo.h"
+#include "VLC.h"  // TPlayerPtr
 
 class QTimer;
 class TBouquet;
@@ -195,7 +196,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // (ZapChannel.cpp) changes what plays.
 
   // Stream engine.
-  bool VLC_Init(TLibVLC*& Player, const std::string& Name, QWidget* VideoParent);
+  // Makes the player Name (with a video window inside VideoParent when
+  // given) into Player, which owns it; the one it replaces goes.
+  bool VLC_Init(TPlayerPtr& Player, const std::string& Name, QWidget* VideoParent);
   bool InitVLC();
   void StartStream(QWidget* VideoParent);
   void PlayBase();

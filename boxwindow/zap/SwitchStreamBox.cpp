@@ -138,8 +138,8 @@ bool TBoxWindow::SwitchBox(int Index) {
       // (restoring the bounds saved when it was entered) and the new one
       // enters it, so leaving later restores those same bounds.
       const std::shared_ptr<TKelbo> old = Options->Boxes.GetKelboObject(oldIndex);
-      TLibVLC* oldPlay = old && old->VLC ? old->VLC->VlcPlay : nullptr;
-      TLibVLC* newPlay = Box && Box->VLC ? Box->VLC->VlcPlay : nullptr;
+      TLibVLC* oldPlay = old && old->VLC ? old->VLC->VlcPlay.get() : nullptr;
+      TLibVLC* newPlay = Box && Box->VLC ? Box->VLC->VlcPlay.get() : nullptr;
       if (FullscreenActive && newPlay && oldPlay && oldPlay != newPlay && oldPlay->FullScreen() &&
           !newPlay->FullScreen()) {
         oldPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);

@@ -44,6 +44,10 @@ inline bool WaitFor(const std::function<bool()>& Done, int Ms = 10000) {
   return testsupport::WaitFor(Done, std::chrono::milliseconds(Ms), testsupport::PumpQtEvents);
 }
 
+// A player of the test's own in a box's holder slot: the holder borrows it
+// and never frees it (a slot with no free function).
+inline TPlayerPtr Borrow(TLibVLC* Player) { return TPlayerPtr(Player, TPlayerFree{}); }
+
 inline std::unique_ptr<TLibVLC> MakeVLC(const std::string& Name,
                                         const std::vector<std::string>& Args = kDummyArgs,
                                         QWidget* VideoParent = nullptr) {

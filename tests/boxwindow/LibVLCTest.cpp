@@ -339,16 +339,18 @@ TEST_F(LibVLCTest, StoppingADeadStreamReturns) {
 }
 
 TEST_F(LibVLCTest, StopPlayersStopsEveryPlayerThatExists) {
-  auto base = MakeVLC("vlc_base"), record = MakeVLC("vlc_record");
+  TVLC holder;
+  holder.VlcBase = AdoptPlayer(MakeVLC("vlc_base"));
+  holder.VlcRecord = AdoptPlayer(MakeVLC("vlc_record"));
+  TLibVLC* const base = holder.VlcBase.get();
+  TLibVLC* const record = holder.VlcRecord.get();
   ASSERT_TRUE(base && record);
   ASSERT_TRUE(base->PlayMedia(Media().Clip.string(), {}));
   ASSERT_TRUE(record->PlayMedia(Media().Clip.string(), {}));
-  TVLC holder;
-  holder.VlcBase = base.get();
-  holder.VlcRecord = record.get();
-  StopPlayers(holder);
+  holder.StopPlayers();
   EXPECT_FALSE(base->HasPlayer());
   EXPECT_FALSE(record->HasPlayer());
+  EXPECT_FALSE(holder.VlcPlay) << "the others stay absent";
 }
 
 // A recording chain built from a preset writes a file that plays, and a TS

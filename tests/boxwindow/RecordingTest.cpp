@@ -442,8 +442,7 @@ TEST_F(RecordingTest, RefusedStartsSayWhyAndRecordNothing) {
        "no output chain for vlc_record"},
       {"no vlc_record",
        [&] {
-         delete Vlc().VlcRecord;
-         Vlc().VlcRecord = nullptr;
+         Vlc().VlcRecord.reset();
        },
        true, "", "vlc_record does not exist"},
       {"timer without a preset, no default",

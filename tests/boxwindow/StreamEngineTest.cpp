@@ -61,8 +61,7 @@ TEST_F(StreamEngineTest, InitVLCMakesTheSwitchedOnInstancesAndStopsAtTheFirstFai
   std::ofstream(notALibrary) << "not a library";
   Opt->libvlcdll = notALibrary;
   EXPECT_FALSE(Window->InitVLC());
-  for (TLibVLC* made : {Vlc().VlcBase, Vlc().VlcPlay, Vlc().VlcRecord, Vlc().VlcCustom})
-    EXPECT_EQ(made, nullptr);
+  for (TLibVLC* made : Vlc().Players()) EXPECT_EQ(made, nullptr);
   EXPECT_NE(Logged().find("ERROR: VLC_Init(load library failed! "), std::string::npos);
 
   Opt->libvlcdll = "";
@@ -81,11 +80,11 @@ TEST_F(StreamEngineTest, InitVLCMakesTheSwitchedOnInstancesAndStopsAtTheFirstFai
 
   // A failure keeps the instances there are.
   Opt->libvlcdll = notALibrary;
-  TLibVLC* base = Vlc().VlcBase;
-  TLibVLC* play = Vlc().VlcPlay;
+  TLibVLC* base = Vlc().VlcBase.get();
+  TLibVLC* play = Vlc().VlcPlay.get();
   EXPECT_FALSE(Window->InitVLC());
-  EXPECT_EQ(Vlc().VlcBase, base);
-  EXPECT_EQ(Vlc().VlcPlay, play);
+  EXPECT_EQ(Vlc().VlcBase.get(), base);
+  EXPECT_EQ(Vlc().VlcPlay.get(), play);
   EXPECT_NE(Logged().find("ERROR: VLC_Init(load library failed! "), std::string::npos);
 
   // Made again (a new session): the old instances go (the leak checker

@@ -69,7 +69,9 @@ class UDPTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     Udp.reset();
     for (int i = 0; i < Opt->Boxes.Count(); ++i) {
       TVLC& vlc = *Opt->Boxes.Get(i)->VLC;
-      vlc.VlcBase = vlc.VlcPlay = vlc.VlcProvide = vlc.VlcRecord = vlc.VlcCustom = nullptr;
+      for (TPlayerPtr* slot :
+           {&vlc.VlcBase, &vlc.VlcPlay, &vlc.VlcProvide, &vlc.VlcRecord, &vlc.VlcCustom})
+        slot->reset();  // borrowed: the test's players go below
     }
     Players.clear();
     Window.reset();
@@ -290,9 +292,9 @@ TEST_F(UDPTest, CheckFailForThisPCMarksTheBoxInUseUntilTheNextInit) {
 TEST_F(UDPTest, StreamIsAnsweredWithOneInfoPerBoxWhoseProvidingInstancePlays) {
   // Box 0 has no providing instance, box 1's plays, box 2's exists idle.
   Players.push_back(vlctest::MakeVLC("idle"));
-  Opt->Boxes.Get(2)->VLC->VlcProvide = Players.back().get();
+  Opt->Boxes.Get(2)->VLC->VlcProvide = vlctest::Borrow(Players.back().get());
   TKelbo& provider = *Opt->Boxes.Get(1);
-  provider.VLC->VlcProvide = Playing("provide");
+  provider.VLC->VlcProvide = vlctest::Borrow(Playing("provide"));
   ASSERT_NE(provider.VLC->VlcProvide, nullptr);
   auto channel = std::make_shared<TChannel>();
   channel->Name = "News;24";
@@ -436,7 +438,7 @@ TEST_F(UDPTest, StopInClientModeStopsThePlayersOnlyForTheCurrentServer) {
   Opt->server_index = 0;
   TLibVLC* play = Playing("play");
   ASSERT_NE(play, nullptr);
-  Box->VLC->VlcPlay = play;
+  Box->VLC->VlcPlay = vlctest::Borrow(play);
   QUdpSocket peer33;  // its address begins like the server's
   ASSERT_TRUE(peer33.bind(QHostAddress("127.0.0.33"), 0));
 
@@ -466,12 +468,12 @@ TEST_F(UDPTest, StopInStreamModeStopsTheStreamOfThatProviderOnly) {
   Box->CurrentStream = AddStream("127.0.0.3");
   TLibVLC* play = Playing("play");
   ASSERT_NE(play, nullptr);
-  Box->VLC->VlcPlay = play;
+  Box->VLC->VlcPlay = vlctest::Borrow(play);
   // A started box with its re-stream: the stream engine stops nothing
   // before.
   Box->NotStarted = false;
   Players.push_back(vlctest::MakeVLC("base"));
-  Box->VLC->VlcBase = Players.back().get();
+  Box->VLC->VlcBase = vlctest::Borrow(Players.back().get());
 
   Opt->ip_pc = "";  // without an own address nothing is taken
   Deliver("[STOP];127.0.0.3", Peer3);
@@ -494,7 +496,7 @@ TEST_F(UDPTest, ShutdownOfTheServerOrTheSelectedStreamShowsConnectionLost) {
   AddStream("127.0.0.3");
   TLibVLC* play = Playing("play");
   ASSERT_NE(play, nullptr);
-  Box->VLC->VlcPlay = play;
+  Box->VLC->VlcPlay = vlctest::Borrow(play);
   const struct {
     const char* name;
     TProgramMode mode;

@@ -88,7 +88,8 @@ class VLCThreadTest : public vlctest::LibVLCFixture, protected testsupport::TSet
     Window.reset();  // ends and joins the thread
     if (Box && Box->VLC) {
       std::lock_guard<std::recursive_mutex> lock(WindowLock);
-      Box->VLC->VlcPlay = Box->VLC->VlcProvide = nullptr;
+      Box->VLC->VlcPlay.reset();
+      Box->VLC->VlcProvide.reset();
     }
     Players.clear();
     Box.reset();
@@ -116,8 +117,8 @@ class VLCThreadTest : public vlctest::LibVLCFixture, protected testsupport::TSet
   // The holder's slots change only under the lock, as the stream engine's.
   void SetPlayers(TLibVLC* Play, TLibVLC* Provide = nullptr) {
     std::lock_guard<std::recursive_mutex> lock(WindowLock);
-    Box->VLC->VlcPlay = Play;
-    Box->VLC->VlcProvide = Provide;
+    Box->VLC->VlcPlay = vlctest::Borrow(Play);
+    Box->VLC->VlcProvide = vlctest::Borrow(Provide);
   }
 
   TVLCThread& Thread() { return *Window->VLCThread; }

@@ -150,7 +150,7 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
   bool WaitDecoding(bool TV) {
     return WaitFor(
         [&] {
-          TLibVLC* play = Box->VLC->VlcPlay;
+          TLibVLC* play = Box->VLC->VlcPlay.get();
           if (!play || !play->IsPlaying()) return false;
           TVLCStats stats;
           play->GetStats(stats);
