@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
@@ -281,8 +282,12 @@ TEST_F(RecordingTest, ManualRecordingDumpsThePlayableStreamAndWritesItsInfoFile)
     Preset->with_playback = c.WithPlayback;
     if (!Vlc().VlcPlay->HasPlayer()) Form->PlayVideo(Form->BoxVideo->Panel1);
 
+    QSignalSpy recording(Form.get(), &TBoxWindowBase::RecordingChanged);
     Form->BtnRecordOffClick(true);
     ASSERT_TRUE(Rec().Recording) << Status();
+    ASSERT_EQ(recording.size(), 1) << "the UI hears the recording start";
+    EXPECT_TRUE(recording.at(0).at(0).toBool());
+    EXPECT_TRUE(Form->IsRecording());
     EXPECT_TRUE(Messages.empty());
     const std::shared_ptr<TRecTimer> timer = Rec().CurrentTimer;
     ASSERT_TRUE(timer);
@@ -319,6 +324,9 @@ TEST_F(RecordingTest, ManualRecordingDumpsThePlayableStreamAndWritesItsInfoFile)
     ASSERT_TRUE(Grows(file, 400000));
     Form->BtnRecordONClick();
     EXPECT_FALSE(Rec().Recording);
+    ASSERT_EQ(recording.size(), 2) << "and its end";
+    EXPECT_FALSE(recording.at(1).at(0).toBool());
+    EXPECT_FALSE(Form->IsRecording());
     EXPECT_FALSE(record.HasPlayer());
     EXPECT_TRUE(timer->Done);
     EXPECT_FALSE(timer->Active);
