@@ -106,10 +106,6 @@ void AnswerBool(TContext& C, bool Value, std::string_view Yes, std::string_view 
 
 std::shared_ptr<TKelbo> ChosenBox() { return Options ? Options->CurrentBox() : nullptr; }
 TKelbo* WindowBox(const TContext& C) { return C.Window ? C.Window->CurrentBox() : nullptr; }
-// Box at the parameter's position of the box list; null outside it.
-std::shared_ptr<TKelbo> ParamBox(const TContext& C) {
-  return Options ? Options->Boxes.Get(ParseIndex(C.Param)) : nullptr;
-}
 
 // A record to be compressed on the pool thread.
 void AnswerRecord(TContext& C, TByteWriter& Writer) {
@@ -171,7 +167,7 @@ void InfoBoxLoaded(TContext& C) {
 void InfoSwitching(TContext& C) { AnswerBool(C, SwitchBusy, "true", "false"); }
 
 void InfoBoxTime(TContext& C) {
-  auto box = ParamBox(C);
+  auto box = ParameterBox(C.Param);
   if (!box || !box->BoundInterface) return;
   Answer(C, box->BoundInterface->GetTime(box->Index));
 }
@@ -226,7 +222,7 @@ void CheckShownChannel(TContext& C) {
 // While a switch runs the window's channel is changing: the box goes out as
 // it stands, without reloading the bouquets under the switch.
 void ObjectBox(TContext& C) {
-  auto box = ParamBox(C);
+  auto box = ParameterBox(C.Param);
   if (!box) return;
   if (Options->mode == pmServer && !SwitchBusy) CheckShownChannel(C);
   TByteWriter writer;

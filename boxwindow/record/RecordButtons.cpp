@@ -1,8 +1,8 @@
 // A box window's recording operations: the record and stop-record buttons'
 // clicks (the record-timer scheduler presses the main form's too), the manual
-// recording's throw-away timer, the stop of vlc_record, and the watch over a
-// recording's first seconds, which stops a recording that libvlc does not
-// write and says so. GUI thread only.
+// recording's throw-away timer, the stop of vlc_record, and the start of the
+// recorder's watch (TRecorder), whose fault stops the recording as failed.
+// GUI thread only.
 //
 // The buttons themselves come with the control bar; until then these are
 // their click handlers. The window tells of every change of the recording
@@ -27,11 +27,11 @@
 #include "Host.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
-#include "Recorder.h"
 #include "Log.h"
 #include "Numbers.h"
 #include "Options.h"
 #include "OptionsSections.h"
+#include "Recorder.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
 #include "VLC.h"

@@ -44,7 +44,8 @@ bool TBoxWindow::PingBox() {
   if (!Box) return InitFailed("no connection to kelbo!");
 
   SplashWhileStarting("connecting...");
-  // Later: the options dialog's ping component; the ping service stands in.
+  // The ping service, as the options dialog's ping uses it (tests put a fake
+  // in its place).
   bool success = false;
   if (mode == pmLive && Box->isonline) {
     // Reached over the internet: the remote VLC is asked instead (ConnectBox).

@@ -17,16 +17,12 @@ namespace {
 using web_commands::ParseIndex;
 
 std::shared_ptr<TKelbo> ChosenBox() { return Options ? Options->CurrentBox() : nullptr; }
-// Box at the parameter's position of the box list; null outside it.
-std::shared_ptr<TKelbo> ParamBox(std::string_view Param) {
-  return Options ? Options->Boxes.Get(ParseIndex(Param)) : nullptr;
-}
 
 // A plug-in operation on box i of the parameter; done only when the plug-in
 // reports success.
 template <bool (*Operation)(TBoxInterface&, int32_t)>
 bool BoxCommand(TBoxWindow*, std::string_view Param) {
-  auto box = ParamBox(Param);
+  auto box = ParameterBox(Param);
   return box && box->BoundInterface && Operation(*box->BoundInterface, box->Index);
 }
 
@@ -119,6 +115,10 @@ const TBoxCommand kCommands[] = {
 }  // namespace
 
 std::span<const TBoxCommand> BoxCommands() { return kCommands; }
+
+std::shared_ptr<TKelbo> ParameterBox(std::string_view Param) {
+  return Options ? Options->Boxes.Get(ParseIndex(Param)) : nullptr;
+}
 
 const TBoxCommand* FindBoxCommand(std::string_view Name) {
   for (const TBoxCommand& c : kCommands)

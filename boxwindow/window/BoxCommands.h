@@ -4,12 +4,14 @@
 // instance protocol's "/control" words are these rows; hotkeys and menus
 // reach the window's operations through the same table. GUI thread only.
 
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "BoxWindowSeam.h"  // TBoxCommandResult
 
 class TBoxWindow;
+class TKelbo;
 
 struct TBoxCommand {
   std::string_view Name;
@@ -28,6 +30,10 @@ std::span<const TBoxCommand> BoxCommands();
 
 // The row of Name (compared exactly); null for an unknown word.
 const TBoxCommand* FindBoxCommand(std::string_view Name);
+
+// The box at the position of the box list that a command's parameter names
+// (at most nine digits); null outside the list or without settings.
+std::shared_ptr<TKelbo> ParameterBox(std::string_view Param);
 
 // Looks Name up and runs it unless a switch runs and the row forbids that.
 TBoxCommandResult RunBoxCommand(TBoxWindow* Window, std::string_view Name,
