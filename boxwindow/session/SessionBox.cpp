@@ -32,6 +32,15 @@ using namespace std::chrono_literals;
 
 constexpr int kPingTimeoutMs = 1000;
 
+// Why the box cannot be reached, after its web client's last request: a box
+// that answered and refused the login says so, any other failure is no
+// connection.
+std::string NoConnectionText(const TKelbo& Box) {
+  const long status = Box.HttpClient ? Box.HttpClient->Status() : 0;
+  if (status == 401 || status == 403) return "box refused user or password!";
+  return "no connection to box!";
+}
+
 }  // namespace
 
 // --- The box
@@ -103,7 +112,7 @@ bool TBoxWindow::ConnectBox() {
     SplashWhileStarting(gettingTime);
     SetStatus(gettingTime, true);
     // The settings save writes a detected plug-in from the box.
-    if (!Box->BindInterface(nullptr)) return InitFailed("no connection to box!");
+    if (!Box->BindInterface(nullptr)) return InitFailed(NoConnectionText(*Box));
     Log(lcFunc, Box->name + ": Interface loaded from " + Box->interface);
   }
   SplashWhileStarting(gettingTime);
@@ -115,7 +124,7 @@ bool TBoxWindow::ConnectBox() {
   Box->HttpClient->SetTimeoutMs(3000);
   const std::string time = TrimWhite(plugin->GetTime(index));
   Box->HttpClient->SetTimeoutMs(timeoutMs);
-  if (time.empty()) return InitFailed("no connection to box!");
+  if (time.empty()) return InitFailed(NoConnectionText(*Box));
   int64_t seconds = 0;
   if (!ParseWhole(time, seconds, INT64_MIN, INT64_MAX, {TBlanks::White})) return InitFailed("no correct time!");
   Box->ClockOffset = NowDateTime() - UnixToLocalDateTime(seconds);

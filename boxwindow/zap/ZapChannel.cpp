@@ -79,6 +79,18 @@ bool ChannelComboHasSelection(const TKelbo* Box) {
   return Box->CurrentBouquet()->Channels.Count() > 0;
 }
 
+// Whether the box, asked once, shows another channel than Id: its remote
+// control may have zapped it behind the program's back. A box that does not
+// answer (an empty id) counts as showing Id; the zap then goes as before.
+bool BoxShowsAnotherChannel(const TKelbo& Box, const std::string& Id) {
+  const std::shared_ptr<TBoxInterface> plugin = Box.BoundInterface;
+  if (!plugin) return false;
+  const std::string shown = TrimSpaces(plugin->GetCurrentChannelID(Box.Index));
+  if (shown.empty() || shown == TrimSpaces(Id)) return false;
+  Log(lcFunc, "box shows channel " + shown + ", not " + TrimSpaces(Id) + ": zapping it back");
+  return true;
+}
+
 int SubChannelCount(const TKelbo& Box) {
   const auto lock = Box.LockModel();
   int n = 0;
@@ -128,7 +140,11 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     sameChannel = OnBox->CurrentChannel()->ChannelID == id;
     otherBouquet = OnBox->CurrentBouquet()->Data.BouquetIndex != bouquetIndex;
   }
-  if (PlayerPlaying(OnBox) && sameChannel && !Force) return;
+  // The same id as the program's current channel: the box may still be
+  // elsewhere, zapped by its own remote control.
+  const bool boxElsewhere =
+      sameChannel && LiveOrServer() && !::Starting && BoxShowsAnotherChannel(*OnBox, id);
+  if (PlayerPlaying(OnBox) && sameChannel && !boxElsewhere && !Force) return;
 
   AudioTrackId.clear();
   if (otherBouquet && !isSub) SwitchBouquet(bouquetIndex, Channel);
@@ -208,7 +224,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     currentId = OnBox->CurrentChannel()->ChannelID;
   }
-  if (TrimSpaces(currentId) != TrimSpaces(id)) {
+  if (boxElsewhere || TrimSpaces(currentId) != TrimSpaces(id)) {
     if (LiveOrServer() && !::Starting) {
       if (const std::shared_ptr<TBoxInterface> plugin = OnBox->BoundInterface) {
         int32_t subIndex = 0;

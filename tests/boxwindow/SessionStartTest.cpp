@@ -134,7 +134,14 @@ TEST_F(SessionStartTest, EachFailingStepEndsTheStartWithItsText) {
          Box.pass = "wrong";
          fault(TWebFault::Unauthorized, "");
        },
-       "no connection to box!", true},
+       "box refused user or password!", true},
+      {"wrong credentials while the plug-in is detected",
+       [&](TKelbo& Box) {
+         Box.interface.clear();
+         Box.pass = "wrong";
+         fault(TWebFault::Unauthorized, "");
+       },
+       "box refused user or password!", true},
       {"the box time is no number",
        [&](TKelbo& Box) {
          // The simulator's clock always is a number.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZapFixture.h"
+#include "httplib.h"
 
 namespace zap_test {
 
@@ -139,6 +140,42 @@ TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
     EXPECT_TRUE(WaitDecoding(target->TV())) << "vlc_play does not decode " << target->Name;
     EXPECT_EQ(Box->UseUDP, false);
   }
+}
+
+// The box's own remote control zapped it behind the program's back: the
+// channel the program shows as current is zapped to again, whether it is
+// chosen again (no Force) or restarted (ZapTo).
+TEST_F(ZapPlayTest, ABoxZappedByItsOwnRemoteIsZappedBack) {
+  StartEngine();
+  const std::shared_ptr<TChannel> shown = ChannelAt(0, 0);
+  Window->ZapTo(shown);
+  ASSERT_TRUE(WaitDecoding(true));
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "ZapTo" : "chosen again");
+    // The box's web interface, as its remote control would.
+    httplib::Client web(Sim->Settings().Address, Sim->WebPort());
+    web.set_basic_auth(Sim->Settings().User, Sim->Settings().Password);
+    const auto zapped = web.Get("/control/zapto?" + Sim->ChannelId(1));
+    ASSERT_TRUE(zapped && zapped->status == 200);
+    ASSERT_EQ(Sim->State().CurrentChannel, 1);
+    Sim->ClearRecords();
+    Logged();
+    if (force)
+      Window->ZapTo(shown);
+    else
+      Window->SwitchChannel(Box, shown, false);
+    EXPECT_EQ(Count(Sim->State().Zaps, shown->ChannelID), 1u);
+    EXPECT_EQ(Sim->State().CurrentChannel, 0);
+    EXPECT_TRUE(Contains(Logged(), "box shows channel " + Sim->ChannelId(1)));
+    EXPECT_EQ(Box->CurrentChannel(), shown);
+    EXPECT_TRUE(WaitDecoding(true));
+  }
+  // Where the box agrees, choosing the playing channel again asks it once
+  // and does nothing more.
+  Sim->ClearRecords();
+  Window->SwitchChannel(Box, shown, false);
+  EXPECT_TRUE(Sim->State().Zaps.empty());
+  EXPECT_TRUE(Playing());
 }
 
 TEST_F(ZapTest, SubChannelsComeFromTheBoxsListAndGoWithTheNextZap) {
