@@ -195,7 +195,7 @@ class KelboTelnet : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(KelboTelnet, LogsInSendsCommandsAndRestartsStreaming) {
+TEST_F(KelboTelnet, LogsInSendsCommandsRestartsStreamingAndReboots) {
   TelnetPeer peer;
   TKelbo box;
   PointAt(box, peer);
@@ -227,6 +227,11 @@ TEST_F(KelboTelnet, LogsInSendsCommandsAndRestartsStreaming) {
     ASSERT_TRUE(peer.WaitForLines(before + c.sent.size()));
     EXPECT_EQ(From(peer, before), c.sent);
   }
+
+  const size_t beforeReboot = peer.Lines().size();
+  EXPECT_TRUE(box.TelnetReboot());
+  ASSERT_TRUE(peer.WaitForLines(beforeReboot + 1));
+  EXPECT_EQ(From(peer, beforeReboot), (std::vector<std::string>{"reboot"}));
 
   const size_t before = peer.Lines().size();
   box.TelnetLogout();

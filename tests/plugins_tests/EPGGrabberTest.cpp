@@ -449,3 +449,60 @@ TEST_F(CurrentEventLines, OnlyChannelsWithoutAnEventIdAreFilled) {
   EXPECT_EQ(known->CurrentProgram.Title, "Known");
   EXPECT_EQ(third->CurrentProgram.EventID, "30");
 }
+
+// A walk that begins in the middle of a bouquet leaves the channels before
+// its start without a guide: the bouquet is incomplete and is walked again
+// from its first channel, once, before the walk moves on.
+TEST_F(EPGGrabber, AnIncompleteBouquetIsWalkedAgainFromItsFirstChannel) {
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::Neutrino, 0, 3));
+  Box->EPGPausePercent = 1;
+  const auto id = [&](int K) { return Channel(0, K)->ChannelID; };
+  const std::string nextBouquet = Channel(1, 0)->ChannelID;
+  Box->StartEPGThread();
+  // Bouquet 1's first channel is in no other bouquet: its guide means the
+  // walk has left bouquet 0.
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : EPGRequests())
+      if (AsksFor(r, nextBouquet)) return true;
+    return false;
+  }, std::chrono::seconds(30)));
+  EXPECT_TRUE(StopGrabber());
+
+  std::vector<std::string> asked;
+  for (const auto& r : EPGRequests())
+    for (int k = 0; k < 5; ++k)
+      if (AsksFor(r, id(k))) asked.push_back(id(k));
+  const std::vector<std::string> once = {id(3), id(4), id(0), id(1), id(2)};
+  ASSERT_GE(asked.size(), once.size());
+  EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 5), once)
+      << "from the remembered channel to the end, then the rest from the first";
+  const std::string log = Logged();
+  EXPECT_EQ(Occurrences(log, "EPG Infos noch unvollst\xC3\xA4ndig!!!"), 1u) << log;
+  const size_t incomplete = log.find("EPG Infos noch unvollst");
+  EXPECT_LT(log.find("Get EPG for " + Channel(0, 4)->Name), incomplete);
+  EXPECT_GT(log.find("Get EPG for " + Channel(0, 0)->Name), incomplete);
+}
+
+// While a radio channel plays at a position divisible by four, every fetch
+// is followed by one of the channel at that position in the walked bouquet
+// (the radio's titles change with every song).
+TEST_F(EPGGrabber, RadioRefreshFetchesTheListenedPositionAfterEachChannel) {
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::Neutrino, 2, 0));
+  Box->EPGPausePercent = 1;
+  Opt->delay_between_epgdata = 5;
+  const std::string radio = Channel(2, 0)->Name;
+  const std::string tvAtZero = Channel(0, 0)->Name;
+  Box->StartEPGThread();
+  // After the radio bouquet the walk reaches bouquet 0, where the refresh
+  // fetches its channel 0 after each of the walk's own fetches.
+  const std::string walk = "Get EPG for " + Channel(0, 1)->Name + "(";
+  const std::string refresh = "Get EPG for " + tvAtZero + "...";
+  const auto refreshedAfterWalk = [&] {
+    const std::string log = Logged();
+    const size_t walked = log.find(walk);
+    return walked != std::string::npos && log.find(refresh, walked) != std::string::npos;
+  };
+  EXPECT_TRUE(WaitFor(refreshedAfterWalk, std::chrono::seconds(40))) << Logged();
+  EXPECT_TRUE(StopGrabber());
+  EXPECT_NE(Logged().find("Kelbo: 0, Get EPG for " + radio + "..."), std::string::npos);
+}

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "BoxFiles.h"
 #include "PluginFixture.h"
+#include "TempFolder.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -148,6 +153,51 @@ TEST_P(PluginTest, ZapsByIdAndChoosesSubChannelsByKeys) {
   EXPECT_EQ(Sim->State().Keys,
             (std::vector<std::string>{"KEY_HELP", "KEY_YELLOW", "KEY_YELLOW", "KEY_YELLOW", "KEY_UP",
                                       "KEY_UP", "KEY_UP", "KEY_OK"}));
+}
+
+// "services.xml" and "bouquets.xml" in the current folder stand for the
+// box's lists, each on its own: a list without a local file still comes
+// from the box.
+TEST_P(PluginTest, LocalChannelListsStandForTheBoxs) {
+  const TBoxVariants& variants = Sim->Settings().Variants;
+  const std::string services = ServicesXml(Sim->Data(), GetParam(), variants);
+  // The local bouquet list names its first bouquet otherwise, so that it
+  // shows where the list came from.
+  const std::string bouquets =
+      ReplaceAll(BouquetsXml(Sim->Data(), GetParam(), variants), "Favoriten", "Lokal");
+  struct Case {
+    const char* Name;
+    bool LocalServices, LocalBouquets;
+    const char* FirstBouquet;
+  } const kCases[] = {
+      {"both lists local", true, true, "01. Lokal"},
+      {"only the bouquet list local", false, true, "01. Lokal"},
+      {"only the service list local", true, false, "01. Favoriten"},
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    if (c.LocalServices) std::ofstream(folder.File("services.xml"), std::ios::binary) << services;
+    if (c.LocalBouquets) std::ofstream(folder.File("bouquets.xml"), std::ios::binary) << bouquets;
+    std::filesystem::current_path(folder.Path);
+    {
+      auto lock = Box->LockModel();
+      Box->Bouquets.Clear();
+    }
+    Sim->ClearRecords();
+    const int32_t read = Plugin().GetBouquets(0);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(read, 3);
+    EXPECT_EQ(Box->GetBouquet(0)->Data.Name, c.FirstBouquet);
+    const auto sport = Box->GetBouquet(0)->GetChannel(2);
+    ASSERT_NE(sport, nullptr);
+    EXPECT_EQ(sport->Name, "03. Sport Süd");
+    EXPECT_EQ(sport->ChannelID, Sim->ChannelId(2));
+    const std::vector<std::string> asked = Sim->Requests();
+    EXPECT_EQ(Contains(asked, "/control/getservicesxml"), !c.LocalServices);
+    EXPECT_EQ(Contains(asked, "/control/getbouquetsxml"), !c.LocalBouquets);
+  }
 }
 
 TEST_P(PluginTest, ReadsAChannelsGuideOnce) {
