@@ -16,6 +16,7 @@
 
 #include "DateTime.h"
 #include "Kelbo.h"
+#include "ListFill.h"
 #include "Log.h"
 #include "SettingsItems.h"
 #include "WordTables.h"
@@ -29,6 +30,16 @@ class TRecording {
   std::shared_ptr<TRecTimer> GetTimer(int Index) const { return Timers.Get(Index); }
   std::shared_ptr<TRecPreset> GetDefaultRecPreset() const {
     return RecPresets.Get(DefaultRecPresetIndex);
+  }
+  // The timer list as a list box shows it: each timer's list text with the
+  // timer, nothing selected.
+  TObjectFill<TRecTimer> FillTimerList() const {
+    TObjectFill<TRecTimer> fill;
+    for (const auto& item : Timers) {
+      fill.Items.push_back(item.Text);
+      fill.Objects.push_back(item.Object);
+    }
+    return fill;
   }
   // The record preset Timer records with: its own, else the default one
   // (null when neither exists).

@@ -10,6 +10,7 @@
 
 #include "Channel.h"
 #include "Log.h"
+#include "WidgetHelpers.h"
 
 TFrmBlackScreen* FrmBlackScreen = nullptr;
 
@@ -23,7 +24,6 @@ QLabel* MakeStatusLabel(QWidget* Parent, const char* Name) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(21);
   font.setBold(true);
-  font.setStyleStrategy(QFont::PreferAntialias);
   label->setFont(font);
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, Qt::white);
@@ -57,6 +57,7 @@ TFrmBlackScreen::TFrmBlackScreen()
   Background->hide();
   Background->installEventFilter(this);
   ImgBackground->installEventFilter(this);
+  SetAntialiasedFonts(this);
 
   // Runs from creation with its default second: the first tick only hides
   // the form that is still hidden.
