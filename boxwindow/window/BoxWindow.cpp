@@ -160,6 +160,7 @@ void TBoxWindow::ShowCaption() {
 void TBoxWindow::StartWithVolume(int Volume) {
   SetVolume(Volume);
   show();
+  InitKelbo(false);
 }
 
 void TBoxWindow::SetVolume(int BarValue) {

@@ -88,9 +88,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // video frame into the full-screen window or back, hiding the info OSD
   // first, and keeps FullscreenActive and the video cursor in step.
   void ToggleFullscreen() override;
-  // The volume goes to the playing libvlc instance (when there is one) and
-  // the window is shown. The info OSD, the control bar and the session start
-  // join when they exist.
+  // The volume goes to the playing libvlc instance (when there is one), the
+  // window is shown and its box's session starts (InitKelbo). The info OSD
+  // and the control bar get the volume when they exist.
   void StartWithVolume(int Volume) override;
 
   // --- IBoxActions (the operations the on-screen UI calls; the rest of

@@ -97,6 +97,22 @@ TEST_F(SessionStartTest, LiveStartRunsEveryStepToThePlayingChannel) {
                            "loading bouquets...", "initializing vlc..."});
 }
 
+// A window opened hidden for a box is started through the registry: shown,
+// and its box's session runs to the playing channel.
+TEST_F(SessionStartTest, AHiddenWindowStartedThroughTheRegistryStartsItsSession) {
+  TBoxSimulator& sim = StartSim(TFirmware::Neutrino, "127.0.0.42", true);
+  auto box = AddBox(sim, kNeutrino);
+  WindowHandler->RegisterMainWindow(Window.get());
+  ASSERT_FALSE(Window->isVisible());
+
+  WindowHandler->StartBoxWindows(*box, 40);
+
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_FALSE(box->NotStarted);
+  ASSERT_TRUE(box->VLC->VlcPlay);
+  EXPECT_TRUE(WaitFor([&] { return box->VLC->VlcPlay->IsPlaying(); }, 20000));
+}
+
 // The first failing step ends the chain with its text: on the status line
 // and the splash, in the log, and the box not started. The steps after it
 // do not run.
