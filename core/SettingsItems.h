@@ -70,6 +70,9 @@ struct TServerItem {
   int32_t Index = 0;
   std::string name, ip, port;
   std::string StreamPort;  // learned from the server, not stored
+  // Whether the last client set-up found the server answering with its box
+  // count (not stored; the server menu shows it).
+  bool Reachable = false;
   std::string user, pass;
   std::shared_ptr<TCompPreset> comppreset;
 };

@@ -65,11 +65,8 @@ bool TBoxWindow::SetUpClientMode() {
 
   BuildInfoURL(hostPort, "kelbo_anz", "", url);
   int64_t count = 0;
-  if (!ParseWhole(FetchText(http, url), count, INT64_MIN, INT64_MAX, {TBlanks::White})) {
-    // Later: the server item's reachable flag is cleared here (and set
-    // below), for the server menu.
-    return InitFailed("server not found or wrong user/pass!");
-  }
+  server->Reachable = ParseWhole(FetchText(http, url), count, INT64_MIN, INT64_MAX, {TBlanks::White});
+  if (!server->Reachable) return InitFailed("server not found or wrong user/pass!");
   if (count < 1 || count > kMaxServerBoxes)
     return InitFailed("server has no valid box count (" + std::to_string(count) + ")!");
 

@@ -201,12 +201,14 @@ TEST_F(SessionClientTest, BrokenServerAnswersLeaveTheBoxListAlone) {
     const char* Name;
     std::string Target, Body;  // the answer changed; an empty body: none
     std::string Text;
+    // The server answered with a box count (its item's reachable flag).
+    bool Reachable = true;
   };
   const std::string notFound = "server not found or wrong user/pass!";
   const Case kCases[] = {
-      {"another mode", "/info?mode;", "client", notFound},
-      {"no mode", "/info?mode;", "", notFound},
-      {"a count that is no number", "/info?kelbo_anz;", "two", notFound},
+      {"another mode", "/info?mode;", "client", notFound, false},
+      {"no mode", "/info?mode;", "", notFound, false},
+      {"a count that is no number", "/info?kelbo_anz;", "two", notFound, false},
       {"no boxes", "/info?kelbo_anz;", "0", "server has no valid box count (0)!"},
       {"a negative count", "/info?kelbo_anz;", "-2", "server has no valid box count (-2)!"},
       {"a count beyond reason", "/info?kelbo_anz;", "4000000000",
@@ -232,11 +234,13 @@ TEST_F(SessionClientTest, BrokenServerAnswersLeaveTheBoxListAlone) {
       Playback->Set(c.Target, c.Body);
     ::Starting = true;
     Splash->show();
+    Opt->Servers.Get(0)->Reachable = false;
     Logged();
 
     EXPECT_FALSE(Window->InitKelbo(true));
 
     ExpectFailedWith(c.Text, Logged());
+    EXPECT_EQ(Opt->Servers.Get(0)->Reachable, c.Reachable);
     ExpectOwnBoxesKept();
     EXPECT_FALSE(Window->Box->VLC->VlcPlay);
   }
