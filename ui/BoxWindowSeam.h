@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 
+#include "VLCStats.h"
+
 class TBouquet;
 class TChannel;
 class TKelbo;
@@ -116,4 +118,8 @@ class TBoxWindowBase : public QWidget, public IBoxActions, public IBoxView {
   // HTTP) changed.
   void StreamInfoChanged();
   void StatusTextChanged(const QString& Text);
+  // The playing player's statistics, copied each second (TimerTime) while
+  // the window shows a box: for the info OSD's bitrate and lost buffers and
+  // the channel combo's repaint.
+  void StatsChanged(const TVLCStats& Stats);
 };

@@ -15,8 +15,10 @@
 
 #include "BoxInterface.h"
 #include "BoxStatus.h"
+#include "Delay.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
+#include "BoxWindowParts.h"
 #include "EPGCache.h"
 #include "FktDLL.h"
 #include "FrmOptions.h"
@@ -44,6 +46,8 @@ TFrmLumivo* FrmLumivo = nullptr;
 namespace {
 
 const std::string kLogRule(119, '_');
+// A farewell request's time-out.
+constexpr int kFarewellTimeoutMs = 2000;
 
 }  // namespace
 
@@ -118,7 +122,10 @@ TKelbo* TFrmLumivo::ChosenBox() {
 
 bool TFrmLumivo::StartUp(bool ShowSplash) {
   bool answer = true;
-  // Later: SessionStarting, and TimerTime and TimerEPG stopped.
+  // The session start clears it at its end.
+  SessionStarting = true;
+  TimerTime->stop();
+  if (TimerEPG) TimerEPG->stop();
   if (::Starting) {
     // Later: the mode's tick in the "Change Mode" menu, the control bar's
     // play and pause buttons.
@@ -160,7 +167,8 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     if (ShowSplash) FrmSplash->show();
   }
   TimerRecord->start();
-  // Later: TimerTime and TimerEPG start.
+  TimerTime->start();
+  if (TimerEPG) TimerEPG->start();
   // The box session; it hides the splash at its end, however it ends.
   InitKelbo(ShowSplash);
   // The first activation ends the start; a platform that never activates
@@ -236,7 +244,8 @@ void TFrmLumivo::FormActivateMain() {
     SetVideoSize(opt.width, opt.height);
   else if (!opt.rememberstate)
     SetVideoSize(kVideoWidth, kVideoHeight);  // "4:3 middle (384x288)"
-  // Later: TimerEPG (1 ms), the caption-bar button.
+  StartTimerEPGSoon();
+  // Later: the caption-bar button.
   SetProcessPriority(opt.priority);
   // Later: HookMouseKey, the keyboard and mouse filter.
   ::Starting = false;
@@ -275,7 +284,14 @@ void TFrmLumivo::showEvent(QShowEvent* Event) {
     SetVideoSize(640, 360);
     centre();
   }
-  // Later: TimerEPG (1 ms).
+  StartTimerEPGSoon();
+}
+
+void TFrmLumivo::StartTimerEPGSoon() {
+  if (!TimerEPG) return;
+  // Its tick sets the interval back to two seconds.
+  TimerEPG->setInterval(1);
+  TimerEPG->start();
 }
 
 void TFrmLumivo::SleepStep() {
@@ -336,12 +352,13 @@ void TFrmLumivo::FormClose() {
     if (UDPSocket) UDPSocket->SendText("[SHUTDOWN];" + opt.ip_pc, true);
     SleepTimer->stop();
     TimerRecord->stop();
+    TimerTime->stop();
+    // Later: TimerInputBlockKey and TimerPopUp stop here.
     // A recording still running (the stream stop above ends one, unless the
     // stream never started) gets its info file finished.
     if (opt.Recording.Recording) FinishRecordingNfo(true);
+    if (chosen && chosen->isonline && opt.mode == pmLive) StopRemoteVLC(*chosen);
     opt.Recording.Playlist.clear();
-    // Later: the other timers stop, and a box used over the internet has
-    // its remote VLC stopped.
     for (int i = 0; i < opt.Boxes.Count(); ++i) {
       const std::shared_ptr<TKelbo> box = opt.Boxes.Get(i);
       if (box->VLC) box->VLC->StopPlayers();
@@ -349,8 +366,7 @@ void TFrmLumivo::FormClose() {
       box->StopEPG = true;
     }
     if (chosen && chosen->HttpClient) chosen->HttpClient->Abort();
-    // Later: a started box gets its farewell (remote control unlocked, the
-    // closing message on the TV, SPTS off).
+    if (chosen && !chosen->NotStarted) SayFarewell(*chosen);
   }
   // Later: the tray hint "saving data..." and the hide through the tray.
   hide();
@@ -399,6 +415,30 @@ void TFrmLumivo::FormClose() {
     // Shutting down: nothing left to report to.
   }
   CloseLog();
+}
+
+void TFrmLumivo::StopRemoteVLC(const TKelbo& Chosen) {
+  std::string url, answer;
+  FillIpPort(&Chosen, "http://<ip:port>/?control=stop", "", "", url);
+  HttpGet(url, answer);
+  Delay(boxwindow_parts::kRemoteVlcWaitMs, true);
+}
+
+void TFrmLumivo::SayFarewell(TKelbo& Chosen) {
+  const TOptions& opt = FSettings.Opt();
+  const std::shared_ptr<TBoxInterface> plugin = Chosen.BoundInterface;
+  if (!plugin) return;
+  // The abort above ended a request in progress; these are new ones.
+  if (Chosen.HttpClient) {
+    Chosen.HttpClient->ResetAbort();
+    Chosen.HttpClient->SetTimeoutMs(kFarewellTimeoutMs);
+  }
+  if (opt.lock_rc) plugin->SetRCUnlock(Chosen.Index);
+  if (opt.show_message) plugin->SetMessageOnTv(Chosen.Index, "Lumivo is closed!");
+  if (opt.mode != pmStream && opt.mode != pmClient && opt.autospts) {
+    plugin->SetSPTSMode(Chosen.Index, false);
+    Delay(200, true);
+  }
 }
 
 bool TFrmLumivo::event(QEvent* Event) {

@@ -99,6 +99,18 @@ class TFrmLumivo : public TBoxWindow {
   void FormActivateMain();
   // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
   void TakeWindowState();
+  // TimerEPG's next tick in a millisecond (the title and the programme are
+  // read at once), then every two seconds.
+  void StartTimerEPGSoon();
+  // FormClose's goodbye to a box used over the internet: its remote VLC
+  // stops, then a second's wait (logged).
+  void StopRemoteVLC(const TKelbo& Chosen);
+  // FormClose's goodbye to a started box, as the settings ask: its remote
+  // control unlocked (lock_rc), "Lumivo is closed!" on its TV
+  // (show_message), SPTS off outside stream and client mode (autospts).
+  // Each request waits a short time only: a box gone away must not hold up
+  // the close.
+  void SayFarewell(TKelbo& Chosen);
 
   TSettings& FSettings;
 };

@@ -68,6 +68,10 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
   TimerOnStart->setSingleShot(true);
   TimerOnStart->setInterval(500);
   connect(TimerOnStart, &QTimer::timeout, this, [this] { ToggleFullscreen(); });
+  TimerTime = new QTimer(this);
+  TimerTime->setInterval(1000);
+  connect(TimerTime, &QTimer::timeout, this, &TBoxWindow::TimerTimeTimer);
+  TimerTime->start();
   CreateZapTimers();
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
@@ -329,7 +333,20 @@ bool TBoxWindow::event(QEvent* Event) {
   return TBoxWindowBase::event(Event);
 }
 
+void TBoxWindow::TimerTimeTimer() {
+  if (!Options || !Box || !Box->VLC) return;
+  TVLCStats stats;
+  {
+    // The statistics thread writes them under the same lock.
+    std::lock_guard<std::recursive_mutex> lock(WindowLock);
+    stats = Box->VLC->Stats;
+  }
+  emit StatsChanged(stats);
+}
+
 void TBoxWindow::closeEvent(QCloseEvent* Event) {
+  if (TimerEPG) TimerEPG->stop();
+  TimerTime->stop();
   StopVLCThread();
   StopStream();
   if (WindowHandler && Box) WindowHandler->RemoveBox(*Box);

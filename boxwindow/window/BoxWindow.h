@@ -342,6 +342,11 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // The delayed full-screen toggle: one shot, 500 ms unless the zap sets
   // another interval.
   QTimer* TimerOnStart = nullptr;
+  // The statistics refresh: every second from the window's creation, it
+  // hands the box's player statistics to the UI (StatsChanged). The main
+  // form stops it while it starts up and while it closes.
+  QTimer* TimerTime = nullptr;
+  void TimerTimeTimer();
 
   // --- Components
   TBoxVideo* BoxVideo = nullptr;

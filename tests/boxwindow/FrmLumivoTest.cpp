@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <QUdpSocket>
 
 #include "BoxInterface.h"
+#include "BoxSimulator.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FktDLL.h"
@@ -105,8 +107,9 @@ class FrmLumivoTest : public QtAppFixture {
         << "\nkelbo_index=1\nbroadcastport_udp=" << UdpPort << "\nserver_port=0\n" << ExtraGeneral
         << "\n[Counter]\nkelbo_count=2\n\n[Advanced]\nlog_udp=1\n\n" << ExtraSections;
     for (int i = 0; i < 2; ++i)
-      ini << "[Box_" << i << "]\nname=Box " << i << "\ninterface=" << kPlugins[i]
-          << "\nip=127.0.0." << (i + 2) << "\nport=8080\nisonline=0\n\n";
+      ini << "[Box_" << i << "]\nname=Box " << i << "\ninterface=" << kPlugins[i] << "\nip="
+          << (i == 1 && !Box1Ip.empty() ? Box1Ip : "127.0.0." + std::to_string(i + 2))
+          << "\nport=" << (i == 1 && Box1Port ? Box1Port : 8080) << "\nisonline=0\n\n";
   }
 
   // The program block's part: settings with the mode of the run, the form,
@@ -144,6 +147,9 @@ class FrmLumivoTest : public QtAppFixture {
   std::filesystem::path Folder;
   std::string Data, PluginFolder;
   std::string ExtraGeneral, ExtraSections;  // more settings lines
+  // The chosen box's address and web port; empty and 0: nothing answers.
+  std::string Box1Ip;
+  int Box1Port = 0;
   int UdpPort = 0;
   std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFrmLumivo> Form;
@@ -228,6 +234,57 @@ TEST_F(FrmLumivoTest, StartsAndShutsDownInOrder) {
 
     Form.reset();
     EXPECT_EQ(FrmLumivo, nullptr);
+    EndRun();
+  }
+}
+
+// A started box is left as the program found it: its remote control
+// unlocked, a goodbye on its TV, SPTS off where the program drives the box;
+// each only as the settings ask.
+TEST_F(FrmLumivoTest, AStartedBoxGetsItsFarewell) {
+  TBoxSimSettings simSettings;
+  simSettings.Firmware = TFirmware::NeutrinoHD;  // Box 1's plug-in
+  simSettings.Address = "127.0.0.93";
+  simSettings.StreamPort = 0;
+  simSettings.AudioPort = -1;
+  TBoxSimulator sim(simSettings);
+  ASSERT_TRUE(sim.Start()) << sim.LastError();
+  Box1Ip = simSettings.Address;
+  Box1Port = sim.WebPort();
+  struct Case {
+    const char* Name;
+    TProgramMode Mode;
+    bool Asked;  // lock_rc, show_message and autospts set
+    bool Unlocked, Message, SptsOff;
+  };
+  const Case kCases[] = {
+      {"live", pmLive, true, true, true, true},
+      {"server", pmServer, true, true, true, true},
+      {"stream: the box's SPTS is not the program's", pmStream, true, true, true, false},
+      {"nothing asked", pmLive, false, false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ExtraGeneral = c.Asked ? "lock_rc=1\nshow_message=1\nautospts=1\n" : "";
+    Start(c.Mode);
+    TKelbo* box = Form->ChosenBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->ip, simSettings.Address);
+    // Whatever the session start reached: the box counts as started, bound
+    // to its plug-in, locked and in SPTS mode.
+    if (!box->BoundInterface) ASSERT_TRUE(box->BindInterface(nullptr));
+    box->NotStarted = false;
+    ASSERT_TRUE(box->BoundInterface->SetRCLock(box->Index));
+    ASSERT_TRUE(box->BoundInterface->SetSPTSMode(box->Index, true));
+    sim.ClearRecords();
+
+    Form->close();
+
+    const TBoxState state = sim.State();
+    EXPECT_EQ(state.RcLocked, !c.Unlocked);
+    EXPECT_EQ(std::count(state.Messages.begin(), state.Messages.end(), "Lumivo is closed!"),
+              c.Message ? 1 : 0);
+    EXPECT_EQ(state.Spts, !c.SptsOff);
     EndRun();
   }
 }
