@@ -22,6 +22,10 @@ TSettings::TSettings(std::string FileName)
       if (o.recpreset_count == 0) CreateDefaultRecPreset(*FIniFile, o);
       if (o.kelbo_count == 0) CreateDefaultKelbo(*FIniFile, o);
       if (o.server_count == 0) CreateDefaultServer(*FIniFile, o);
+      // Into the file at once: a first run that ends before its dialog's OK
+      // or the close (a kill, a crash) still leaves a whole file with the
+      // lists. Without [General] the next start is a first run again.
+      if (!IsReadOnlyFile(FIniFile->FileName())) FIniFile->UpdateFile();
     }
   } catch (const std::exception&) {
     Log(lcFunc, "Options Init failed!");

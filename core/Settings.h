@@ -16,7 +16,8 @@ class TSettings {
   // Makes the store from FileName and the settings object (which becomes
   // the global Options). When the store has no [General] section (a first
   // run), rememberstate is set and the built-in lists are created and
-  // written to the store: compression presets, record preset, box, server.
+  // written to the store: compression presets, record preset, box, server;
+  // the store is then written to the file (unless that is read-only).
   explicit TSettings(std::string FileName);
   ~TSettings();
   TSettings(const TSettings&) = delete;

@@ -157,6 +157,8 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     PumpMessages();
     FrmOptions->PgcOptions->setCurrentWidget(FrmOptions->TabBoxes);
     FrmOptions->PgcKelbo->setCurrentWidget(FrmOptions->TabSheet2);
+    // Says in the log why nothing else happens until the dialog is answered.
+    Log(lcFunc, "first run, waiting for the options dialog...");
     FrmOptions->exec();
     if (ShowSplash) FrmSplash->show();
   }

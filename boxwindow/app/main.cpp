@@ -8,6 +8,7 @@
 #include "BoxSelection.h"
 #include "BoxWindowGlobals.h"
 #include "CommandLine.h"
+#include "DialogCloser.h"
 #include "FrmBlackScreen.h"
 #include "FrmLumivo.h"
 #include "GlobalFlags.h"
@@ -47,6 +48,29 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
+  // A session end or kill ends the program in order at every stage: an open
+  // dialog or message box is cancelled (and any that opens later), a start
+  // in progress ends its waits at once and closes the window when it is
+  // over, and a running program closes its window as the close button does.
+  // A dialog's loop still on the stack must unwind before the close frees
+  // what it shows: the event loop ends first then, and the close follows it
+  // below.
+  TFrmLumivo* form = nullptr;
+  bool startUpDone = false, quitWanted = false;
+  TDialogCloser dialogs;
+  TSignalWatch watch([&](int) {
+    const bool dialogClosed = dialogs.CloseAll();
+    if (Closing) return;
+    if (!startUpDone) {
+      quitWanted = true;
+      StopAllThreads = true;
+    } else if (dialogClosed) {
+      QCoreApplication::exit(0);
+    } else {
+      form->close();
+    }
+  });
+
   // The box choice at start, on the settings file as it stands.
   {
     TIniFile ini(SettingsFileName());
@@ -64,22 +88,9 @@ int main(int argc, char* argv[]) {
   TSettings settings(SettingsFileName());
   settings.LoadSettings(true);
   ApplyCommandLine(line, settings.Opt());
-  TFrmLumivo* form = new TFrmLumivo(settings);
+  form = new TFrmLumivo(settings);
   FrmLumivo = form;
   FrmBlackScreen = new TFrmBlackScreen;
-  // A session end or kill closes the window as its close button does. One
-  // that comes while the program starts ends the start's waits at once and
-  // closes the window when the start is over.
-  bool startUpDone = false, quitWanted = false;
-  TSignalWatch watch([&](int) {
-    if (Closing) return;
-    if (startUpDone) {
-      form->close();
-      return;
-    }
-    quitWanted = true;
-    StopAllThreads = true;
-  });
   try {
     form->StartUp(true);
   } catch (...) {

@@ -140,6 +140,30 @@ TEST_F(Settings, AFirstRunCreatesTheBuiltInLists) {
   EXPECT_FALSE(Load()->IsFirstRun());
 }
 
+// The lists are in the file as soon as the settings exist, not only after
+// the dialog's OK or the close; [General] is not, so a run that ends before
+// either is a first run again. A read-only file is left alone.
+TEST_F(Settings, AFirstRunWritesTheBuiltInListsAtOnce) {
+  {
+    auto s = Load();
+    struct stat st {};
+    ASSERT_EQ(stat(IniPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadIni(), s->IniFile().Text());
+    const TIniFile written(IniPath());
+    EXPECT_FALSE(written.SectionExists("General"));
+    for (const char* section : {"CompPreset_0", "CompPreset_2", "RecPreset_0", "Box_0", "Server_0"})
+      EXPECT_TRUE(written.SectionExists(section)) << section;
+    EXPECT_EQ(written.ReadInteger("Counter", "comppreset_count", 0), 3);
+  }
+  EXPECT_TRUE(Load()->IsFirstRun());
+
+  WriteIni("[Remember]\nleft=5\n\n");
+  chmod(IniPath().c_str(), 0444);
+  EXPECT_TRUE(Load()->IsFirstRun());
+  EXPECT_EQ(ReadIni(), "[Remember]\nleft=5\n\n");
+}
+
 TEST_F(Settings, EverySectionAndListRoundTrips) {
   auto first = Load();
   FillEverything(first->Opt());

@@ -1,13 +1,21 @@
-// The program itself, as users start and end it: one instance only, and an
-// orderly shut-down on SIGTERM. Each test runs `lumivo` offscreen with its
-// own configuration, data and runtime folders; nothing leaves the loopback.
+// The program itself, as users start and end it: one instance only, an
+// orderly shut-down on SIGTERM and SIGINT also while a dialog waits, and a
+// first run that leaves whole settings however it ends. Each test runs
+// `lumivo` offscreen with its own configuration, data and runtime folders;
+// nothing leaves the loopback.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +28,7 @@
 #include <vector>
 
 #include "FreePort.h"
+#include "IniFile.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
 
@@ -27,14 +36,64 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One run of the program with its standard error in a pipe.
+// Exit code of a run whose network could not be made its own.
+constexpr int kNoOwnNetwork = 126;
+
+bool WriteText(const char* Path, const char* Text) {
+  const int fd = open(Path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t length = static_cast<ssize_t>(strlen(Text));
+  const bool ok = write(fd, Text, static_cast<size_t>(length)) == length;
+  close(fd);
+  return ok;
+}
+
+// Puts the calling process (a forked child, single-threaded) into a network
+// namespace of its own with only the loopback up: a first run takes the
+// PC's first address as ip_pc and broadcasts there, and listens on the
+// default ports. As root in the current user namespace a network namespace
+// is enough; otherwise a user namespace comes with it, mapping the user to
+// itself. False when the system allows neither.
+bool EnterLoopbackOnlyNetwork() {
+  if (unshare(CLONE_NEWNET) != 0) {
+    const unsigned uid = getuid(), gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+    char map[64];
+    WriteText("/proc/self/setgroups", "deny");
+    snprintf(map, sizeof map, "%u %u 1", uid, uid);
+    if (!WriteText("/proc/self/uid_map", map)) return false;
+    snprintf(map, sizeof map, "%u %u 1", gid, gid);
+    if (!WriteText("/proc/self/gid_map", map)) return false;
+  }
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  ifreq request{};
+  strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool ok = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+  ok = ok && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  close(fd);
+  return ok;
+}
+
+bool CanHaveOwnNetwork() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(EnterLoopbackOnlyNetwork() ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// One run of the program with its standard error in a pipe; with
+// OwnNetwork in a network of its own that has only the loopback.
 class TRun {
  public:
-  TRun(const std::filesystem::path& Home, std::vector<std::string> Args) {
+  TRun(const std::filesystem::path& Home, std::vector<std::string> Args, bool OwnNetwork = false) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
     Pid = fork();
     if (Pid == 0) {
+      if (OwnNetwork && !EnterLoopbackOnlyNetwork()) _exit(kNoOwnNetwork);
       dup2(pipeEnds[1], STDERR_FILENO);
       setenv("XDG_CONFIG_HOME", (Home / "config").c_str(), 1);
       setenv("XDG_DATA_HOME", (Home / "share").c_str(), 1);
@@ -156,6 +215,112 @@ TEST_F(ProgramTest, SecondInstanceIsRefusedAndTheFirstEndsInOrderOnSigterm) {
   ASSERT_NE(closing, std::string::npos) << after;
   EXPECT_NE(after.find("byebye!", closing), std::string::npos) << after;
   EXPECT_NE(ReadFile(Data / "Lumivo.ini").find("[Remember]"), std::string::npos);
+}
+
+// A run with no settings file yet. It runs in a network of its own: the
+// program picks its address itself then and uses the default ports.
+class FirstRunTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    std::filesystem::remove(Data / "Lumivo.ini");
+    if (!CanHaveOwnNetwork()) GTEST_SKIP() << "no network namespace can be made here";
+  }
+};
+
+// A session end or kill while the program waits for an answer: the dialog
+// or message box is cancelled and the program closes as it does at a normal
+// close, the settings and the log written.
+TEST_F(FirstRunTest, ASignalCancelsTheWaitingDialogAndTheProgramEndsInOrder) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    // Settings written before the start; empty for a first run.
+    std::string Settings;
+    // What shows that the program waits: a log line, or (before the log
+    // is open) nothing but the signal watch being in place.
+    const char* Waiting;
+    // ip_pc in the file afterwards: a cancelled first run stores none, the
+    // message box's choice is stored.
+    const char* IpPc;
+  };
+  const Case cases[] = {
+      {"first-run options dialog, SIGTERM", SIGTERM, "",
+       "first run, waiting for the options dialog...", ""},
+      // 127.0.0.9 is no address of this network's loopback: the message box
+      // names the one the program takes instead, while the settings load.
+      {"message box on a wrong ip_pc, SIGINT", SIGINT,
+       "[General]\nip_pc=127.0.0.9\nrememberstate=1\nserver_port=0\n\n[Counter]\nkelbo_count=1\n\n"
+       "[Box_0]\nname=Box 0\nip=127.0.0.2\nport=8080\n\n",
+       nullptr, "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Data / "Lumivo.ini");
+    std::filesystem::remove(Data / "Lumivo.log");
+    if (!c.Settings.empty()) std::ofstream(Data / "Lumivo.ini") << c.Settings;
+    TRun run(Home.Path, {"live"}, true);
+    ASSERT_GT(run.Pid, 0);
+    if (c.Waiting) {
+      ASSERT_TRUE(WaitFor([&] { return Log().find(c.Waiting) != std::string::npos; }, 30s))
+          << run.Stderr();
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return CatchesSigterm(run.Pid); }, 30s)) << run.Stderr();
+    }
+    // The dialog opens right after; a signal that came first would cancel
+    // it as it opens, so the outcome is the same either way.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(kill(run.Pid, c.Signal), 0);
+    EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+    const std::string log = Log();
+    const size_t closing = log.find("shutting down...");
+    ASSERT_NE(closing, std::string::npos) << log;
+    EXPECT_NE(log.find("byebye!", closing), std::string::npos) << log;
+    const TIniFile ini((Data / "Lumivo.ini").string());
+    EXPECT_TRUE(ini.SectionExists("Remember"));
+    EXPECT_EQ(ini.ReadString("General", "ip_pc", ""), c.IpPc);
+    EXPECT_TRUE(ini.SectionExists("Box_0"));
+  }
+}
+
+// Killed while the first-run dialog waits, the program has already written
+// the built-in lists: a whole settings file, for its user only.
+TEST_F(FirstRunTest, AKillDuringTheFirstRunDialogLeavesTheDefaultsWritten) {
+  TRun run(Home.Path, {"live"}, true);
+  ASSERT_GT(run.Pid, 0);
+  ASSERT_TRUE(WaitFor(
+      [&] { return Log().find("first run, waiting for the options dialog...") != std::string::npos; },
+      30s))
+      << run.Stderr();
+  ASSERT_EQ(kill(run.Pid, SIGKILL), 0);
+  EXPECT_EQ(run.WaitExit(20s), 128 + SIGKILL);
+
+  const std::filesystem::path file = Data / "Lumivo.ini";
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const TIniFile ini(file.string());
+  EXPECT_FALSE(ini.SectionExists("General"));  // the next start asks again
+  struct List {
+    const char* Count;
+    const char* Section;
+    int Expected;
+    const char* FirstName;
+  };
+  for (const List& list : {List{"comppreset_count", "CompPreset_", 3, "no compression"},
+                           List{"recpreset_count", "RecPreset_", 1, "default"},
+                           List{"kelbo_count", "Box_", 1, "My Box"},
+                           List{"server_count", "Server_", 1, "Server"}}) {
+    SCOPED_TRACE(list.Section);
+    EXPECT_EQ(ini.ReadInteger("Counter", list.Count, 0), list.Expected);
+    EXPECT_EQ(ini.ReadString(std::string(list.Section) + "0", "name", ""), list.FirstName);
+    for (int i = 0; i < list.Expected; ++i)
+      EXPECT_FALSE(ini.ReadString(list.Section + std::to_string(i), "name", "").empty()) << i;
+  }
+  // Written whole or not at all: no temporary file is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(Data))
+    EXPECT_EQ(entry.path().filename().string().rfind("Lumivo.ini.", 0), std::string::npos)
+        << entry.path();
 }
 
 }  // namespace
