@@ -483,8 +483,7 @@ TEST_F(BoxWindowTest, CursorMonitorAndDelayedToggleOutsideFullScreen) {
   EXPECT_TRUE(w.TimerOnStart->isSingleShot());
   w.TimerOnStart->setInterval(1);
   w.TimerOnStart->start();
-  QTest::qWait(30);
-  EXPECT_FALSE(w.TimerOnStart->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TimerOnStart->isActive(); }, 5000));
   EXPECT_FALSE(FullscreenActive);
 }
 

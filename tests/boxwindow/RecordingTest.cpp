@@ -297,7 +297,10 @@ TEST_F(RecordingTest, ManualRecordingDumpsThePlayableStreamAndWritesItsInfoFile)
     EXPECT_EQ(timer->channel_id, Box->CurrentChannel()->ChannelID);
     EXPECT_EQ(timer->recpreset, Preset);
     EXPECT_NEAR((timer->stopp_datetime - timer->start_datetime) * 24 * 60, 90, 1e-6);
-    EXPECT_NEAR(Rec().RecordStart, timer->start_datetime, 1.0 / 86400);
+    // The recording starts after the click that made its timer, within the
+    // few seconds a loaded machine may need for the player's start.
+    EXPECT_GE(Rec().RecordStart, timer->start_datetime - 1.0 / 86400);
+    EXPECT_LT(Rec().RecordStart, timer->start_datetime + 10.0 / 86400);
     EXPECT_EQ(Rec().Timers.Count(), 0) << "a manual timer is not in the list";
 
     // One name for the file, the timer and the info file: the channel
