@@ -18,9 +18,9 @@
 #include <system_error>
 
 #include "BoundedPool.h"
-#include "GatedServer.h"
 #include "Compression.h"
 #include "FrmLumivo.h"
+#include "GatedServer.h"
 #include "Kelbo.h"
 #include "Log.h"
 #include "OptionDefaults.h"
