@@ -14,11 +14,18 @@ TLogSwitches LogSwitches;
 
 namespace {
 
-// LogStream: the open file, or -1. LogBusy: held while one caller writes a
-// line, and while the file is opened or closed. A plain lock: waiting here
-// never runs other code of the caller's thread.
+// LogStream: the open file, or -1. LogSize: its length as this program
+// made it (the length at opening plus every byte written since), so the cap
+// is checked without asking the file system. LogBusy: held while one caller
+// writes a line, and while the file is opened or closed. A plain lock:
+// waiting here never runs other code of the caller's thread.
 int LogStream = -1;
+off_t LogSize = 0;
 std::mutex LogBusy;
+
+// The log's cap: a longer file is emptied when it is opened, and a line that
+// would take the open file past it empties the file first.
+constexpr off_t kLogCap = 500000;
 
 struct TagRow {
   int Category;
@@ -71,16 +78,26 @@ std::string TimeStamp() {
   return std::string(buf, 12);
 }
 
-void WriteAll(int fd, const std::string& line) {
+// The bytes written (fewer when the line is lost part-way).
+size_t WriteAll(int fd, const std::string& line) {
   const char* p = line.data();
   size_t left = line.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the line is lost
+    if (n <= 0) break;  // the line is lost
     p += n;
     left -= static_cast<size_t>(n);
   }
+  return line.size() - left;
+}
+
+// Empties the open log, as its opening does with a long file. A file that
+// cannot be emptied is written on (a long log is better than none); the next
+// try comes after another full cap. O_APPEND puts the next line at the start.
+void EmptyLog() {
+  (void)!::ftruncate(LogStream, 0);
+  LogSize = 0;
 }
 
 }  // namespace
@@ -109,7 +126,12 @@ void Log(int Category, std::string_view Text, int /*Level*/) {
     // Before the log file opens (or when it cannot be opened) the line still
     // reaches the terminal, so start-up errors are not lost. Written straight
     // to the descriptor: stdio's buffer could mix lines of two threads.
-    WriteAll(LogStream >= 0 ? LogStream : STDERR_FILENO, line);
+    if (LogStream < 0) {
+      WriteAll(STDERR_FILENO, line);
+      return;
+    }
+    if (LogSize + static_cast<off_t>(line.size()) > kLogCap) EmptyLog();
+    LogSize += static_cast<off_t>(WriteAll(LogStream, line));
   } catch (...) {
     // A line that cannot be built is lost; logging never fails its caller.
   }
@@ -121,12 +143,9 @@ bool OpenLog(const std::string& Path) {
   int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size > 500000) {
-    if (::ftruncate(fd, 0) != 0) {
-      // Keeps appending to the long file rather than running without a log.
-    }
-  }
+  LogSize = ::fstat(fd, &st) == 0 ? st.st_size : 0;
   LogStream = fd;
+  if (LogSize > kLogCap) EmptyLog();
   return true;
 }
 

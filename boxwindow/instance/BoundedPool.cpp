@@ -4,11 +4,11 @@
 
 namespace {
 
-// Refused connections wait here for the refusing thread; beyond this many the
-// accepting thread refuses them itself (and accepts nothing meanwhile).
+// Refused requests wait here for the refusing thread; beyond this many the
+// calling thread refuses them itself.
 constexpr size_t kMaxRefusalsQueued = 64;
 
-// Set while the refusing thread (or the accepting one) serves a connection
+// Set while the refusing thread (or the calling one) serves a request
 // that is over the limit: the request is then answered 503.
 thread_local bool tRefusing = false;
 

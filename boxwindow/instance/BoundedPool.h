@@ -1,13 +1,12 @@
 #pragma once
-// TBoundedPool: cpp-httplib's task queue with a limit, for the instance
-// server (WebServer.cpp). At most MaxConnections connections are queued or
-// served at once, each on one of as many pool threads; a further one goes to
-// the refusing thread, which reads its request and answers 503 (the request
-// handler asks Refusing()). Every connection must be run: its task owns the
-// socket.
+// TBoundedPool: a task queue with a limit, for the instance server
+// (GatedServer.h). At most MaxConnections requests are queued or served at
+// once, each on one of as many pool threads; a further one goes to the
+// refusing thread, which answers it 503 (the request handler asks
+// Refusing()). Every task must be run: it owns its connection's socket.
 //
-// cpp-httplib makes the pool on its accepting thread (new_task_queue), hands
-// it every accepted connection there and shuts it down when the server stops.
+// The request gate hands it every complete request on the gate's thread;
+// the server shuts it down when it stops.
 
 #include <httplib.h>
 
@@ -26,8 +25,8 @@ class TBoundedPool : public httplib::TaskQueue {
   TBoundedPool(const TBoundedPool&) = delete;
   TBoundedPool& operator=(const TBoundedPool&) = delete;
 
-  // Accepting thread. When the refusing thread is behind too, the accepting
-  // thread refuses the connection itself (and accepts nothing meanwhile).
+  // The gate's thread. When the refusing thread is behind too, the calling
+  // thread refuses the request itself.
   void enqueue(std::function<void()> Task) override;
   // Runs what is queued, then ends and joins every thread.
   void shutdown() override;

@@ -20,6 +20,7 @@
 #include "BoundedPool.h"
 #include "Compression.h"
 #include "FrmLumivo.h"
+#include "GatedServer.h"
 #include "Kelbo.h"
 #include "Log.h"
 #include "OptionDefaults.h"
@@ -216,11 +217,14 @@ void TWebServer::Start(int Port, const std::string& Address) {
   };
   if (Port < 0 || Port > 65535) return fail("invalid port " + std::to_string(Port));
 
-  auto server = std::make_unique<httplib::Server>();
-  server->new_task_queue = [] { return new TBoundedPool(kMaxConnections); };
-  // One request per connection: no idle connection holds a pool thread, so
-  // the limit counts requests and a stop does not wait for idle peers.
-  server->set_keep_alive_max_count(1);
+  std::unique_ptr<TGatedServer> server;
+  try {
+    server = std::make_unique<TGatedServer>(kMaxConnections, kMaxRequestBytes);
+  } catch (const std::system_error& e) {
+    return fail(std::string("no server threads: ") + e.what());
+  }
+  // A request (header and body) must be in within this time after its
+  // connection was accepted; each write of the answer may wait as long.
   server->set_read_timeout(5);
   server->set_write_timeout(5);
   server->set_tcp_nodelay(true);
@@ -261,6 +265,7 @@ void TWebServer::Start(int Port, const std::string& Address) {
     return fail("cannot listen on " + Address + ":" + std::to_string(Port) + ": " +
                 (error ? std::system_category().message(error) : std::string("bind failed")));
   }
+  server->WidenBacklog();
   FServer = std::move(server);
   try {
     FThread = std::thread([s = FServer.get()] { s->listen_after_bind(); });
@@ -283,11 +288,15 @@ TWebServer::~TWebServer() {
   FCore->Wake.notify_all();
   if (FServer) FServer->stop();
   if (FThread.joinable()) FThread.join();
+  // Closes the connections still sending their request and answers the
+  // requests taken (503: the core is stopping).
+  FServer.reset();
 }
 
 void TWebServer::SetWaitMs(int Ms) { FCore->WaitMs = Ms > 0 ? Ms : 1; }
 int TWebServer::WaitMs() const { return FCore->WaitMs; }
 int TWebServer::Waiting() const { return FCore->Waiting; }
+size_t TWebServer::Arriving() const { return FServer ? FServer->Waiting() : 0; }
 
 void TWebServer::SetBouquetReload(std::function<void(TBoxWindow&)> Reload) {
   FCore->Reload = std::move(Reload);

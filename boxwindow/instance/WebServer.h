@@ -16,9 +16,12 @@
 // (HEAD answers 405). Every box, bouquet and channel index a peer sends is
 // checked against its list ("error" outside it).
 //
-// Threads. cpp-httplib accepts on the server thread and serves each
-// connection (one request each: no keep-alive, so a stop never waits for an
-// idle connection) on one of 16 pool threads. A pool thread touches nothing
+// Threads. cpp-httplib accepts on the server thread; a connection then waits
+// without a thread of its own until its request header is in, and is
+// closed when that takes more than 5 s, so peers that connect and send
+// slowly or nothing hold no place. A complete request is served (one per
+// connection: no keep-alive, so a stop never waits for an idle connection)
+// on one of 16 pool threads (GatedServer.h). A pool thread touches nothing
 // of the program: it hands the parsed request to the GUI thread (a queued
 // call on the application object) and waits for the answer at most WaitMs.
 // Authentication, dispatch and every command run on the GUI thread, where the
@@ -31,7 +34,10 @@
 //
 // Limits. A request larger than 64 KiB (target, headers and body) is refused
 // with 413 (cpp-httplib refuses a target over 8 KiB with 414 itself); while
-// 16 connections are being served, a further one is answered 503 and closed.
+// 16 requests are being served, a further one is answered 503 and closed.
+// Refused requests are not logged one by one: each kind (401, 404, 503, a
+// malformed request, a header that did not come in time) gets at most one
+// line per 10 s with its count (RefusalLog.h).
 //
 // Authentication. With UseAuth, every request needs Basic credentials whose
 // user is exactly the setting server_user and whose password is the setting
@@ -46,15 +52,14 @@
 // The main form (FrmLumivo) is the window the commands act on.
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
 class TBoxWindow;
+class TGatedServer;
 
 class TWebServer {
  public:
@@ -85,6 +90,8 @@ class TWebServer {
   int WaitMs() const;
   // Requests handed to the GUI thread and not yet answered (diagnostics).
   int Waiting() const;
+  // Connections whose request header has not arrived yet (diagnostics).
+  size_t Arriving() const;
 
   // "/object?kelbo" in server mode, when the box shows another channel than
   // the window's current one: reloads the window's box's bouquets before the
@@ -98,7 +105,7 @@ class TWebServer {
   void Start(int Port, const std::string& Address);
 
   std::shared_ptr<TCore> FCore;
-  std::unique_ptr<httplib::Server> FServer;
+  std::unique_ptr<TGatedServer> FServer;
   std::thread FThread;
   int FPort = 0;
 };

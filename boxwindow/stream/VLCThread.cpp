@@ -90,6 +90,11 @@ bool TVLCThread::Start(bool ServerMode) {
 
 void TVLCThread::RequestStop() { FStop = true; }
 
+void TVLCThread::SetLostLineInterval(std::chrono::milliseconds Interval) {
+  FLostBuffers.SetInterval(Interval);
+  FLostPictures.SetInterval(Interval);
+}
+
 bool TVLCThread::Join() {
   if (FRunning) return false;
   if (FThread.joinable()) FThread.join();
@@ -129,7 +134,8 @@ void TVLCThread::Execute() {
   LowerPriority();
   pthread_setname_np(pthread_self(), "lumivo-vlcstat");
   try {
-    FLastLostBuffers = FLastLostPictures = 0;
+    FLostBuffers.Reset();
+    FLostPictures.Reset();
     FPlayedInFullscreen = false;
     FLastFullscreen = -1;
     {
@@ -141,8 +147,10 @@ void TVLCThread::Execute() {
     }
     while (!ShouldEnd()) {
       if (const int idle = IdleReason(); idle != irNone) {
-        if (idle == irSessionStarting || idle == irSwitchBusy)
-          FLastLostBuffers = FLastLostPictures = 0;
+        if (idle == irSessionStarting || idle == irSwitchBusy) {
+          FLostBuffers.Reset();
+          FLostPictures.Reset();
+        }
         // A switch shows the black cover again: once vlc_play plays after
         // it, the cover goes again.
         FPlayedInFullscreen = false;
@@ -265,18 +273,14 @@ void TVLCThread::LogLostCounts() {
   LockedPass(lcVLC, [this](TVLC& vlc, std::vector<std::string>& lines) {
     // The counts logged are those of the instance whose figures are kept.
     TLibVLC* source = FServerMode && vlc.VlcProvide ? vlc.VlcProvide.get() : vlc.VlcPlay.get();
-    TVLCStats now;
-    CopyStats(vlc.Stats, now);
-    if (source && (now.i_lost_abuffers != FLastLostBuffers ||
-                   now.i_lost_pictures != FLastLostPictures))
-      source->GetStats(now);  // left as it was without a player
-    if (vlc.Stats.i_lost_abuffers != FLastLostBuffers) {
-      FLastLostBuffers = vlc.Stats.i_lost_abuffers;
-      lines.push_back("lostbuffers: " + IntText(now.i_lost_abuffers));
-    }
-    if (vlc.Stats.i_lost_pictures != FLastLostPictures) {
-      FLastLostPictures = vlc.Stats.i_lost_pictures;
-      lines.push_back("lostpictures: " + IntText(now.i_lost_pictures));
-    }
+    const auto now = TRepeatedLine::Clock::now();
+    const bool buffers = FLostBuffers.Due(vlc.Stats.i_lost_abuffers, now);
+    const bool pictures = FLostPictures.Due(vlc.Stats.i_lost_pictures, now);
+    TVLCStats fresh;
+    CopyStats(vlc.Stats, fresh);
+    // Left as it was without a player.
+    if (source && (buffers || pictures)) source->GetStats(fresh);
+    if (buffers) lines.push_back("lostbuffers: " + IntText(fresh.i_lost_abuffers));
+    if (pictures) lines.push_back("lostpictures: " + IntText(fresh.i_lost_pictures));
   });
 }

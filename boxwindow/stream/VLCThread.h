@@ -3,7 +3,10 @@
 // copies the statistics of the window's playing instance ("vlc_play"; in
 // server mode "vlc_provide" after it) into Box->VLC->Stats, where the status
 // bar and the info OSD read them, and logs the lost audio buffers and
-// pictures when their counts change. It idles while the options dialog holds
+// pictures when their counts change, each at most once per
+// LostLineInterval (without a sound device the count grows every round):
+// a change sooner than that is logged when the interval has passed, with
+// the count then. It idles while the options dialog holds
 // the box (PauseEPG) and while SessionStarting, SwitchBusy, RecordTimerBusy
 // or Starting is set.
 //
@@ -27,10 +30,12 @@
 // StopVLCThread raises that flag as well, for the waits that end on it.)
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
 #include "Log.h"
+#include "RepeatedLine.h"
 
 class TBoxWindow;
 class TLibVLC;
@@ -68,6 +73,10 @@ class TVLCThread {
   // The round's period and the idle step.
   static constexpr int kPeriodMs = 200;
   static constexpr int kIdleStepMs = 10;
+  // The shortest time between two lines of one lost count; tests shorten
+  // it. Set it while the thread does not run.
+  static constexpr std::chrono::seconds kLostLineInterval{10};
+  void SetLostLineInterval(std::chrono::milliseconds Interval);
 
  private:
   void Execute();
@@ -101,7 +110,7 @@ class TVLCThread {
   bool FServerMode = false;  // set before the body starts, read by it
 
   // --- The body's own state (only the worker touches it during a run).
-  int32_t FLastLostBuffers = 0, FLastLostPictures = 0;
+  TRepeatedLine FLostBuffers{kLostLineInterval}, FLostPictures{kLostLineInterval};
   bool FPlayedInFullscreen = false;  // vlc_play played in full screen last round
   int FLastFullscreen = -1;          // FullscreenActive last seen; -1 not yet
 

@@ -37,6 +37,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using vlctest::WaitFor;
 
 bool Contains(const std::string& Text, const std::string& Part) {
@@ -277,6 +278,7 @@ TEST_F(VLCThreadTest, LostCountsAreLoggedWhenTheyChange) {
   TVLCStats lost;
   lost.i_lost_abuffers = 3;
   lost.i_lost_pictures = 2;
+  Thread().SetLostLineInterval(3s);
   Window->StartVLCThread();
   ASSERT_NO_FATAL_FAILURE(WaitRounds(1));
   Store(lost);
@@ -299,17 +301,56 @@ TEST_F(VLCThreadTest, LostCountsAreLoggedWhenTheyChange) {
     EXPECT_EQ(CountOf(log, "lostpictures: 2\r\n"), c.ResetsLostCounts ? 1u : 0u) << log;
   }
 
+  // A change soon after the last line waits for the interval's end, and is
+  // then logged with the count of that moment. A zap's reset logged both
+  // counts just now.
+  SwitchBusy = true;
+  ASSERT_NO_FATAL_FAILURE(WaitIdle(2));
+  SwitchBusy = false;
+  ASSERT_NO_FATAL_FAILURE(WaitRounds(1));
+  ASSERT_TRUE(Contains(Logged(), "lostbuffers: 3\r\n"));
   lost.i_lost_abuffers = 4;
   Store(lost);
   ASSERT_NO_FATAL_FAILURE(WaitRounds(2));
-  log = Logged();
-  EXPECT_EQ(CountOf(log, "lostbuffers: 4\r\n"), 1u) << log;
+  EXPECT_FALSE(Contains(Logged(), "lost")) << "held back";
+  lost.i_lost_abuffers = 5;
+  Store(lost);
+  log.clear();
+  EXPECT_TRUE(WaitFor([&] { return Contains(log += Logged(), "lostbuffers: 5\r\n"); }, 20000))
+      << log;
+  EXPECT_FALSE(Contains(log, "lostbuffers: 4")) << log;
   EXPECT_FALSE(Contains(log, "lostpictures")) << log;
 
   // The stop zeroes both counts.
   Window->StopVLCThread();
   EXPECT_EQ(Stored().i_lost_abuffers, 0);
   EXPECT_EQ(Stored().i_lost_pictures, 0);
+}
+
+// Without a sound device the lost buffers grow every round: the log gets
+// one line per interval, and the last one carries the final count.
+TEST_F(VLCThreadTest, ACountThatGrowsEveryRoundIsLoggedOncePerInterval) {
+  constexpr auto kInterval = 1s;
+  Thread().SetLostLineInterval(kInterval);
+  Window->StartVLCThread();
+  ASSERT_NO_FATAL_FAILURE(WaitRounds(1));
+  TVLCStats lost;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 3 * kInterval) {
+    ++lost.i_lost_abuffers;
+    Store(lost);
+    ASSERT_NO_FATAL_FAILURE(WaitRounds(1));
+  }
+  const std::string last = "lostbuffers: " + std::to_string(lost.i_lost_abuffers) + "\r\n";
+  std::string log;
+  ASSERT_TRUE(WaitFor([&] { return Contains(log += Logged(), last); }, 20000)) << log;
+  const auto took = std::chrono::steady_clock::now() - start;
+  const size_t lines = CountOf(log, "lostbuffers: ");
+  EXPECT_GE(lost.i_lost_abuffers, 10) << "the count grew every round";
+  EXPECT_GE(lines, 2u) << log;
+  // One at the first change, then one per interval at most.
+  EXPECT_LE(lines, 1 + static_cast<size_t>(took / kInterval)) << log;
+  EXPECT_LT(lines, static_cast<size_t>(lost.i_lost_abuffers)) << log;
 }
 
 TEST_F(VLCThreadTest, StopEndsTheThreadAndItStartsAgain) {

@@ -14,6 +14,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -46,6 +49,7 @@
 #include "LibVLCFixture.h"
 #include "QtAppFixture.h"
 #include "TestSupport.h"
+#include "WaitFor.h"
 #include "WebServer.h"
 
 namespace {
@@ -685,28 +689,147 @@ TEST_F(WebServerTest, HostileRequestsAreRefused) {
   }
   EXPECT_FALSE(Boxes[1]->UseUDP);
 
-  // Sixteen connections that never finish their request hold the pool; the
-  // seventeenth is refused, and once they go the server serves again.
-  std::vector<int> held;
-  for (int i = 0; i < 16; ++i) {
-    const int fd = Connect(port);
-    ASSERT_GE(fd, 0);
-    const std::string partial = "GET /info?test HTTP/1.1\r\nHost: x\r\n";
-    ASSERT_EQ(send(fd, partial.data(), partial.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(partial.size()));
-    held.push_back(fd);
-  }
-  const std::string refused =
-      Pumped([&] { return Exchange(port, "GET /info?test HTTP/1.1\r\nHost: x\r\n\r\n"); });
+  // Sixteen requests waiting for the GUI thread (this thread does not pump)
+  // hold the pool; the seventeenth is refused, and once they are answered
+  // the server serves again.
+  Server->SetWaitMs(60000);
+  const std::string request = "GET /info?test HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<std::future<std::string>> held;
+  for (int i = 0; i < 16; ++i)
+    held.push_back(std::async(std::launch::async, [&] { return Exchange(port, request); }));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Server->Waiting() == 16; }));
+  const std::string refused = Exchange(port, request);
   EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
-  for (int fd : held) close(fd);
-  TRaw again;
-  for (int i = 0; i < 200 && again.Status != 200; ++i) {
-    again = Raw("/info?test");
-    if (again.Status != 200) std::this_thread::sleep_for(20ms);
+  for (auto& answer : held) {
+    const std::string text = Pumped([&] { return answer.get(); });
+    EXPECT_EQ(text.substr(0, 12), "HTTP/1.1 200") << text;
   }
+  const TRaw again = Raw("/info?test");
   EXPECT_EQ(again.Status, 200);
   EXPECT_EQ(again.Body, "ok");
+}
+
+// 81 peers that connect and then send nothing, or their header a byte at a
+// time, slower than the server allows, take no place of the pool: another
+// peer is answered meanwhile. They are closed unanswered once their time
+// is up, and the log sums them up in one line.
+TEST_F(WebServerTest, SlowAndIdleConnectionsHoldNoPlace) {
+  StartServer();
+  const int port = Port();
+  constexpr size_t kSlow = 81;
+  std::vector<int> slow;
+  for (size_t i = 0; i < kSlow; ++i) {
+    const int fd = Connect(port);
+    ASSERT_GE(fd, 0);
+    slow.push_back(fd);
+  }
+  // A byte every 100 ms to every other one: the header's 140 bytes would
+  // take 14 s.
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    const std::string header =
+        "GET /info?test HTTP/1.1\r\nHost: slow\r\nX-Fill: " + std::string(100, 'a') + "\r\n\r\n";
+    for (size_t at = 0; at < header.size() && !stop; ++at) {
+      for (size_t i = 0; i < slow.size(); i += 2)
+        (void)!send(slow[i], &header[at], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  EXPECT_TRUE(testsupport::WaitFor([&] { return Server->Arriving() == kSlow; }))
+      << Server->Arriving();
+  Logged();
+
+  // The peer's requests, raw and through the client window.
+  for (int i = 0; i < 3; ++i) {
+    const TRaw raw = Raw("/info?test");
+    EXPECT_EQ(raw.Status, 200);
+    EXPECT_EQ(raw.Body, "ok");
+  }
+  EXPECT_EQ(Info("test"), "ok");
+  EXPECT_EQ(Server->Arriving(), kSlow) << "the slow ones were still there";
+
+  // Each slow one ends without an answer (Connect's sockets give up reading
+  // after 10 s, long after the server's 5 s).
+  for (int fd : slow) {
+    char buffer[64];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    EXPECT_TRUE(n == 0 || (n < 0 && errno == ECONNRESET)) << n << " " << errno;
+    close(fd);
+  }
+  stop = true;
+  trickle.join();
+  EXPECT_EQ(Server->Arriving(), 0u);
+
+  // A connection is served once: the answer says so and the server closes it.
+  const int fd = Connect(port);
+  ASSERT_GE(fd, 0);
+  const std::string keepAlive =
+      "GET /info?test HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n";
+  ASSERT_EQ(send(fd, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL), ssize_t(keepAlive.size()));
+  std::string answer;
+  ssize_t n = 0;
+  char buffer[4096];
+  Pumped([&] {
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, size_t(n));
+    return 0;
+  });
+  close(fd);
+  EXPECT_EQ(n, 0) << "closed by the server";
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << answer;
+  EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << answer;
+
+  Server.reset();
+  const std::string log = Logged();
+  EXPECT_NE(log.find("refused 81 requests within "), std::string::npos) << log;
+  EXPECT_NE(log.find(" s: no complete header in time, closed (last from 127.0.0.1)\r\n"),
+            std::string::npos)
+      << log;
+}
+
+// A flood of refused requests of three kinds: each kind adds a line per
+// 10 s with its count, however many requests there were.
+TEST_F(WebServerTest, AFloodOfRefusedRequestsAddsAFewLines) {
+  Opt->server_user = "peer";
+  Opt->server_pass = "pw";
+  StartServer(true);
+  const int port = Port();
+  const std::string auth = "Authorization: " + BasicHeader("peer", "pw") + "\r\n";
+  struct Kind {
+    const char* text;
+    std::string request;
+    const char* status;
+  } const kKinds[] = {
+      {"401 unauthorized", "GET /info?test HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 401"},
+      {"404 not found", "GET /nothing HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n", "HTTP/1.1 404"},
+      {"400 bad request", "hello\r\n\r\n", "HTTP/1.1 400"},
+  };
+  constexpr int kEach = 150;
+  Logged();
+  const auto start = std::chrono::steady_clock::now();
+  Pumped([&] {
+    for (int i = 0; i < kEach; ++i)
+      for (const Kind& k : kKinds) {
+        const std::string answer = Exchange(port, k.request);
+        EXPECT_EQ(answer.substr(0, 12), k.status) << k.text;
+      }
+    return 0;
+  });
+  Server.reset();  // logs what is still open
+  const long long periods = 1 + (std::chrono::steady_clock::now() - start) / 10s;
+  const std::string log = Logged();
+  EXPECT_LE(static_cast<long long>(std::count(log.begin(), log.end(), '\n')),
+            static_cast<long long>(std::size(kKinds)) * periods)
+      << log;
+  const std::regex line(
+      R"(refused (\d+) requests? within \d+ s: ([^(\r]+) \(last from 127\.0\.0\.1\)\r\n)");
+  for (const Kind& k : kKinds) {
+    SCOPED_TRACE(k.text);
+    int counted = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+         ++it)
+      if ((*it)[2] == k.text) counted += std::stoi((*it)[1]);
+    EXPECT_EQ(counted, kEach) << log;
+  }
 }
 
 TEST_F(WebServerTest, WhileStartingOnlyThePageIsServed) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -114,41 +116,85 @@ TEST_F(LogTest, LinesOfManyThreadsNeverMix) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t] {
-      std::string text = "thread " + std::to_string(t) + " " + std::string(200, char('a' + t));
+      // 8 x 300 lines of about 190 bytes: all of them stay under the cap.
+      std::string text = "thread " + std::to_string(t) + " " + std::string(150, char('a' + t));
       for (int i = 0; i < kLines; ++i) Log(i % 2 ? lcEPG : lcFunc, text);
     });
   for (auto& th : threads) th.join();
   std::istringstream in(Contents());
   std::string line;
   int count = 0;
-  const std::regex one(R"(^\d\d:\d\d:\d\d:\d\d\d, (FUNC  |EPG   ), thread (\d) ([a-h]{200})\r$)");
+  const std::regex one(R"(^\d\d:\d\d:\d\d:\d\d\d, (FUNC  |EPG   ), thread (\d) ([a-h]{150})\r$)");
   while (std::getline(in, line)) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, one)) << line;
-    EXPECT_EQ(m[3].str(), std::string(200, char('a' + std::stoi(m[2].str()))));
+    EXPECT_EQ(m[3].str(), std::string(150, char('a' + std::stoi(m[2].str()))));
     ++count;
   }
   EXPECT_EQ(count, kThreads * kLines);
 }
 
 TEST(LogOpen, ALongFileIsEmptiedAtStartAndAShortOneKept) {
+  // The size at opening, then after one more line ("next" + CR LF): a line
+  // that would pass the cap empties the file first.
   struct Case {
     size_t size;
-    bool emptied;
-  } const kCases[] = {{500000, false}, {500001, true}, {0, false}};
+    size_t opened, written;
+  } const kCases[] = {
+      {500000, 500000, 6},
+      {499994, 499994, 500000},
+      {499995, 499995, 6},
+      {500001, 0, 6},
+      {0, 0, 6},
+  };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.size);
     TempFolder folder;
     std::string path = folder.File("Lumivo.log");
     { std::ofstream(path, std::ios::binary) << std::string(c.size, 'x'); }
     ASSERT_TRUE(OpenLog(path));
+    EXPECT_EQ(std::filesystem::file_size(path), c.opened);
     LogSwitches.SettingsReady = true;
     Log(lcRaw, "next");
     LogSwitches.SettingsReady = false;
     CloseLog();
-    size_t expected = (c.emptied ? 0 : c.size) + 6;
-    EXPECT_EQ(std::filesystem::file_size(path), expected);
+    EXPECT_EQ(std::filesystem::file_size(path), c.written);
   }
+}
+
+// A long run: the file never passes the cap; the line that would have
+// passed it starts the emptied file, and the lines after it follow.
+TEST_F(LogTest, ALogThatReachesItsCapWhileRunningIsEmptiedAndGoesOn) {
+  const std::string filler(1000, 'f');
+  size_t lines = 0;
+  uintmax_t largest = 0, full = 0;
+  for (; lines < 2000; ++lines) {
+    const uintmax_t before = std::filesystem::file_size(LogFile());
+    Log(lcFunc, std::to_string(lines) + " " + filler);
+    const uintmax_t after = std::filesystem::file_size(LogFile());
+    largest = std::max(largest, after);
+    if (after < before) {  // emptied
+      full = before;
+      break;
+    }
+  }
+  ASSERT_LT(lines, 2000u) << "never emptied";
+  EXPECT_LE(largest, 500000u);
+  EXPECT_GT(full, 500000u - 1100) << "emptied only when the next line did not fit";
+  Log(lcFunc, "after");
+  const std::string first = ", FUNC  , " + std::to_string(lines) + " " + filler + "\r\n";
+  const std::string second = ", FUNC  , after\r\n";
+  const std::string text = Contents();
+  ASSERT_EQ(text.size(), 12 + first.size() + 12 + second.size()) << text.substr(0, 100);
+  EXPECT_EQ(text.substr(12, first.size()), first);
+  EXPECT_EQ(text.substr(12 + first.size() + 12), second);
+
+  // Opened again, the file's own length counts towards the cap.
+  CloseLog();
+  { std::ofstream(LogFile(), std::ios::binary | std::ios::trunc) << std::string(499990, 'x'); }
+  ASSERT_TRUE(OpenLog(LogFile()));
+  Log(lcRaw, "1234567890");
+  EXPECT_EQ(std::filesystem::file_size(LogFile()), 12u);
 }
 
 TEST(LogOpen, AMissingFileIsCreatedAndAnUnwritablePlaceFails) {
