@@ -27,6 +27,7 @@
 #include "HttpClient.h"
 #include "Host.h"
 #include "Kelbo.h"
+#include "LibVLC.h"
 #include "Log.h"
 #include "Options.h"
 #include "OptionsSections.h"
@@ -80,12 +81,7 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   opt.Recording.FirstBlock = true;
   opt.Recording.Playlist.clear();
 
-  // Later: with rememberstate the splash goes over the remembered window,
-  // kept inside the remembered monitor; until then it is centred.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->availableGeometry();
-    FrmSplash->move(area.center() - QPoint(TFrmSplash::kWidth / 2, TFrmSplash::kHeight / 2));
-  }
+  PlaceSplash();
   if (StartBoxIndex != -1) opt.kelbo_index = StartBoxIndex;
   IsMainWindow = true;
   SleepTimer = new QTimer(this);
@@ -95,6 +91,46 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   CreateTimerRecord();
   FSettings.TakeWindowState = [this](TOptions&) { TakeWindowState(); };
   // Later: the caption-bar button (show_sysbutton).
+}
+
+QPoint RememberedSplashPlace(const QRect& Window, const QRect& Monitor, const QSize& Splash) {
+  const QPoint centre(Window.x() + Window.width() / 2, Window.y() + Window.height() / 2);
+  int x = centre.x() - Splash.width() / 2, y = centre.y() - Splash.height() / 2;
+  if (x + Splash.width() > Monitor.x() + Monitor.width()) x = Monitor.x() + Monitor.width() - Splash.width();
+  if (x < Monitor.x()) x = Monitor.x();
+  if (y + Splash.height() > Monitor.y() + Monitor.height())
+    y = Monitor.y() + Monitor.height() - Splash.height();
+  if (y < Monitor.y()) y = Monitor.y();
+  return {x, y};
+}
+
+void TFrmLumivo::PlaceSplash() {
+  const TOptions& opt = FSettings.Opt();
+  const QSize splash(TFrmSplash::kWidth, TFrmSplash::kHeight);
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  const auto centreOnScreen = [&] {
+    if (primary)
+      FrmSplash->move(primary->availableGeometry().center() -
+                      QPoint(splash.width() / 2, splash.height() / 2));
+  };
+  if (!opt.rememberstate || !primary) {
+    centreOnScreen();
+    return;
+  }
+  // A monitor that is gone counts as the first, at the origin.
+  QRect monitor(QPoint(0, 0), primary->geometry().size());
+  if (opt.monitor >= 0 && opt.monitor < screens.size())
+    monitor = screens.at(opt.monitor)->geometry();
+  const QPoint place = RememberedSplashPlace(QRect(opt.left, opt.top, opt.width, opt.height),
+                                             monitor, splash);
+  FrmSplash->move(place);
+  if (place == QPoint(0, 0) && opt.width == 0) {
+    // Nothing remembered: the first window size, centred, with the splash.
+    SetVideoSize(640, 360);
+    move(primary->availableGeometry().center() - rect().center());
+    centreOnScreen();
+  }
 }
 
 TFrmLumivo::~TFrmLumivo() {
@@ -146,7 +182,17 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     FrmOptions->Hooks.ChosenServer = [this]() -> const TServerItem* {
       return CurrentServer().get();
     };
-    // Later: the picture adjustment of the playing player and the menus.
+    // The picture sliders and their reset act on the current box's playing
+    // player.
+    FrmOptions->Hooks.SetAdjust = [this](int Hue, double Contrast, double Brightness,
+                                         double Saturation, double Gamma) {
+      if (TLibVLC* play = PlayingPlayer())
+        play->SetAdjust(Hue, Contrast, Brightness, Saturation, Gamma);
+    };
+    FrmOptions->Hooks.ResetAdjust = [this] {
+      if (TLibVLC* play = PlayingPlayer()) play->ResetAdjust();
+    };
+    // Later: the menus (RebuildMenus).
   }
   InitBoxInterfaces();
   FrmOptions->SetPageVisible(FrmOptions->TabStreams, false);
@@ -178,6 +224,11 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
   // runs, after the first show.
   QTimer::singleShot(0, this, [this] { FormActivateMain(); });
   return answer;
+}
+
+TLibVLC* TFrmLumivo::PlayingPlayer() const {
+  const TKelbo* box = CurrentBox();
+  return box && box->VLC ? box->VLC->VlcPlay.get() : nullptr;
 }
 
 void TFrmLumivo::OpenLog() {

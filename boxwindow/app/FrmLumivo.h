@@ -13,6 +13,9 @@
 // socket. Not here yet, each with its marked place in the .cpp: the menus,
 // the tray icon, the caption-bar button, the keyboard and mouse hook.
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <string>
 
 #include "BoxWindow.h"
@@ -22,6 +25,7 @@ class QResizeEvent;
 class QShowEvent;
 class QTimer;
 class TKelbo;
+class TLibVLC;
 class TSettings;
 
 class TFrmLumivo : public TBoxWindow {
@@ -99,6 +103,12 @@ class TFrmLumivo : public TBoxWindow {
   void FormActivateMain();
   // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
   void TakeWindowState();
+  // The current box's playing player (vlc_play); null without one.
+  TLibVLC* PlayingPlayer() const;
+  // The splash's place at creation: with rememberstate over the remembered
+  // window (RememberedSplashPlace); otherwise, and when nothing is
+  // remembered, centred on the screen.
+  void PlaceSplash();
   // TimerEPG's next tick in a millisecond (the title and the programme are
   // read at once), then every two seconds.
   void StartTimerEPGSoon();
@@ -114,6 +124,11 @@ class TFrmLumivo : public TBoxWindow {
 
   TSettings& FSettings;
 };
+
+// The splash's top-left with rememberstate: centred on the remembered window
+// rectangle, then moved inside Monitor (its right and bottom edges first,
+// then its left and top).
+QPoint RememberedSplashPlace(const QRect& Window, const QRect& Monitor, const QSize& Splash);
 
 // The main form; null before the program made it and after it is destroyed.
 extern TFrmLumivo* FrmLumivo;

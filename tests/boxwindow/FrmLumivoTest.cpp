@@ -18,7 +18,9 @@
 #include <vector>
 
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -37,6 +39,7 @@
 #include "Paths.h"
 #include "../core/RecordingPower.h"
 #include "Power.h"
+#include "LibVLC.h"
 #include "LibVLCFixture.h"
 #include "QtAppFixture.h"
 #include "Settings.h"
@@ -272,7 +275,9 @@ TEST_F(FrmLumivoTest, AStartedBoxGetsItsFarewell) {
     ASSERT_EQ(box->ip, simSettings.Address);
     // Whatever the session start reached: the box counts as started, bound
     // to its plug-in, locked and in SPTS mode.
-    if (!box->BoundInterface) ASSERT_TRUE(box->BindInterface(nullptr));
+    if (!box->BoundInterface) {
+      ASSERT_TRUE(box->BindInterface(nullptr));
+    }
     box->NotStarted = false;
     ASSERT_TRUE(box->BoundInterface->SetRCLock(box->Index));
     ASSERT_TRUE(box->BoundInterface->SetSPTSMode(box->Index, true));
@@ -286,6 +291,55 @@ TEST_F(FrmLumivoTest, AStartedBoxGetsItsFarewell) {
               c.Message ? 1 : 0);
     EXPECT_EQ(state.Spts, !c.SptsOff);
     EndRun();
+  }
+}
+
+// The options dialog's picture sliders and their reset reach the chosen
+// box's playing player.
+TEST_F(FrmLumivoTest, PictureSlidersReachThePlayingPlayer) {
+  Start(pmLive);
+  TKelbo* box = Form->ChosenBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(Form->VLC_Init(box->VLC->VlcPlay, "vlc_play", nullptr));
+  TLibVLC& play = *box->VLC->VlcPlay;
+  ASSERT_TRUE(play.PlayMedia("file://" + vlctest::Media().Clip.string(), {}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return play.IsPlaying(); }, 20000));
+
+  FrmOptions->TrbAdjustBrightness->setValue(15);
+  FrmOptions->TrbAdjustColor->setValue(5);
+  TLibVLC::TAdjust a = play.GetAdjust();
+  EXPECT_FLOAT_EQ(a.Brightness, 1.5f);
+  EXPECT_FLOAT_EQ(a.Hue, 90.0f);
+  EXPECT_FLOAT_EQ(a.Contrast, Options->contrast * 0.1f);
+
+  FrmOptions->BtnReset->click();
+  a = play.GetAdjust();
+  EXPECT_EQ(Options->brightness, 10);
+  EXPECT_FLOAT_EQ(a.Brightness, 1.0f);
+  EXPECT_FLOAT_EQ(a.Hue, 0.0f);
+  Form->close();
+  EndRun();
+}
+
+// With rememberstate the splash stands over the remembered window, kept
+// inside the remembered monitor.
+TEST(RememberedSplashPlace, OverTheWindowInsideTheMonitor) {
+  const QSize splash(200, 100);
+  const QRect first(0, 0, 1280, 720), second(1280, 0, 1920, 1080);
+  struct Case {
+    const char* Name;
+    QRect Window, Monitor;
+    QPoint Place;
+  } const kCases[] = {
+      {"centred on the window", {100, 100, 640, 360}, first, {320, 230}},
+      {"past the right edge", {1000, 600, 640, 360}, first, {1080, 620}},
+      {"past the left and top edges", {-500, -400, 200, 100}, first, {0, 0}},
+      {"on the second monitor", {1300, 10, 100, 50}, second, {1280, 0}},
+      {"nothing remembered", {0, 0, 0, 0}, first, {0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(RememberedSplashPlace(c.Window, c.Monitor, splash), c.Place);
   }
 }
 
