@@ -40,6 +40,7 @@
 #include "UDP.h"
 #include "WebServer.h"
 #include "VLC.h"
+#include "WidgetHelpers.h"
 #include "WindowHandler.h"
 
 TFrmLumivo* FrmLumivo = nullptr;
@@ -65,7 +66,8 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   AspectRatioIndex = 0;
   CaptionShown = true;
   ::Starting = true;
-  // Later: the control bar's logo, the tray icon and the antialiased fonts.
+  SetAntialiasedFonts(this);
+  // Later: the control bar's logo and the tray icon.
 
   if (!FrmSplash) FrmSplash = new TFrmSplash(this);
   FrmSplash->LblVersion->setText(

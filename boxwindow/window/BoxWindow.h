@@ -13,7 +13,8 @@
 // operations, the state it shows and the signals of every change.
 //
 // Not here yet, each with its place below: the menus (menu bar, right-click
-// and tray menus), the control bar, the tray icon and the timers. Until the
+// and tray menus, with the delayed popup's timer), the control bar, the tray
+// icon and the input's key-repeat block timer. Until the
 // menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
 // on top" and "video only" items.
 
@@ -351,8 +352,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // --- Components
   TBoxVideo* BoxVideo = nullptr;
   TBoxStatus* BoxStatus = nullptr;
-  // Later: BoxMenu (menu bar, right-click and tray menus), BoxControl (the
-  // control bar under the video), Tray, and the timers.
+  // Later: BoxMenu (menu bar, right-click and tray menus) with TimerPopUp,
+  // BoxControl (the control bar under the video), Tray, and
+  // TimerInputBlockKey with the input.
 
   // --- Fields
   bool IsMainWindow = false;
@@ -378,9 +380,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
 
  protected:
   bool event(QEvent* Event) override;
-  // FormClose: the stream stops and the window's box leaves the window
-  // registry. (Stopping the timers and the statistics thread joins with
-  // them.)
+  // FormClose: TimerEPG and TimerTime stop, the statistics thread ends, the
+  // stream stops and the window's box leaves the window registry.
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
 

@@ -12,7 +12,7 @@
 // Not here yet, each marked where it belongs: the menus (bouquet, sub-channel,
 // stream, audio and Control menus, their ticks), the control bar (the channel
 // combo, its volume and play state), the info and channel-list OSDs' own
-// operations, the options dialog's combos, and recording.
+// operations, and the options dialog's combos.
 //
 // The parts: this file holds the zap; ZapStreamInfo.cpp the stream
 // information and the live address; KelboMode.cpp the box's TV or radio

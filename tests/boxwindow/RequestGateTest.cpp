@@ -105,9 +105,15 @@ TEST(RequestGate, ACompleteHeaderGoesOnAndAnIncompleteOneWaits) {
       std::this_thread::sleep_for(20ms);
     }
     if (c.closeAfter) shutdown(pair.Peer, SHUT_WR);
-    if (c.handedOn || c.closeAfter) {
-      ASSERT_TRUE(testsupport::WaitFor([&] { return gate.Waiting() == 0; }));
+    // The gate's own thread takes the connection up: wait for what it does
+    // with it, not for its count, which starts at 0 before it looks.
+    if (c.handedOn) {
+      ASSERT_TRUE(testsupport::WaitFor(
+          [&] { return !seen.Read([&] { return seen.HandedOn; }).empty(); }));
+    } else if (c.closeAfter) {
+      ASSERT_TRUE(testsupport::WaitFor([&] { return pair.Closed(); }));
     } else {
+      ASSERT_TRUE(testsupport::WaitFor([&] { return gate.Waiting() == 1; }));
       std::this_thread::sleep_for(100ms);
       EXPECT_EQ(gate.Waiting(), 1u);
     }
