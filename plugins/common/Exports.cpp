@@ -106,7 +106,7 @@ LUMIVO_API uint8_t Init(TGetBoxDataFn GetBoxData, TWriteLogFn WriteLog, TAddBouq
   h.AddProgram = AddProgram;
   h.TelnetSend = TelnetSend;
   h.FreeText = FreeText;
-  return kTrue;
+  return ToBool(PreparePluginHost());
 }
 
 LUMIVO_API uint8_t InitHttp(THttpGetTextFn HttpGetText, THttpGetBinaryFn HttpGetBinary,

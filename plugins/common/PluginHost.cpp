@@ -1,7 +1,8 @@
 #include "PluginHost.h"
 
-#include <atomic>
-#include <cstdint>
+#include <pthread.h>
+
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -10,38 +11,45 @@
 
 namespace {
 
-// The sets of threads that have ended, for the next thread to take, and the
-// generation a set belongs to: Close starts a new one, so that no set made
-// with the callbacks (and expression handles) of an earlier Init is used.
-struct TSpareSets {
+// Every set the plug-in has made, the ones free for the next thread, and the
+// thread-specific key that ties a set to its thread. The key (not a C++
+// thread_local, whose destructor would keep the library loaded while the
+// thread lives) is deleted at Close, and at the latest when the library goes,
+// so that no thread's end calls into an unloaded library.
+struct TRegistry {
   std::mutex Lock;
-  std::atomic<uint64_t> Generation{1};
-  std::vector<std::unique_ptr<TPluginObjects>> Sets;  // under Lock
-};
+  std::vector<std::unique_ptr<TPluginObjects>> All;  // under Lock
+  std::vector<TPluginObjects*> Spare;                // under Lock
+  // Made by Init, deleted by Close: both run while no call runs.
+  pthread_key_t Key{};
+  bool KeyMade = false;
 
-TSpareSets& Spare() {
-  static TSpareSets spare;
-  return spare;
-}
+  ~TRegistry() { DeleteKey(); }
 
-// The calling thread's set; handed to the spares when the thread ends.
-struct TThreadSlot {
-  std::unique_ptr<TPluginObjects> Set;
-  uint64_t Generation = 0;
-
-  ~TThreadSlot() {
-    if (!Set) return;
-    TSpareSets& spare = Spare();
-    try {
-      std::lock_guard lock(spare.Lock);
-      if (Generation == spare.Generation) spare.Sets.push_back(std::move(Set));
-    } catch (...) {
-      // No room to keep it: the set simply goes.
-    }
+  void DeleteKey() {
+    if (KeyMade) pthread_key_delete(Key);
+    KeyMade = false;
   }
 };
 
-thread_local TThreadSlot Slot;
+TRegistry& Registry() {
+  static TRegistry registry;
+  return registry;
+}
+
+// A thread that used the plug-in ends: its set waits for the next thread
+// (unless Close has already freed it).
+void ThreadEnded(void* Set) {
+  TRegistry& r = Registry();
+  try {
+    std::lock_guard lock(r.Lock);
+    const bool known = std::any_of(r.All.begin(), r.All.end(),
+                                   [Set](const auto& s) { return s.get() == Set; });
+    if (known) r.Spare.push_back(static_cast<TPluginObjects*>(Set));
+  } catch (...) {
+    // No room in the list: the set stays unused until Close.
+  }
+}
 
 std::unique_ptr<TPluginObjects> MakeSet(const TPluginHost& H) {
   auto set = std::make_unique<TPluginObjects>();
@@ -60,38 +68,43 @@ TPluginHost& Host() {
   return host;
 }
 
+bool PreparePluginHost() {
+  TRegistry& r = Registry();
+  if (!r.KeyMade) r.KeyMade = pthread_key_create(&r.Key, ThreadEnded) == 0;
+  return r.KeyMade;
+}
+
 TPluginObjects* Objects() {
   const TPluginHost& h = Host();
-  if (!h.HttpGetText || !h.RegExCreate) return nullptr;
-  TSpareSets& spare = Spare();
-  const uint64_t generation = spare.Generation;
-  if (Slot.Set && Slot.Generation == generation) return Slot.Set.get();
-  Slot.Set.reset();  // made before a Close
+  TRegistry& r = Registry();
+  if (!h.HttpGetText || !h.RegExCreate || !r.KeyMade) return nullptr;
+  if (void* own = pthread_getspecific(r.Key)) return static_cast<TPluginObjects*>(own);
+  TPluginObjects* set = nullptr;
   try {
-    {
-      std::lock_guard lock(spare.Lock);
-      if (!spare.Sets.empty()) {
-        Slot.Set = std::move(spare.Sets.back());
-        spare.Sets.pop_back();
-      }
+    std::lock_guard lock(r.Lock);
+    if (!r.Spare.empty()) {
+      set = r.Spare.back();
+      r.Spare.pop_back();
+    } else {
+      r.All.push_back(MakeSet(h));
+      set = r.All.back().get();
     }
-    if (!Slot.Set) Slot.Set = MakeSet(h);
   } catch (...) {
-    Slot.Set.reset();
     return nullptr;
   }
-  Slot.Generation = generation;
-  return Slot.Set.get();
+  // Without a tie to the thread the set stays unused until Close.
+  return pthread_setspecific(r.Key, set) == 0 ? set : nullptr;
 }
 
 void ResetPluginHost() {
   Host() = TPluginHost{};
-  TSpareSets& spare = Spare();
-  std::vector<std::unique_ptr<TPluginObjects>> old;
+  TRegistry& r = Registry();
+  // A new key starts empty on every thread: no thread finds a freed set.
+  r.DeleteKey();
+  std::vector<std::unique_ptr<TPluginObjects>> all;
   {
-    std::lock_guard lock(spare.Lock);
-    ++spare.Generation;
-    old.swap(spare.Sets);
+    std::lock_guard lock(r.Lock);
+    all.swap(r.All);
+    r.Spare.clear();
   }
-  Slot.Set.reset();
 }

@@ -9,7 +9,8 @@
 // texts stay valid until that thread's next request, and three regular
 // expressions. A thread's set is made on its first call and handed on to a
 // later thread when it ends, so the program's expression pool grows only with
-// the number of threads that call at the same time.
+// the number of threads that call at the same time. Nothing of this keeps the
+// library loaded: Close frees every set.
 
 #include <memory>
 
@@ -54,6 +55,9 @@ struct TPluginObjects {
 // made. It stays the thread's until the thread ends or the plug-in closes.
 TPluginObjects* Objects();
 
-// Forgets the callbacks and every thread's objects (Close): a thread that
-// still holds a set gets a new one on its next call after a new Init.
+// Makes what ties a set to its thread (Init); false when the system has no
+// room for it (the plug-in then stays unusable).
+bool PreparePluginHost();
+// Forgets the callbacks and frees every thread's objects (Close): after a
+// new Init each thread makes or takes a set again.
 void ResetPluginHost();
