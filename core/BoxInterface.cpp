@@ -4,10 +4,12 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <vector>
 
 #include "FktDLL.h"
 #include "Kelbo.h"
@@ -24,6 +26,9 @@ namespace {
 
 // InterfaceCache: the loaded plug-ins by canonical path.
 std::mutex CacheLock;
+
+// The plug-ins that run a call on this thread, innermost last.
+thread_local std::vector<const TBoxInterface*> CallsHere;
 std::map<std::string, std::shared_ptr<TBoxInterface>>& InterfaceCache() {
   static std::map<std::string, std::shared_ptr<TBoxInterface>> cache;
   return cache;
@@ -65,7 +70,7 @@ std::shared_ptr<TBoxInterface> TBoxInterface::Create(const std::string& Name,
   }
   if (bi->FLoaded) {
     // Init, InitHttp and InitRegEx, in this order; their answers do not count.
-    std::lock_guard lock(bi->FLock);
+    std::unique_lock lock(bi->FLock);
     bi->FOps->Init(TFktDLL::GetBoxData, TFktDLL::WriteLog, TFktDLL::AddBouquet,
                    TFktDLL::AddChannel, TFktDLL::AddProgram, TFktDLL::TelnetSend,
                    TFktDLL::FreeText);
@@ -125,7 +130,7 @@ bool TBoxInterface::Load(const std::string& Name) {
 }
 
 void TBoxInterface::Close() {
-  std::lock_guard lock(FLock);
+  std::unique_lock lock(FLock);
   if (!FLoaded) return;
   try {
     FOps->Close();
@@ -148,7 +153,7 @@ void FreeInterfaceCache() {
   // Every Close first, then the libraries go with the last reference.
   for (auto& [path, bi] : cache) bi->Close();
   for (auto& [path, bi] : cache) {
-    std::lock_guard lock(bi->FLock);
+    std::unique_lock lock(bi->FLock);
     if (bi->FHandle) dlclose(bi->FHandle);
     bi->FHandle = nullptr;
     bi->FOps.reset();
@@ -163,42 +168,71 @@ std::shared_ptr<TBoxInterface> TBoxInterfaces::Find(std::string_view Name) const
   return nullptr;
 }
 
-// --- The wrappers: one call at a time, nothing when not loaded.
+// One operation's way into the plug-in: refused when a call of the same
+// plug-in already runs on this thread (its objects for this thread are in
+// use), else it holds the library, shared with other threads' calls, until
+// the operation returns. False: do not call.
+class TBoxInterface::TCall {
+ public:
+  TCall(TBoxInterface& Interface, const char* Operation) {
+    if (std::find(CallsHere.begin(), CallsHere.end(), &Interface) != CallsHere.end()) {
+      Log(lcFunc, "ERROR: plug-in call refused, another call of " + Interface.FFileName +
+                      " runs (" + Operation + ")");
+      return;
+    }
+    FLock = std::shared_lock(Interface.FLock);
+    if (!Interface.FLoaded) return;
+    CallsHere.push_back(&Interface);
+    FEntered = true;
+  }
+  ~TCall() {
+    if (FEntered) CallsHere.pop_back();
+  }
+  TCall(const TCall&) = delete;
+  TCall& operator=(const TCall&) = delete;
+  explicit operator bool() const { return FEntered; }
 
-#define CALL(fallback, expr)                     \
-  std::lock_guard lock(FLock);                   \
-  if (!FLoaded) return fallback;                 \
+ private:
+  std::shared_lock<std::shared_mutex> FLock;
+  bool FEntered = false;
+};
+
+// --- The wrappers: nothing when not loaded or when refused.
+
+#define CALL(fallback, expr)     \
+  TCall call(*this, __func__);   \
+  if (!call) return fallback;    \
   return (expr)
+
+#define ENTER(fallback)          \
+  TCall call(*this, __func__);   \
+  if (!call) return fallback
 
 bool TBoxInterface::Check(int32_t Box) { CALL(false, FOps->Check(Box) != 0); }
 
 std::string TBoxInterface::GetBoxName() {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   ShortString r{};
   FOps->GetBoxName(&r);
   return lumivo_abi::ShortStringText(r);
 }
 
 std::string TBoxInterface::GetDLLAuthor() {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   ShortString r{};
   FOps->GetDLLAuthor(&r);
   return lumivo_abi::ShortStringText(r);
 }
 
 std::string TBoxInterface::GetDLLVersion() {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   ShortString r{};
   FOps->GetDLLVersion(&r);
   return lumivo_abi::ShortStringText(r);
 }
 
 std::string TBoxInterface::GetTime(int32_t Box) {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   ShortString r{};
   FOps->GetTime(&r, Box);
   return lumivo_abi::ShortStringText(r);
@@ -217,8 +251,7 @@ bool TBoxInterface::SetRCLock(int32_t Box) { CALL(false, FOps->SetRCLock(Box) !=
 bool TBoxInterface::SetRCUnlock(int32_t Box) { CALL(false, FOps->SetRCUnlock(Box) != 0); }
 
 std::string TBoxInterface::GetBoxMode(int32_t Box) {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   ShortString r{};
   FOps->GetBoxMode(&r, Box);
   return lumivo_abi::ShortStringText(r);
@@ -230,9 +263,8 @@ bool TBoxInterface::SetBoxMode(int32_t Box, std::string_view Mode) {
 }
 
 bool TBoxInterface::GetStreamInfo(int32_t Box, TStreamInfoRec& Info) {
-  std::lock_guard lock(FLock);
   std::memset(&Info, 0, sizeof Info);
-  if (!FLoaded) return false;
+  ENTER(false);
   FOps->GetStreamInfo(&Info, Box);
   return true;
 }
@@ -241,8 +273,7 @@ std::string TBoxInterface::GetStreamURL(int32_t Box, const TStreamInfoRec& Info,
                                         bool IsTV, std::string_view TargetAddress,
                                         std::string_view TargetPort) {
   ShortString address = Short(TargetAddress), port = Short(TargetPort);
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   ShortString r{};
   FOps->GetStreamURL(&r, Box, &Info, lumivo_abi::ToBoolParam(UseUDP),
                      lumivo_abi::ToBoolParam(IsTV), &address, &port);
@@ -262,8 +293,7 @@ bool TBoxInterface::SetZapChannel(int32_t Box, std::string_view ChannelID, bool 
 
 std::string TBoxInterface::GetSubChannels(int32_t Box, std::string_view ChannelID) {
   ShortString id = Short(ChannelID);
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   // The text lives in the plug-in until its next request: copy it now.
   const char* text = FOps->GetSubChannels(Box, &id);
   return text ? std::string(text) : std::string();
@@ -275,8 +305,7 @@ bool TBoxInterface::SetRCEMKey(int32_t Box, std::string_view Key) {
 }
 
 std::string TBoxInterface::GetCurrentChannelID(int32_t Box) {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   ShortString r{};
   FOps->GetCurrentChannelID(&r, Box);
   return lumivo_abi::ShortStringText(r);
@@ -288,16 +317,14 @@ bool TBoxInterface::SetWakeUp(int32_t Box) { CALL(false, FOps->SetWakeUp(Box) !=
 bool TBoxInterface::SetReboot(int32_t Box) { CALL(false, FOps->SetReboot(Box) != 0); }
 
 std::vector<uint8_t> TBoxInterface::GetOSDShot(int32_t Box) {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   return BinaryAnswerOf(Box, FOps->GetOSDShot(Box));
 }
 
 int32_t TBoxInterface::GetBouquets(int32_t Box) { CALL(0, FOps->GetBouquets(Box)); }
 
 std::string TBoxInterface::GetEPGCurrentChannels(int32_t Box) {
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return {};
+  ENTER({});
   const char* text = FOps->GetEPGCurrentChannels(Box);
   return text ? std::string(text) : std::string();
 }
@@ -305,10 +332,10 @@ std::string TBoxInterface::GetEPGCurrentChannels(int32_t Box) {
 int32_t TBoxInterface::GetEPGChannel(int32_t Box, std::string_view ChannelID,
                                      int32_t BouquetIndex, int32_t ChannelIndex) {
   ShortString id = Short(ChannelID);
-  std::lock_guard lock(FLock);
-  if (!FLoaded) return 0;
+  ENTER(0);
   TEPGTarget target(Box, BouquetIndex, ChannelIndex);
   return FOps->GetEPGChannel(Box, &id, BouquetIndex, ChannelIndex);
 }
 
 #undef CALL
+#undef ENTER

@@ -1,14 +1,22 @@
 #pragma once
 // TBoxInterface: one loaded box plug-in with its 32 bound operations. Each
 // file is loaded once (InterfaceCache, keyed by the canonical path); every
-// call goes through the wrappers below, which serialise the calls into one
-// plug-in (its objects serve all boxes and both the GUI and EPG threads),
-// copy a returned text while still holding the lock, and call nothing on a
-// plug-in that is not loaded (false, empty or 0).
+// call goes through the wrappers below, which call nothing on a plug-in that
+// is not loaded (false, empty or 0) and copy a returned text at once.
+//
+// Threads. Any thread may call, and calls from different threads run side by
+// side: the plug-in keeps its HTTP client and regular expressions per calling
+// thread, so the GUI thread never waits for an EPG thread's guide request.
+// On one thread a call never starts while another call of the same plug-in
+// runs there (a callback, or a message-pumping wait inside an HTTP request,
+// reaching the plug-in again): it is refused at once with an "ERROR: " log
+// line and the failure result, and the outer call goes on untouched. The
+// only lock is the one around the loaded library itself: calls share it, the
+// initialisation and Close take it alone.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +80,7 @@ class TBoxInterface {
  private:
   TBoxInterface() = default;
   struct Ops;
+  class TCall;
   bool Load(const std::string& Name);
   void Close();
   friend void FreeInterfaceCache();
@@ -80,7 +89,9 @@ class TBoxInterface {
   std::string FErrorText, FFileName, FPath;
   void* FHandle = nullptr;
   std::unique_ptr<Ops> FOps;
-  std::recursive_mutex FLock;  // one call into the plug-in at a time
+  // Shared by every call, alone for Init and Close: the library and FOps
+  // stay while a call runs.
+  std::shared_mutex FLock;
 };
 
 // Options.Interfaces: every plug-in the program tried to load, by file name.

@@ -18,10 +18,9 @@
 // The operations below that touch the model take it themselves; code that
 // works on TBouquet, TChannel or TChannelProgram objects of a box directly
 // takes it around that work (LockModel). It is never held while calling into
-// a plug-in (a callback running inside the plug-in's lock takes ModelLock:
-// holding ModelLock while waiting for the plug-in's lock would deadlock with
-// the EPG thread), nor across a wait (DelayEx), an HTTP request or a telnet
-// exchange. It is recursive so that a pass may call the locked operations.
+// a plug-in (the call runs HTTP requests, and its callbacks take ModelLock
+// while the EPG thread's own plug-in calls run beside it), nor across a wait
+// (DelayEx), an HTTP request or a telnet exchange. It is recursive so that a pass may call the locked operations.
 // Objects leave the model only as shared pointers: whatever the EPG thread
 // or a reload removes from a list stays valid for its holders.
 //

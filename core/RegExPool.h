@@ -1,15 +1,16 @@
 #pragma once
 // The pool of regular expressions that the plug-ins use through their
 // callbacks. A handle is an index into the pool; entries are only added
-// (three per loaded plug-in) and live until the pool is destroyed.
+// (three per plug-in and thread calling it at the same time) and live until
+// the pool is destroyed.
 //
 // PCRE2, 8-bit, UTF mode, case-sensitive; "." matches CR and LF only with
 // DotAll (newline convention ANYCRLF); no multi-line mode. A pattern is
 // compiled once and kept until it changes.
 //
-// Thread use: the pool may grow while EPG threads use their entries; each
-// entry serialises its own use. Calls into one plug-in are serialised
-// anyway, and plug-ins do not share handles.
+// Thread use: the pool may grow while other threads use their entries; each
+// entry serialises its own use. A plug-in's handles belong to one calling
+// thread at a time, and plug-ins do not share handles.
 
 #include <cstdint>
 #include <deque>

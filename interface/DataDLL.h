@@ -18,7 +18,13 @@
 // - "Box" is the box's index in the program's box list; a plug-in passes it
 //   back unchanged in every callback and never stores it.
 //
-// Calls into one loaded plug-in never overlap: the program serialises them.
+// Threads: the program calls a plug-in from several threads at once (the GUI
+// thread, each box's EPG thread), so a plug-in keeps what one call works with
+// (HTTP client, regular expressions, answer texts) per calling thread. On one
+// thread, calls into one plug-in never nest: the program refuses a call made
+// while another call of the same plug-in runs on that thread (from a callback,
+// or from a message-pumping wait inside one). Init, InitHttp, InitRegEx and
+// Close run while no other call runs. Callbacks run on the calling thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -227,8 +233,9 @@ typedef uint8_t (*TSetUDPStreamStopFn)(int32_t Box);
 typedef uint8_t (*TSetZapChannelFn)(int32_t Box, const ShortString* ChannelID,
                                     uint32_t IsSubChannel, uint32_t UseKeys,
                                     int32_t SubChannelIndex, int32_t SubChannelCount);
-// The result points into the plug-in's copy of its last first-connection
-// answer: valid until its next such request, for any box; copy it at once.
+// The result points into the plug-in's copy of the calling thread's last
+// first-connection answer: valid until that thread's next such request, for
+// any box; copy it at once.
 typedef const char* (*TGetSubChannelsFn)(int32_t Box, const ShortString* ChannelID);
 typedef uint8_t (*TSetRCEMKeyFn)(int32_t Box, const ShortString* Key);
 typedef void (*TGetCurrentChannelIDFn)(ShortString* Result, int32_t Box);
@@ -241,8 +248,9 @@ typedef uint8_t (*TSetRebootFn)(int32_t Box);
 typedef intptr_t (*TGetOSDShotFn)(int32_t Box);
 // Announces bouquets and channels; returns the number of bouquets announced.
 typedef int32_t (*TGetBouquetsFn)(int32_t Box);
-// Points into the plug-in's copy of its last EPG-connection answer: valid
-// until its next EPG request, for any box; copy it at once.
+// Points into the plug-in's copy of the calling thread's last EPG-connection
+// answer: valid until that thread's next EPG request, for any box; copy it at
+// once.
 typedef const char* (*TGetEPGCurrentChannelsFn)(int32_t Box);
 // Hands each event to AddProgram; returns the number the program accepted.
 typedef int32_t (*TGetEPGChannelFn)(int32_t Box, const ShortString* ChannelID,

@@ -28,9 +28,9 @@ bool ReadLocalList(const char* FileName, std::string& Text) {
   return true;
 }
 
-std::string List(int32_t Box, const char* FileName, const char* Path) {
+std::string List(TPluginHttp& Http, int32_t Box, const char* FileName, const char* Path) {
   std::string text;
-  if (!ReadLocalList(FileName, text)) text = Host().Http->Get(Box, Path);
+  if (!ReadLocalList(FileName, text)) text = Http.Get(Box, Path);
   return text;
 }
 
@@ -39,12 +39,13 @@ std::string Numbered(int32_t N) { return (N < 10 ? "0" : "") + std::to_string(N)
 }  // namespace
 
 LUMIVO_API int32_t GetBouquets(int32_t Box) {
-  if (!PluginReady() || !Host().AddBouquet || !Host().AddChannel) return 0;
+  TPluginObjects* const own = Objects();
+  if (!own || !Host().AddBouquet || !Host().AddChannel) return 0;
   try {
-    const std::string services = List(Box, "services.xml", "/control/getservicesxml");
-    const std::string bouquets = List(Box, "bouquets.xml", "/control/getbouquetsxml");
-    TRegEx& bouquetRe = *Host().RegEx[0];
-    TRegEx& channelRe = *Host().RegEx[1];
+    const std::string services = List(*own->Http, Box, "services.xml", "/control/getservicesxml");
+    const std::string bouquets = List(*own->Http, Box, "bouquets.xml", "/control/getbouquetsxml");
+    TRegEx& bouquetRe = *own->RegEx[0];
+    TRegEx& channelRe = *own->RegEx[1];
     int32_t n = 0, g = 0;
     TBouquetRec bouquet{};
     TChannelRec channel{};
@@ -65,7 +66,8 @@ LUMIVO_API int32_t GetBouquets(int32_t Box) {
       bool channelMore = channelRe.Exec(content) > 1 && !channelRe.Match(0).empty();
       for (; channelMore; channelMore = channelRe.ExecNext()) {
         // An element without a name is skipped; the bouquet goes on.
-        if (!Dialect().ReadChannel(channelRe.Match(1), services, entry) || entry.Name.empty())
+        if (!Dialect().ReadChannel(channelRe.Match(1), services, *own->RegEx[2], entry) ||
+            entry.Name.empty())
           continue;
         channel.ChannelIndex = c;
         channel.GlobalIndex = g;

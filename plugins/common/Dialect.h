@@ -8,6 +8,7 @@
 #include "DataDLL.h"
 
 struct TChannelEntry;
+class TRegEx;
 
 class TDialect {
  public:
@@ -34,11 +35,12 @@ class TDialect {
 
   // Channel elements of a bouquet: the pattern of one element (group 1 its
   // attributes), and the reading of one element's attributes: its name, its
-  // id, and its type from the service list. False when the element cannot
-  // be read (it is skipped).
+  // id, and its type from the service list (looked up with Lookup, the
+  // calling thread's third expression). False when the element cannot be
+  // read (it is skipped).
   virtual const char* ChannelPattern() const = 0;
   virtual bool ReadChannel(const std::string& Attributes, const std::string& ServiceList,
-                           TChannelEntry& Entry) const = 0;
+                           TRegEx& Lookup, TChannelEntry& Entry) const = 0;
 };
 
 // A channel as the bouquet list and the service list describe it. IsTV and

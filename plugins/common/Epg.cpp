@@ -29,14 +29,15 @@ const char* const kEventFields =
 
 LUMIVO_API int32_t GetEPGChannel(int32_t Box, const ShortString* ChannelID, int32_t BouquetIndex,
                                  int32_t ChannelIndex) {
-  if (!PluginReady() || !Host().AddProgram || !ChannelID) return 0;
+  TPluginObjects* const own = Objects();
+  if (!own || !Host().AddProgram || !ChannelID) return 0;
   try {
     const std::string id = ShortStringText(*ChannelID);
-    // The plug-in's copy of the answer stays put until its next EPG request.
-    const std::string& answer = Host().Http->GetEPGReplaced(
+    // The thread's copy of the answer stays put until its next EPG request.
+    const std::string& answer = own->Http->GetEPGReplaced(
         Box, "/control/epg?xml=true&channelid=<data>&details=true", "<data>", id);
-    TRegEx& events = *Host().RegEx[0];
-    TRegEx& fields = *Host().RegEx[1];
+    TRegEx& events = *own->RegEx[0];
+    TRegEx& fields = *own->RegEx[1];
     events.SetExpression("<prog>(.*?)</prog>", true);
     fields.SetExpression(kEventFields, true);
     int32_t count = 0;

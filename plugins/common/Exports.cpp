@@ -1,6 +1,7 @@
 // The exported operations shared by both plug-ins. Every operation answers
 // false, an empty text or 0 when the plug-in is not set up or anything goes
-// wrong: nothing may leave an exported function by exception.
+// wrong: nothing may leave an exported function by exception. Each works with
+// the calling thread's objects (PluginHost.h).
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +22,13 @@ namespace {
 std::string Text(const ShortString* S) { return S ? ShortStringText(*S) : std::string(); }
 
 // One request whose whole answer must be Expected.
-bool Ask(int32_t Box, std::string_view Path, std::string_view Expected) {
-  return Host().Http->Get(Box, Path) == Expected;
+bool Ask(TPluginHttp& Http, int32_t Box, std::string_view Path, std::string_view Expected) {
+  return Http.Get(Box, Path) == Expected;
 }
 
-bool AskWith(int32_t Box, std::string_view Path, std::string_view Data, std::string_view Expected) {
-  return Host().Http->GetReplaced(Box, Path, "<data>", Data) == Expected;
+bool AskWith(TPluginHttp& Http, int32_t Box, std::string_view Path, std::string_view Data,
+             std::string_view Expected) {
+  return Http.GetReplaced(Box, Path, "<data>", Data) == Expected;
 }
 
 void SetText(ShortString* Result, std::string_view Value) {
@@ -44,12 +46,12 @@ std::string_view OtherKeyName(std::string_view Key) {
   return {};
 }
 
-bool SendKey(int32_t Box, std::string_view Key) {
-  const std::string& answer = Host().Http->GetReplaced(Box, "/control/rcem?<data>", "<data>", Key);
+bool SendKey(TPluginHttp& Http, int32_t Box, std::string_view Key) {
+  const std::string& answer = Http.GetReplaced(Box, "/control/rcem?<data>", "<data>", Key);
   bool ok = answer == "ok";
   Pause(100);
   if (!ok && !OtherKeyName(Key).empty()) {
-    ok = Host().Http->GetReplaced(Box, "/control/rcem?<data>", "<data>", OtherKeyName(Key)) == "ok";
+    ok = Http.GetReplaced(Box, "/control/rcem?<data>", "<data>", OtherKeyName(Key)) == "ok";
     Pause(100);
   }
   return ok;
@@ -72,15 +74,20 @@ std::string Lower(std::string s) {
 // The box's whole answer to Path as a short-string result.
 static void AnswerInto(ShortString* Result, int32_t Box, const char* Path) {
   SetText(Result, "");
-  if (!PluginReady()) return;
+  TPluginObjects* const own = Objects();
+  if (!own) return;
   try {
-    SetText(Result, Host().Http->Get(Box, Path));
+    SetText(Result, own->Http->Get(Box, Path));
   } catch (...) {
   }
 }
 
-#define GUARD(fallback)                    \
-  if (!PluginReady()) return fallback;     \
+// Opens an operation's body: `own` is the calling thread's objects, `http`
+// its HTTP client.
+#define GUARD(fallback)                                \
+  TPluginObjects* const own = Objects();               \
+  if (!own) return fallback;                           \
+  [[maybe_unused]] TPluginHttp& http = *own->Http;     \
   try {
 #define END_GUARD(fallback) \
   }                         \
@@ -99,41 +106,36 @@ LUMIVO_API uint8_t Init(TGetBoxDataFn GetBoxData, TWriteLogFn WriteLog, TAddBouq
   h.AddProgram = AddProgram;
   h.TelnetSend = TelnetSend;
   h.FreeText = FreeText;
-  return kTrue;
+  return ToBool(PreparePluginHost());
 }
 
 LUMIVO_API uint8_t InitHttp(THttpGetTextFn HttpGetText, THttpGetBinaryFn HttpGetBinary,
                             THttpGetEPGTextFn HttpGetEPGText) {
+  // Each calling thread makes its HTTP client from these (Objects()).
   TPluginHost& h = Host();
-  if (h.Http) return kTrue;
   if (!h.GetBoxData || !h.FreeText || !HttpGetText || !HttpGetBinary || !HttpGetEPGText)
     return kFalse;
-  try {
-    h.Http = std::make_unique<TPluginHttp>(h.GetBoxData, HttpGetText, HttpGetBinary,
-                                           HttpGetEPGText, h.FreeText);
-    return kTrue;
-  } catch (...) {
-    return kFalse;
-  }
+  h.HttpGetText = HttpGetText;
+  h.HttpGetBinary = HttpGetBinary;
+  h.HttpGetEPGText = HttpGetEPGText;
+  return kTrue;
 }
 
 LUMIVO_API uint8_t InitRegEx(TRegExCreateFn Create, TRegExSetExpressionFn SetExpression,
                              TRegExMatchFn Match, TRegExExecFn Exec, TRegExExecNextFn ExecNext) {
+  // Each calling thread makes its three expressions from these (Objects()).
   TPluginHost& h = Host();
   if (!h.FreeText || !Create || !SetExpression || !Match || !Exec || !ExecNext) return kFalse;
-  try {
-    for (auto& r : h.RegEx)
-      if (!r) r = std::make_unique<TRegEx>(Create, SetExpression, Match, Exec, ExecNext, h.FreeText);
-    return kTrue;
-  } catch (...) {
-    return kFalse;
-  }
+  h.RegExCreate = Create;
+  h.RegExSetExpression = SetExpression;
+  h.RegExMatch = Match;
+  h.RegExExec = Exec;
+  h.RegExExecNext = ExecNext;
+  return kTrue;
 }
 
 LUMIVO_API uint8_t Close() {
-  TPluginHost& h = Host();
-  for (auto& r : h.RegEx) r.reset();
-  h.Http.reset();
+  ResetPluginHost();
   return kTrue;
 }
 
@@ -142,10 +144,10 @@ LUMIVO_API uint8_t Check(int32_t Box) {
   GUARD(kFalse)
   if (Host().WriteLog)
     Host().WriteLog(nullptr, (std::string(Dialect().FileName()) + ": Checking...").c_str(), 0);
-  std::string time = CutUtf8(Host().Http->Get(Box, "/control/gettime?rawtime"), 255);
+  std::string time = CutUtf8(http.Get(Box, "/control/gettime?rawtime"), 255);
   int64_t seconds = 0;
   if (!ParseWhole(time, seconds, INT64_MIN, INT64_MAX)) return kFalse;
-  std::string settings = CutUtf8(Host().Http->Get(Box, "/control/info?settings"), 255);
+  std::string settings = CutUtf8(http.Get(Box, "/control/info?settings"), 255);
   return ToBool(Dialect().IsOwnSettingsAnswer(settings));
   END_GUARD(kFalse)
 }
@@ -157,60 +159,60 @@ LUMIVO_API void GetDLLVersion(ShortString* Result) { SetText(Result, "v2.0"); }
 LUMIVO_API void GetTime(ShortString* Result, int32_t Box) { AnswerInto(Result, Box, "/control/gettime?rawtime"); }
 
 LUMIVO_API uint8_t GetRecordMode(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/setmode?status", "on")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/setmode?status", "on")); END_GUARD(kFalse)
 }
 
 LUMIVO_API uint8_t GetSPTSMode(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/system?getAViAExtPlayBack", "1")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/system?getAViAExtPlayBack", "1")); END_GUARD(kFalse)
 }
 
 LUMIVO_API uint8_t SetSPTSMode(int32_t Box, uint32_t Spts) {
   GUARD(kFalse)
-  return ToBool(Ask(Box, BoolParam(Spts) ? "/control/system?setAViAExtPlayBack=spts"
+  return ToBool(Ask(http, Box, BoolParam(Spts) ? "/control/system?setAViAExtPlayBack=spts"
                                          : "/control/system?setAViAExtPlayBack=pes",
                     "ok"));
   END_GUARD(kFalse)
 }
 
 LUMIVO_API uint8_t SetMessageOnTv(int32_t Box, const ShortString* Message) {
-  GUARD(kFalse) return ToBool(AskWith(Box, "/control/message?nmsg=<data>", Text(Message), "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(AskWith(http, Box, "/control/message?nmsg=<data>", Text(Message), "ok")); END_GUARD(kFalse)
 }
 
 LUMIVO_API uint8_t SetRCLock(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/rc?lock", "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/rc?lock", "ok")); END_GUARD(kFalse)
 }
 
 LUMIVO_API uint8_t SetRCUnlock(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/rc?unlock", "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/rc?unlock", "ok")); END_GUARD(kFalse)
 }
 
 LUMIVO_API void GetBoxMode(ShortString* Result, int32_t Box) { AnswerInto(Result, Box, "/control/getmode"); }
 
 LUMIVO_API uint8_t SetBoxMode(int32_t Box, const ShortString* Mode) {
-  GUARD(kFalse) return ToBool(AskWith(Box, "/control/setmode?<data>", Text(Mode), "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(AskWith(http, Box, "/control/setmode?<data>", Text(Mode), "ok")); END_GUARD(kFalse)
 }
 
 LUMIVO_API uint8_t SetRCEMKey(int32_t Box, const ShortString* Key) {
-  GUARD(kFalse) return ToBool(SendKey(Box, Text(Key))); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(SendKey(http, Box, Text(Key))); END_GUARD(kFalse)
 }
 
 LUMIVO_API uint8_t SetUDPStreamStop(int32_t Box) {
-  GUARD(kTrue) Host().Http->Get(Box, "/control/exec?api udp_stream stop"); return kTrue; END_GUARD(kTrue)
+  GUARD(kTrue) http.Get(Box, "/control/exec?api udp_stream stop"); return kTrue; END_GUARD(kTrue)
 }
 
 LUMIVO_API void GetCurrentChannelID(ShortString* Result, int32_t Box) { AnswerInto(Result, Box, "/control/zapto"); }
 
 LUMIVO_API uint8_t SetShutdown(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/shutdown", "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/shutdown", "ok")); END_GUARD(kFalse)
 }
 LUMIVO_API uint8_t SetStandby(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/standby?on", "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/standby?on", "ok")); END_GUARD(kFalse)
 }
 LUMIVO_API uint8_t SetWakeUp(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/standby?off", "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/standby?off", "ok")); END_GUARD(kFalse)
 }
 LUMIVO_API uint8_t SetReboot(int32_t Box) {
-  GUARD(kFalse) return ToBool(Ask(Box, "/control/reboot", "ok")); END_GUARD(kFalse)
+  GUARD(kFalse) return ToBool(Ask(http, Box, "/control/reboot", "ok")); END_GUARD(kFalse)
 }
 
 LUMIVO_API void GetStreamInfo(TStreamInfoRec* Result, int32_t Box) {
@@ -218,8 +220,8 @@ LUMIVO_API void GetStreamInfo(TStreamInfoRec* Result, int32_t Box) {
   std::memset(Result, 0, sizeof *Result);
   TStreamInfoRec& info = *Result;
   GUARD()
-  TRegEx& re = *Host().RegEx[0];
-  std::string pids = Host().Http->Get(Box, "/control/zapto?getallpids");
+  TRegEx& re = *own->RegEx[0];
+  std::string pids = http.Get(Box, "/control/zapto?getallpids");
   re.SetExpression("(\\d{5})\\s(.*)", false);
   std::string audioPids, audioNames;
   if (re.Exec(pids) > 1 && !re.Match(0).empty()) {
@@ -242,7 +244,7 @@ LUMIVO_API void GetStreamInfo(TStreamInfoRec* Result, int32_t Box) {
   SetShortString(info.AudioPIDs, audioPids);
   SetShortString(info.AudioNames, audioNames);
 
-  std::string text = Host().Http->Get(Box, "/control/info?streaminfo") + "\r";
+  std::string text = http.Get(Box, "/control/info?streaminfo") + "\r";
   std::string line[6];
   re.SetExpression(".*[\\r]", false);
   if (re.Exec(text) >= 1 && !re.Match(0).empty()) {
@@ -284,25 +286,25 @@ LUMIVO_API uint8_t SetZapChannel(int32_t Box, const ShortString* ChannelID, uint
                                  uint32_t UseKeys, int32_t SubChannelIndex, int32_t SubChannelCount) {
   GUARD(kFalse)
   if (!(BoolParam(IsSubChannel) && BoolParam(UseKeys)))
-    return ToBool(AskWith(Box, "/control/zapto?<data>", Text(ChannelID), "ok"));
+    return ToBool(AskWith(http, Box, "/control/zapto?<data>", Text(ChannelID), "ok"));
   // A sub-channel is chosen by keys on the box; no answer tells the outcome.
   if (SubChannelIndex >= 0 && SubChannelIndex < 10) {
-    SendKey(Box, "KEY_HELP");
-    SendKey(Box, "KEY_YELLOW");
+    SendKey(http, Box, "KEY_HELP");
+    SendKey(http, Box, "KEY_YELLOW");
     Pause(500);
-    SendKey(Box, "KEY_" + std::to_string(SubChannelIndex));
+    SendKey(http, Box, "KEY_" + std::to_string(SubChannelIndex));
   } else {
-    SendKey(Box, "KEY_HELP");
-    for (int i = 0; i < 3; ++i) SendKey(Box, "KEY_YELLOW");
-    for (int32_t i = 0; i < SubChannelCount - SubChannelIndex && i < 1000; ++i) SendKey(Box, "KEY_UP");
-    SendKey(Box, "KEY_OK");
+    SendKey(http, Box, "KEY_HELP");
+    for (int i = 0; i < 3; ++i) SendKey(http, Box, "KEY_YELLOW");
+    for (int32_t i = 0; i < SubChannelCount - SubChannelIndex && i < 1000; ++i) SendKey(http, Box, "KEY_UP");
+    SendKey(http, Box, "KEY_OK");
   }
   return kFalse;
   END_GUARD(kFalse)
 }
 
 LUMIVO_API const char* GetSubChannels(int32_t Box, const ShortString*) {
-  GUARD("") return Host().Http->Get(Box, "/control/zapto?getallsubchannels").c_str(); END_GUARD("")
+  GUARD("") return http.Get(Box, "/control/zapto?getallsubchannels").c_str(); END_GUARD("")
 }
 
 LUMIVO_API intptr_t GetOSDShot(int32_t Box) {
@@ -310,10 +312,10 @@ LUMIVO_API intptr_t GetOSDShot(int32_t Box) {
   ShortString command;
   SetShortString(command, Dialect().ShotCommand());
   if (Host().TelnetSend) Host().TelnetSend(nullptr, Box, &command, 3000);
-  return Host().Http->GetBinary(Box, Dialect().ShotPath());
+  return http.GetBinary(Box, Dialect().ShotPath());
   END_GUARD(0)
 }
 
 LUMIVO_API const char* GetEPGCurrentChannels(int32_t Box) {
-  GUARD("") return Host().Http->GetEPG(Box, "/control/epg?ext").c_str(); END_GUARD("")
+  GUARD("") return http.GetEPG(Box, "/control/epg?ext").c_str(); END_GUARD("")
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TPluginHttp: turns a path on the box into a URL and runs the request
 // through the program's HTTP callbacks. The answer texts are copies kept
-// here until the next request of the same kind, for whichever box.
+// here until the next request of the same kind, for whichever box. One
+// client serves one thread (PluginHost.h).
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,6 @@
 
 #include "Dialect.h"
 #include "Numbers.h"
-#include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"
 
@@ -43,7 +42,7 @@ class TNeutrino : public TDialect {
 
   const char* ChannelPattern() const override { return "<channel\\s([^>]*?)/?>"; }
 
-  bool ReadChannel(const std::string& A, const std::string& Services,
+  bool ReadChannel(const std::string& A, const std::string& Services, TRegEx& Lookup,
                    TChannelEntry& Entry) const override {
     Entry.Name = XmlAttribute(A, "name");
     if (Entry.Name.empty()) return false;
@@ -67,13 +66,12 @@ class TNeutrino : public TDialect {
     if (window.empty()) window = Window(section, "name=\"" + Entry.Name + "\"");
     if (window.empty()) window = section.substr(0, 200);
 
-    TRegEx& re = *Host().RegEx[2];
-    re.SetExpression("<channel service_id=\"" + EscapeRegEx(sid) + "\"([^>]*)>", false);
-    if (re.Exec(window) < 2) {
+    Lookup.SetExpression("<channel service_id=\"" + EscapeRegEx(sid) + "\"([^>]*)>", false);
+    if (Lookup.Exec(window) < 2) {
       Entry.IsTV = true;  // no service entry: a TV channel
       return true;
     }
-    const std::string type = XmlAttribute(re.Match(1), "service_type");
+    const std::string type = XmlAttribute(Lookup.Match(1), "service_type");
     bool known = false;
     bool radio = IsRadioServiceType(type, known);
     if (known) Entry.IsTV = !radio;

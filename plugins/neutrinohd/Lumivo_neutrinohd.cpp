@@ -4,7 +4,6 @@
 
 #include "Dialect.h"
 #include "Numbers.h"
-#include "PluginHost.h"
 #include "RegEx.h"
 #include "TextHelpers.h"
 
@@ -38,7 +37,7 @@ class TNeutrinoHD : public TDialect {
 
   const char* ChannelPattern() const override { return "<S\\s([^>]*?)/?>"; }
 
-  bool ReadChannel(const std::string& A, const std::string& Services,
+  bool ReadChannel(const std::string& A, const std::string& Services, TRegEx& Lookup,
                    TChannelEntry& Entry) const override {
     Entry.Name = XmlAttribute(A, "n");
     if (Entry.Name.empty()) return false;
@@ -64,14 +63,13 @@ class TNeutrinoHD : public TDialect {
     else
       window = section.substr(0, 200);
 
-    TRegEx& re = *Host().RegEx[2];
-    re.SetExpression("<S i=\"" + EscapeRegEx(WriteHex(sid, 4)) + "\"([^>]*)>", false);
-    if (re.Exec(window) < 2) {
+    Lookup.SetExpression("<S i=\"" + EscapeRegEx(WriteHex(sid, 4)) + "\"([^>]*)>", false);
+    if (Lookup.Exec(window) < 2) {
       Entry.IsTV = true;
       return true;
     }
     bool known = false;
-    bool radio = IsRadioServiceType(XmlAttribute(re.Match(1), "t"), known);
+    bool radio = IsRadioServiceType(XmlAttribute(Lookup.Match(1), "t"), known);
     if (known) Entry.IsTV = !radio;
     return true;
   }

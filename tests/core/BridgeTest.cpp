@@ -210,7 +210,7 @@ TEST_F(Bridge, RegularExpressionsAndTelnetGoThroughTheirCallbacks) {
   TStreamInfoRec info;
   ASSERT_TRUE(bi->GetStreamInfo(0, info));
   EXPECT_EQ(lumivo_abi::ShortStringText(info.Resolution), "720x576;1280x720;");
-  EXPECT_EQ(bi->GetSubChannels(0, "1001"), "sub of 1001") << "copied under the plug-in's lock";
+  EXPECT_EQ(bi->GetSubChannels(0, "1001"), "sub of 1001") << "copied at once";
   const std::string log = Logged();
   EXPECT_NE(log.find("Telnet: not logged in!"), std::string::npos);
   EXPECT_NE(log.find("Telnet Send: echo 1001"), std::string::npos);
