@@ -85,9 +85,9 @@ uint16_t Pid13(const uint8_t* P) { return static_cast<uint16_t>(((P[0] & 0x1F) <
 // the packets seen per PID.
 struct TTsProgram {
   bool Synced = false;
-  uint16_t PmtPid = 0x1FFF;               // none found
-  std::map<uint16_t, uint8_t> Streams;    // elementary PID -> stream type
-  std::map<uint16_t, size_t> Packets;     // PID -> packets
+  uint16_t PmtPid = 0x1FFF;             // none found
+  std::map<uint16_t, uint8_t> Streams;  // elementary PID -> stream type
+  std::map<uint16_t, size_t> Packets;   // PID -> packets
 };
 
 // The PSI section that starts in the packet P (pointer field followed);
@@ -269,7 +269,8 @@ TEST_F(StreamEngineRadioTest, RadioRecordingHasItsAudioOnAPidOfItsOwn) {
       options[1] = ":demuxdump-file=" + file.string();
     } else {
       auto lock = Box->LockModel();
-      ASSERT_TRUE(Vlc().BuildRecordChain(*Box->CurrentChannel(), &preset, rec, nullptr, options[0]));
+      ASSERT_TRUE(
+          Vlc().BuildRecordChain(*Box->CurrentChannel(), &preset, rec, nullptr, options[0]));
       EXPECT_EQ(options[0], ":sout=#transcode{acodec=mpga,ab=128,channels=2}:file{mux=ts,dst=\"" +
                                 file.string() + "\"}");
     }

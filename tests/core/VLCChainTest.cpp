@@ -235,7 +235,7 @@ TEST(VLCChainTest, FileOutputPathAndRadioContainer) {
     bool tv;
     bool withPreset;
     const char* folder;
-    const char* expected;  // null: refused
+    const char* expected;             // null: refused
     const char* mux_radio = nullptr;  // null: the preset's ("MP3")
   } const kCases[] = {
       {"radio takes mux_radio", false, true, "/rec/",
