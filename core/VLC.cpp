@@ -156,14 +156,16 @@ bool TVLC::BuildTranscode(const TChannel& Channel, const TCompPreset* Preset, st
   return true;
 }
 
-bool TVLC::BuildHttpOutput(std::string_view Host, std::string_view Port, std::string& Part) {
+bool TVLC::BuildHttpOutput(std::string_view Host, std::string_view Port, bool TV,
+                           std::string& Part) {
   int64_t port = 0;
   if (!IsHostText(Host) || !PortPlusOffset(Port, 0, port)) {
     Log(lcVLC, "ERROR: HTTP output \"" + std::string(Host) + ":" + std::string(Port) +
                    "\" is not a host and port");
     return false;
   }
-  Part = "http{mux=ts{es-id-pid},dst=" + std::string(Host) + ":" + IntText(port) + "}";
+  Part = "http{mux=" + std::string(TsMux(TV)) + ",dst=" + std::string(Host) + ":" + IntText(port) +
+         "}";
   return true;
 }
 
@@ -183,7 +185,7 @@ bool TVLC::BuildFileOutput(const TChannel& Channel, const TCompPreset* CompPrese
   if (path.back() != '/') path += '/';
   path += BuildRecordName(Channel, RecPreset.filesyntax, Timer, Now);
   path += ext;
-  Part = "file{mux=" + std::string(mux == "ts" ? "ts{es-id-pid}" : mux) +
+  Part = "file{mux=" + std::string(mux == "ts" ? TsMux(Channel.TV()) : mux) +
          ",dst=" + QuoteForChain(path) + "}";
   return true;
 }
@@ -258,7 +260,7 @@ std::string TVLC::JoinOptions(const std::vector<std::string>& List, int Count) {
 // --- The five chains
 
 bool TVLC::BuildBaseChain(int32_t Offset, std::string_view Host, std::string_view InternalPort,
-                          std::string& Chain) {
+                          bool TV, std::string& Chain) {
   int64_t port = 0;
   std::string output;
   if (!PortPlusOffset(InternalPort, Offset, port)) {
@@ -266,7 +268,7 @@ bool TVLC::BuildBaseChain(int32_t Offset, std::string_view Host, std::string_vie
                    " is not a port");
     return false;
   }
-  if (!BuildHttpOutput(Host, IntText(port), output)) return false;
+  if (!BuildHttpOutput(Host, IntText(port), TV, output)) return false;
   MRLBase = ":sout=#" + output;
   Log(lcVLC, "VLC_MRL_base: " + MRLBase);
   Chain = MRLBase;
@@ -276,7 +278,8 @@ bool TVLC::BuildBaseChain(int32_t Offset, std::string_view Host, std::string_vie
 bool TVLC::BuildProvideChain(const TChannel& Channel, const TCompPreset* Preset,
                              std::string_view Host, std::string_view Port, std::string& Chain) {
   std::string transcode, output;
-  if (!BuildTranscode(Channel, Preset, transcode) || !BuildHttpOutput(Host, Port, output))
+  if (!BuildTranscode(Channel, Preset, transcode) ||
+      !BuildHttpOutput(Host, Port, Channel.TV(), output))
     return false;
   MRLProvide = ":sout=#" + transcode + output;
   Log(lcVLC, "VLC_MRL_provide: " + MRLProvide);
@@ -310,7 +313,8 @@ bool TVLC::BuildCustomChain(const TChannel& Channel, const TCompPreset* Preset,
 bool TVLC::BuildOnlineChain(const TChannel& Channel, const TCompPreset* Preset,
                             std::string_view Port, std::string& Chain) {
   std::string transcode, output;
-  if (!BuildTranscode(Channel, Preset, transcode) || !BuildHttpOutput(vlcip, Port, output))
+  if (!BuildTranscode(Channel, Preset, transcode) ||
+      !BuildHttpOutput(vlcip, Port, Channel.TV(), output))
     return false;
   MRLOnline = ":sout=#" + transcode + output;
   if (Preset && Preset->aallchannels) MRLOnline += " :sout-all";

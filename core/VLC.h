@@ -83,8 +83,9 @@ class TVLC {
   // "VLC_MRL_<kind>: " + chain and gives the chain in Chain.
 
   // ":sout=#" + the HTTP output to Host and InternalPort (the setting
-  // internal_port) + Offset (the box index); never transcoded.
-  bool BuildBaseChain(int32_t Offset, std::string_view Host, std::string_view InternalPort,
+  // internal_port) + Offset (the box index) for the current channel's kind
+  // (TV); never transcoded.
+  bool BuildBaseChain(int32_t Offset, std::string_view Host, std::string_view InternalPort, bool TV,
                       std::string& Chain);
   // ":sout=#" + transcode part + HTTP output to Host:Port.
   bool BuildProvideChain(const TChannel& Channel, const TCompPreset* Preset, std::string_view Host,
@@ -110,13 +111,20 @@ class TVLC {
   // set and the channel is TV with a known video width, that width times the
   // scale rounded to an even number. The preset is never changed.
   static bool BuildTranscode(const TChannel& Channel, const TCompPreset* Preset, std::string& Part);
-  // "http{mux=ts{es-id-pid},dst=<host>:<port>}": the TS muxer keeps the
-  // source's PIDs, so a later player can pick the audio track by PID.
-  static bool BuildHttpOutput(std::string_view Host, std::string_view Port, std::string& Part);
+  // "http{mux=<TsMux(TV)>,dst=<host>:<port>}".
+  static bool BuildHttpOutput(std::string_view Host, std::string_view Port, bool TV,
+                              std::string& Part);
+  // The TS muxer of a chain. TV: "ts{es-id-pid}", which keeps the source's
+  // PIDs, so that a later player can pick the audio track by PID. Radio:
+  // "ts", which numbers the streams itself. A radio source need not be a
+  // transport stream: a Neutrino box sends its radio as plain audio PES,
+  // whose stream libvlc numbers 0, and a kept "PID" 0 is the PAT's, where
+  // no player finds the audio. Nothing picks a radio track by PID.
+  static std::string_view TsMux(bool TV) { return TV ? "ts{es-id-pid}" : "ts"; }
   // "file{mux=<mux>,dst=\"<folder>/<name><ext>\"}" with mux and extension of
-  // the container the compression preset names for the channel's kind (TS
-  // when there is no preset or the name is unknown); quotes and backslashes
-  // of the path are escaped for libvlc's option parser.
+  // the container the compression preset names for the channel's kind (TS,
+  // as TsMux, when there is no preset or the name is unknown); quotes and
+  // backslashes of the path are escaped for libvlc's option parser.
   static bool BuildFileOutput(const TChannel& Channel, const TCompPreset* CompPreset,
                               const TRecPreset& RecPreset, const TRecTimer* Timer, TDateTime Now,
                               std::string& Part);

@@ -222,7 +222,7 @@ void TBoxWindow::PlayBase() {
 
   const TChannelFacts facts = ChannelFacts(*Box);
   TOptionList list(kOptionSlots);
-  if (!vlc.BuildBaseChain(Box->Index, o.ip_pc, o.internal_port, list[0]))
+  if (!vlc.BuildBaseChain(Box->Index, o.ip_pc, o.internal_port, facts.TV, list[0]))
     throw TStreamError("no output chain for vlc_base");
   list[1] = ":sout-all";
   list[3] = ":network-caching=" + IntText(BaseCachingMs(*this, *Box, false));

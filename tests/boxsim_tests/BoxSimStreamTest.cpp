@@ -150,10 +150,22 @@ TEST(BoxSimStream, NeutrinoRadioStreamIsPes) {
   TBoxSimulator box(TestSettings(TFirmware::Neutrino));
   ASSERT_TRUE(box.Start()) << box.LastError();
   ASSERT_NE(box.AudioPort(), 0);
-  TStreamRead r = ReadStream("127.0.0.2", box.AudioPort(), "/0x0065", 4096);
+  // Two PIDs asked, as the plug-in's radio address does: the first is sent.
+  TStreamRead r = ReadStream("127.0.0.2", box.AudioPort(), "/0x0065,0x0066", 16384);
   EXPECT_EQ(r.Head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-  ASSERT_GE(r.Body.size(), 4u);
-  EXPECT_EQ(r.Body.substr(0, 4), std::string("\x00\x00\x01\xC0", 4));  // an MPEG audio PES
+  EXPECT_NE(r.Head.find("Content-Type: audio/mpeg\r\n"), std::string::npos);
+  // Nothing but MPEG audio PES packets, one after the other (the last one
+  // cut by the end of the read): no transport stream around them.
+  size_t at = 0, packets = 0;
+  while (at + 6 <= r.Body.size()) {
+    ASSERT_EQ(r.Body.substr(at, 4), std::string("\x00\x00\x01\xC0", 4)) << "at " << at;
+    const size_t length =
+        static_cast<uint8_t>(r.Body[at + 4]) << 8 | static_cast<uint8_t>(r.Body[at + 5]);
+    ASSERT_GT(length, 0u);
+    at += 6 + length;
+    ++packets;
+  }
+  EXPECT_GE(packets, 3u);
   // Neutrino HD has no radio port.
   TBoxSimulator hd(TestSettings(TFirmware::NeutrinoHD));
   ASSERT_TRUE(hd.Start()) << hd.LastError();

@@ -424,7 +424,7 @@ TEST_F(LibVLCTest, BaseChainReStreamKeepsThePids) {
   TVLC holder;
   std::string chain;
   const int port = FreePort();
-  ASSERT_TRUE(holder.BuildBaseChain(0, "127.0.0.1", PortText(port), chain));
+  ASSERT_TRUE(holder.BuildBaseChain(0, "127.0.0.1", PortText(port), true, chain));
   auto base = MakeVLC("vlc_base"), play = MakeVLC("vlc_play");
   ASSERT_TRUE(base && play);
   ASSERT_TRUE(base->PlayMedia(Media().Clip.string(), {chain, ":sout-all", ":sout-keep"}));

@@ -90,7 +90,7 @@ class StreamEngineTest : public vlctest::LibVLCFixture, protected testsupport::T
     TBoxSimSettings settings;
     settings.Address = kBoxAddress;
     settings.StreamPort = 0;
-    settings.AudioPort = -1;
+    settings.AudioPort = 0;  // the radio port of a Neutrino box, a free one
     Sim = std::make_unique<TBoxSimulator>(settings);
     ASSERT_TRUE(Sim->Start()) << Sim->LastError();
     Box = std::make_shared<TKelbo>();

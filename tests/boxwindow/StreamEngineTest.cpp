@@ -123,6 +123,8 @@ TEST_F(StreamEngineTest, OptionListsOfBaseAndPlay) {
   Opt->cacheliveudp = "21";
   const std::string base =
       ":sout=#http{mux=ts{es-id-pid},dst=127.0.0.1:" + Opt->internal_port + "}";
+  // Radio may arrive as plain PES: the TS muxer numbers its stream.
+  const std::string radioChain = ":sout=#http{mux=ts,dst=127.0.0.1:" + Opt->internal_port + "}";
   auto server = std::make_shared<TServerItem>();
   server->name = "server";
   server->ip = "127.0.0.88";
@@ -194,7 +196,7 @@ TEST_F(StreamEngineTest, OptionListsOfBaseAndPlay) {
 
     Window->PlayBase();
     std::map<size_t, std::string> baseSlots = c.baseSlots;
-    baseSlots[0] = base;
+    baseSlots[0] = c.tv ? base : radioChain;
     baseSlots[1] = ":sout-all";
     EXPECT_EQ(Vlc().VlcBase->Options(), Slots(baseSlots));
     EXPECT_EQ(Vlc().VlcBase->MRL(), c.source);

@@ -165,29 +165,32 @@ TEST(VLCChainTest, PresetFieldsThatAreNotNumbersAreRefused) {
   }
 }
 
-TEST(VLCChainTest, HttpOutputKeepsPidsAndTakesOnlyAHostAndAPort) {
+TEST(VLCChainTest, HttpOutputKeepsTheTVPidsAndTakesOnlyAHostAndAPort) {
   struct Case {
     const char* host;
     const char* port;
+    bool tv;
     const char* expected;  // null: refused
   } const kCases[] = {
-      {"127.0.0.1", "31339", "http{mux=ts{es-id-pid},dst=127.0.0.1:31339}"},
-      {"box-1.local", " 8080 ", "http{mux=ts{es-id-pid},dst=box-1.local:8080}"},
-      {"[::1]", "80", "http{mux=ts{es-id-pid},dst=[::1]:80}"},
-      {"", "80", nullptr},
-      {"127.0.0.1,dst=10.0.0.1", "80", nullptr},
-      {"127.0.0.1}:file{dst=/tmp/x", "80", nullptr},
-      {"a b", "80", nullptr},
-      {"[::1", "80", nullptr},
-      {"127.0.0.1", "0", nullptr},
-      {"127.0.0.1", "65536", nullptr},
-      {"127.0.0.1", "80}", nullptr},
-      {"127.0.0.1", "", nullptr},
+      {"127.0.0.1", "31339", true, "http{mux=ts{es-id-pid},dst=127.0.0.1:31339}"},
+      {"box-1.local", " 8080 ", true, "http{mux=ts{es-id-pid},dst=box-1.local:8080}"},
+      {"[::1]", "80", true, "http{mux=ts{es-id-pid},dst=[::1]:80}"},
+      // Radio may come as plain PES, whose stream has no PID to keep.
+      {"127.0.0.1", "31339", false, "http{mux=ts,dst=127.0.0.1:31339}"},
+      {"", "80", true, nullptr},
+      {"127.0.0.1,dst=10.0.0.1", "80", true, nullptr},
+      {"127.0.0.1}:file{dst=/tmp/x", "80", false, nullptr},
+      {"a b", "80", true, nullptr},
+      {"[::1", "80", true, nullptr},
+      {"127.0.0.1", "0", true, nullptr},
+      {"127.0.0.1", "65536", false, nullptr},
+      {"127.0.0.1", "80}", true, nullptr},
+      {"127.0.0.1", "", true, nullptr},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.host) + " / " + c.port);
+    SCOPED_TRACE(std::string(c.host) + " / " + c.port + (c.tv ? " / TV" : " / radio"));
     std::string part = "old";
-    EXPECT_EQ(TVLC::BuildHttpOutput(c.host, c.port, part), c.expected != nullptr);
+    EXPECT_EQ(TVLC::BuildHttpOutput(c.host, c.port, c.tv, part), c.expected != nullptr);
     EXPECT_EQ(part, c.expected ? c.expected : "old");
   }
 }
@@ -232,12 +235,17 @@ TEST(VLCChainTest, FileOutputPathAndRadioContainer) {
     bool tv;
     bool withPreset;
     const char* folder;
-    const char* expected;  // null: refused
+    const char* expected;             // null: refused
+    const char* mux_radio = nullptr;  // null: the preset's ("MP3")
   } const kCases[] = {
       {"radio takes mux_radio", false, true, "/rec/",
        R"(file{mux=raw,dst="/rec/24.03.09-20.15.07_Radio_Bayern_3.mp3"})"},
       {"no preset: TS", true, false, "/rec",
        R"(file{mux=ts{es-id-pid},dst="/rec/24.03.09-20.15.07__Das_Erste.ts"})"},
+      {"radio, no preset: TS numbering its own PIDs", false, false, "/rec",
+       R"(file{mux=ts,dst="/rec/24.03.09-20.15.07_Radio_Bayern_3.ts"})"},
+      {"radio in MPEG-TS", false, true, "/rec",
+       R"(file{mux=ts,dst="/rec/24.03.09-20.15.07_Radio_Bayern_3.ts"})", "MPEG-TS"},
       {"quote and backslash of the folder escaped", true, false, R"(/home/a"b\c)",
        R"(file{mux=ts{es-id-pid},dst="/home/a\"b\\c/24.03.09-20.15.07__Das_Erste.ts"})"},
       {"no folder", true, true, "", nullptr},
@@ -249,6 +257,7 @@ TEST(VLCChainTest, FileOutputPathAndRadioContainer) {
     rec.path = c.folder;
     rec.filesyntax = "%T_%C";
     TCompPreset preset = H264Preset();
+    if (c.mux_radio) preset.mux_radio = c.mux_radio;
     std::string part = "old";
     EXPECT_EQ(TVLC::BuildFileOutput(*MakeChannel(c.tv), c.withPreset ? &preset : nullptr, rec,
                                     nullptr, kNow, part),
@@ -266,8 +275,11 @@ TEST(VLCChainTest, TheFiveChainsAndTheirFields) {
       "transcode{vcodec=h264,vb=500,fps=0.00,width=324,height=0,acodec=mp3,ab=64,channels=2}:";
   std::string chain;
 
-  ASSERT_TRUE(vlc.BuildBaseChain(2, "127.0.0.1", "31339", chain));
+  ASSERT_TRUE(vlc.BuildBaseChain(2, "127.0.0.1", "31339", true, chain));
   EXPECT_EQ(chain, ":sout=#http{mux=ts{es-id-pid},dst=127.0.0.1:31341}");
+  EXPECT_EQ(vlc.MRLBase, chain);
+  ASSERT_TRUE(vlc.BuildBaseChain(2, "127.0.0.1", "31339", false, chain));
+  EXPECT_EQ(chain, ":sout=#http{mux=ts,dst=127.0.0.1:31341}");
   EXPECT_EQ(vlc.MRLBase, chain);
 
   ASSERT_TRUE(vlc.BuildProvideChain(*tv, &preset, "127.0.0.1", "31330", chain));
@@ -296,12 +308,23 @@ TEST(VLCChainTest, TheFiveChainsAndTheirFields) {
   EXPECT_EQ(chain, ":sout=#" + transcode + "http{mux=ts{es-id-pid},dst=127.0.0.9:31328}");
   ASSERT_TRUE(vlc.BuildOnlineChain(*tv, nullptr, "31328", chain));
   EXPECT_EQ(chain, ":sout=#http{mux=ts{es-id-pid},dst=127.0.0.9:31328}");
+
+  // Radio: the TS muxer numbers the streams itself.
+  auto radio = MakeChannel(false);
+  const std::string audio = "transcode{acodec=mp3,ab=64,channels=2}:";
+  ASSERT_TRUE(vlc.BuildProvideChain(*radio, &preset, "127.0.0.1", "31330", chain));
+  EXPECT_EQ(chain, ":sout=#" + audio + "http{mux=ts,dst=127.0.0.1:31330}");
+  ASSERT_TRUE(vlc.BuildOnlineChain(*radio, nullptr, "31328", chain));
+  EXPECT_EQ(chain, ":sout=#http{mux=ts,dst=127.0.0.9:31328}");
+  preset.mux_radio = "MPEG-TS";
+  ASSERT_TRUE(vlc.BuildRecordChain(*radio, &preset, rec, nullptr, chain));
+  EXPECT_EQ(chain, ":sout=#" + audio + R"(file{mux=ts,dst="/rec/Radio_Bayern_3_Tagesschau.ts"})");
 }
 
 TEST(VLCChainTest, AFailedBuildKeepsTheLastChain) {
   TVLC vlc;
   std::string chain;
-  ASSERT_TRUE(vlc.BuildBaseChain(0, "127.0.0.1", "31339", chain));
+  ASSERT_TRUE(vlc.BuildBaseChain(0, "127.0.0.1", "31339", true, chain));
   struct Case {
     const char* name;
     int offset;
@@ -315,7 +338,7 @@ TEST(VLCChainTest, AFailedBuildKeepsTheLastChain) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string out = "old";
-    EXPECT_FALSE(vlc.BuildBaseChain(c.offset, c.host, c.port, out));
+    EXPECT_FALSE(vlc.BuildBaseChain(c.offset, c.host, c.port, true, out));
     EXPECT_EQ(out, "old");
     EXPECT_EQ(vlc.MRLBase, ":sout=#http{mux=ts{es-id-pid},dst=127.0.0.1:31339}");
   }
