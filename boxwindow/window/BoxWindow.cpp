@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <mutex>
 
 #include "BoxCommands.h"
 #include "BoxVideo.h"
@@ -69,6 +70,7 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
   TimerOnStart->setInterval(500);
   connect(TimerOnStart, &QTimer::timeout, this, [this] { ToggleFullscreen(); });
   CreateZapTimers();
+  CreateStreamWatch();
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
 
@@ -85,6 +87,11 @@ TBoxWindow::~TBoxWindow() {
         WindowHandler->RemoveBox(*Box);
         break;
       }
+}
+
+void TBoxWindow::SetWindowBox(TKelbo* NewBox) {
+  std::lock_guard<std::recursive_mutex> lock(WindowLock);
+  Box.FBox = NewBox;
 }
 
 void TBoxWindow::ToggleFullscreen() {
@@ -223,7 +230,7 @@ std::shared_ptr<TChannel> TBoxWindow::CurrentChannel() const {
 }
 
 TBoxContext TBoxWindow::Context() {
-  return {[this] { return Box; },
+  return {[this]() -> TKelbo* { return Box; },
           [this](std::string_view Text, bool LogIt) { SetStatus(Text, LogIt); }};
 }
 
