@@ -74,9 +74,9 @@ class TVLC {
 
   bool Paused = false;
 
-  // Stops and releases every player that exists, in the order base, play,
-  // provide, record, custom. Defined with the players (boxwindow), which
-  // only the GUI thread touches.
+  // Stops and releases every player that exists, all together (one bounded
+  // wait for the five). Defined with the players (boxwindow), which only
+  // the GUI thread touches.
   void StopPlayers();
 
   // --- The five chains. Each stores its chain in its MRL field, logs

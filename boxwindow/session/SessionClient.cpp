@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include "BinaryStream.h"
+#include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
 #include "HttpClient.h"
 #include "Kelbo.h"
@@ -95,19 +97,26 @@ bool TBoxWindow::SetUpClientMode() {
   // The swap. Every window is on the new list before anything pumps
   // messages again (stopping a thread does), and the old boxes live on
   // until their threads and players have ended: no handler ever sees a
-  // window on a box that is gone.
+  // window on a box that is gone. The windows' statistics threads read
+  // their window's box under WindowLock: the whole swap is one step for
+  // them.
   Options->kelbo_count = static_cast<int32_t>(count);
   Options->kelbo_index = static_cast<int32_t>(index);
-  const TKelboes old = std::move(Options->Boxes);
-  Options->Boxes = std::move(boxes);
-  const auto replacement = [&old](TKelbo* Shown) -> TKelbo* {
-    if (!Shown || old.IndexOf(Shown) < 0) return Shown;
-    return Options->Boxes.Get(Shown->Index).get();
-  };
-  if (WindowHandler)
-    for (const auto& entry : WindowHandler->Entries())
-      if (entry.Window != this) entry.Window->SetWindowBox(replacement(entry.Window->WindowBox()));
-  SetWindowBox(Options->Boxes.Get(static_cast<int>(index)).get());
+  TKelboes old;
+  {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock);
+    old = std::move(Options->Boxes);
+    Options->Boxes = std::move(boxes);
+    const auto replacement = [&old](TKelbo* Shown) -> TKelbo* {
+      if (!Shown || old.IndexOf(Shown) < 0) return Shown;
+      return Options->Boxes.Get(Shown->Index).get();
+    };
+    if (WindowHandler)
+      for (const auto& entry : WindowHandler->Entries())
+        if (entry.Window != this)
+          entry.Window->SetWindowBox(replacement(entry.Window->WindowBox()));
+    SetWindowBox(Options->Boxes.Get(static_cast<int>(index)).get());
+  }
   if (WindowHandler && Box) WindowHandler->SetActiveBox(*Box);
   for (const auto& item : old) {
     // A box of the old list was never started here, but its threads and

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "FormFS.h"
+#include "Host.h"
 #include "LibVLCApi.h"
 #include "Log.h"
 #include "TextHelpers.h"
@@ -48,20 +49,33 @@ namespace {
 
 std::atomic<int> GPendingStops{0};
 
+// A waiting GUI thread processes its messages this often.
+constexpr std::chrono::milliseconds kStopPumpStep{10};
+
+}  // namespace
+
 // One stop on its worker. The worker owns the job's player and media from
 // the moment the caller gives up waiting (Abandoned) or asked for a release.
-struct TStopJob {
+struct TLibVLCStopJob {
   std::shared_ptr<const TLibVLCApi> Api;
   libvlc_media_player_t* Player = nullptr;
   libvlc_media_t* Media = nullptr;
   bool Release = false;
+  // For the log line of a stop given up.
+  std::string Name;
+  std::chrono::milliseconds Timeout{0};
 
   std::mutex Lock;
   std::condition_variable Changed;
   bool Stopped = false, Released = false, Abandoned = false;
+
+  // Under Lock: the caller need not wait any longer.
+  bool Finished() const { return Stopped && (!Release || Released); }
 };
 
-void RunStop(const std::shared_ptr<TStopJob>& Job) {
+namespace {
+
+void RunStop(const std::shared_ptr<TLibVLCStopJob>& Job) {
   Job->Api->libvlc_media_player_stop(Job->Player);
   bool release;
   {
@@ -192,7 +206,8 @@ std::unique_ptr<TLibVLC> TLibVLC::Create(const std::string& Name, const std::str
 
 TLibVLC::~TLibVLC() {
   if (FFullScreen && FControl) ToggleFullScreen(FControl, FCompanion ? FCompanion.data() : nullptr);
-  if (FPlayer || FMedia) StopPlayer(true);
+  // Never pumps here: the object is going.
+  if (FPlayer || FMedia) StopPlayer(true, false);
   // Waits for callbacks still running, so the context can go.
   FApi->libvlc_log_unset(FInstance);
   FApi->libvlc_release(FInstance);
@@ -262,27 +277,54 @@ void TLibVLC::Pause() {
 }
 
 void TLibVLC::Stop() {
-  if (FPlayer) StopPlayer(false);
+  if (FPlayer) StopPlayer(false, false);
 }
 
 void TLibVLC::StopAndRelease() {
-  if (FPlayer || FMedia) StopPlayer(true);
+  if (FPlayer || FMedia) StopPlayer(true, true);
 }
 
-void TLibVLC::StopPlayer(bool Release) {
-  auto job = std::make_shared<TStopJob>();
+void TLibVLC::StopAndReleaseAll(const std::vector<TLibVLC*>& Players) {
+  TStopGroup group;
+  for (TLibVLC* player : Players) group.Add(player);
+}
+
+void TLibVLC::StopPlayer(bool Release, bool Pump) {
+  std::shared_ptr<TLibVLCStopJob> job = BeginStop(Release);
+  if (!job) return;
+  if (WaitForStops({job}, std::chrono::steady_clock::now() + FStopTimeout, Pump)) return;
+  std::lock_guard lock(job->Lock);
+  if (job->Finished()) return;  // done just now after all (Stop keeps its player)
+  if (!Release) {
+    // Out of the statistics thread's reach before the worker may free it.
+    std::lock_guard state(FLock);
+    if (FPlayer == job->Player) {
+      FPlayer = nullptr;
+      FMedia = nullptr;
+    }
+  }
+  Abandon(*job);
+}
+
+std::shared_ptr<TLibVLCStopJob> TLibVLC::BeginStop(bool Release) {
+  auto job = std::make_shared<TLibVLCStopJob>();
   job->Api = FApi;
   job->Player = FPlayer;
   job->Media = FMedia;
   job->Release = Release;
+  job->Name = FName;
+  job->Timeout = FStopTimeout;
   if (Release) {
+    // From here on the object has no player: a play during the wait (the
+    // wait may pump messages) makes a new one, and the statistics thread
+    // never reaches the one being stopped.
     std::lock_guard lock(FLock);
     FPlayer = nullptr;
     FMedia = nullptr;
   }
   if (!job->Player) {  // a media without a player: nothing to stop
     if (job->Media) FApi->libvlc_media_release(job->Media);
-    return;
+    return nullptr;
   }
 
   ++GPendingStops;
@@ -294,32 +336,72 @@ void TLibVLC::StopPlayer(bool Release) {
   } catch (const std::system_error&) {  // no thread to be had: stop in place, unbounded
     RunStop(job);
     --GPendingStops;
-    return;
   }
+  return job;
+}
 
-  {
-    std::unique_lock lock(job->Lock);
-    if (job->Changed.wait_for(lock, FStopTimeout,
-                              [&] { return job->Stopped && (!Release || job->Released); }))
-      return;
+bool TLibVLC::WaitForStops(const std::vector<std::shared_ptr<TLibVLCStopJob>>& Jobs,
+                           std::chrono::steady_clock::time_point Deadline, bool Pump) {
+  using Clock = std::chrono::steady_clock;
+  // On the GUI thread the wait goes in short steps with the messages
+  // processed between them: the window answers while libvlc stops.
+  const bool pump = Pump && IsGuiThread();
+  for (;;) {
+    TLibVLCStopJob* open = nullptr;
+    for (const auto& job : Jobs) {
+      std::lock_guard lock(job->Lock);
+      if (!job->Finished()) {
+        open = job.get();
+        break;
+      }
+    }
+    if (!open) return true;
+    const Clock::time_point now = Clock::now();
+    if (now >= Deadline) return false;
+    const Clock::time_point stepEnd = pump ? std::min(Deadline, now + kStopPumpStep) : Deadline;
+    {
+      std::unique_lock lock(open->Lock);
+      open->Changed.wait_until(lock, stepEnd, [open] { return open->Finished(); });
+    }
+    if (pump) PumpMessages();
   }
-  // Out of the statistics thread's reach before the worker may free them.
-  {
-    std::lock_guard state(FLock);
-    FPlayer = nullptr;
-    FMedia = nullptr;
+}
+
+void TLibVLC::GiveUp(TLibVLCStopJob& Job) {
+  std::lock_guard lock(Job.Lock);
+  if (!Job.Finished()) Abandon(Job);  // else done just now after all
+}
+
+void TLibVLC::Abandon(TLibVLCStopJob& Job) {
+  // The worker frees the player (and the media) once libvlc returns.
+  Job.Abandoned = true;
+  if (!Job.Stopped)
+    Log(lcVLC, "ERROR: " + Job.Name + ": the player did not stop within " +
+                   IntText(Job.Timeout.count()) + " ms; it is released when libvlc returns");
+}
+
+// --- TStopGroup
+
+TLibVLC::TStopGroup::~TStopGroup() { Wait(); }
+
+void TLibVLC::TStopGroup::Add(TLibVLC* Player) {
+  if (!Player || (!Player->FPlayer && !Player->FMedia)) return;
+  if (std::shared_ptr<TLibVLCStopJob> job = Player->BeginStop(true)) {
+    FJobs.push_back(std::move(job));
+    // The group's bound runs from the first stop.
+    const auto end = std::chrono::steady_clock::now() + Player->FStopTimeout;
+    if (FJobs.size() == 1 || end > FDeadline) FDeadline = end;
   }
-  std::lock_guard lock(job->Lock);
-  if (!Release && job->Stopped) {  // stopped just now after all: keep it
-    std::lock_guard state(FLock);
-    FPlayer = job->Player;
-    FMedia = job->Media;
-    return;
-  }
-  job->Abandoned = true;
-  if (!job->Stopped)
-    Log(lcVLC, "ERROR: " + FName + ": the player did not stop within " +
-                   IntText(FStopTimeout.count()) + " ms; it is released when libvlc returns");
+}
+
+void TLibVLC::TStopGroup::Wait() {
+  if (FJobs.empty()) return;
+  // The group forgets its jobs first: the wait may pump messages, and a
+  // handler may use the group again.
+  std::vector<std::shared_ptr<TLibVLCStopJob>> jobs = std::move(FJobs);
+  FJobs.clear();
+  if (WaitForStops(jobs, FDeadline, true)) return;
+  for (const auto& job : jobs) GiveUp(*job);
 }
 
 bool TLibVLC::IsPlaying() const {

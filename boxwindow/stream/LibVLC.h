@@ -31,6 +31,7 @@ class TFormFS;
 class TVLC;
 struct TLibVLCApi;
 struct TLibVLCLogContext;
+struct TLibVLCStopJob;
 struct libvlc_instance_t;
 struct libvlc_media_t;
 struct libvlc_media_player_t;
@@ -88,8 +89,35 @@ class TLibVLC {
   // in time is given up: the worker releases it (and the media) when libvlc
   // returns, and this object is left without a player. Stop keeps a player
   // that stopped; StopAndRelease releases player and media.
+  // StopAndRelease leaves the object without player and media at once, so a
+  // play during its wait makes a new player; on the GUI thread the wait
+  // processes messages every few milliseconds, so the window keeps
+  // answering (Stop's does not: its player stays in the object meanwhile).
   void Stop();
   void StopAndRelease();
+  // StopAndRelease of several players together: each stop starts when the
+  // player is added (on its own worker; the player is without player and
+  // media from then on), and one wait covers them all: Wait, or the end of
+  // the group. The bound is the longest of theirs, counted from the first
+  // stop, so a few dead streams cost one bound, not one each; the wait
+  // pumps messages on the GUI thread. The group keeps no pointer to the
+  // players: they may go while it waits. GUI thread.
+  class TStopGroup {
+   public:
+    TStopGroup() = default;
+    ~TStopGroup();
+    TStopGroup(const TStopGroup&) = delete;
+    TStopGroup& operator=(const TStopGroup&) = delete;
+    // Null, or a player without player and media, adds nothing.
+    void Add(TLibVLC* Player);
+    void Wait();
+
+   private:
+    std::vector<std::shared_ptr<TLibVLCStopJob>> FJobs;
+    std::chrono::steady_clock::time_point FDeadline;
+  };
+  // A TStopGroup of Players (null entries are skipped), waited for.
+  static void StopAndReleaseAll(const std::vector<TLibVLC*>& Players);
   bool IsPlaying() const;
   // The player has a video output: libvlc makes it when the first picture
   // has been decoded.
@@ -152,7 +180,19 @@ class TLibVLC {
 
  private:
   TLibVLC() = default;
-  void StopPlayer(bool Release);
+  // A stop waited for here; Pump: the wait processes messages on the GUI
+  // thread.
+  void StopPlayer(bool Release, bool Pump);
+  // Starts the stop on its worker; null when there was no player to stop.
+  std::shared_ptr<TLibVLCStopJob> BeginStop(bool Release);
+  // True when every job finished before Deadline.
+  static bool WaitForStops(const std::vector<std::shared_ptr<TLibVLCStopJob>>& Jobs,
+                           std::chrono::steady_clock::time_point Deadline, bool Pump);
+  // After a wait that ran out: the worker keeps the player and frees it when
+  // libvlc returns (logged unless the stop itself was done).
+  static void GiveUp(TLibVLCStopJob& Job);
+  // The same with Job.Lock held and the job not finished.
+  static void Abandon(TLibVLCStopJob& Job);
   friend struct TLibVLCTestAccess;
 
   std::string FName;

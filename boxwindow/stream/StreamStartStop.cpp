@@ -133,10 +133,17 @@ void TBoxWindow::WaitPlaying(unsigned Ms) {
 // --- Stopping and the status line
 
 void TBoxWindow::StopStream() {
+  // A stop (the user's, a zap's) ends the watch over a lost stream.
+  EndStreamWatch();
   if (!Box || Box->NotStarted || !Box->VLC || !Box->VLC->VlcBase || !Options) return;
   TVLC& vlc = *Box->VLC;
   TOptions& o = *Options;
   const int mode = Mode();
+  // The players stop together: libvlc's stop can take seconds on a dead
+  // stream, and one bounded wait (which keeps the window answering) covers
+  // them all. vlc_base goes with them unless a recording, which reads its
+  // re-stream, must end first.
+  TLibVLC::TStopGroup stopping;
   {
     // The statistics thread reads vlc_play under this lock: it never reads
     // from a player being released.
@@ -144,26 +151,28 @@ void TBoxWindow::StopStream() {
     const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
     if (FullscreenActive && channel->TV() && FrmBlackScreen) FrmBlackScreen->ShowFor(channel.get());
     Log(lcVLC, "VLC_Stop(vlc_play)");
-    if (vlc.VlcPlay) vlc.VlcPlay->StopAndRelease();
+    stopping.Add(vlc.VlcPlay.get());
     PumpMessages();
   }
   if (o.provide_active) {
     Log(lcVLC, "VLC_Stop(vlc_provide)");
-    if (vlc.VlcProvide) vlc.VlcProvide->StopAndRelease();
+    stopping.Add(vlc.VlcProvide.get());
   }
   if (o.custom_active) {
     Log(lcVLC, "VLC_Stop(vlc_custom)");
-    if (vlc.VlcCustom) vlc.VlcCustom->StopAndRelease();
+    stopping.Add(vlc.VlcCustom.get());
   }
   if (o.provide_active && UDPSocket) UDPSocket->SendText("[STOP];" + o.ip_pc, true);
   if (o.Recording.Recording) {
+    stopping.Wait();
     // The recording ends with the stream: the stop-record handler stops
     // vlc_record and closes the info file.
     o.Recording.Recording = false;
     BtnRecordONClick();
   }
   Log(lcVLC, "VLC_Stop(vlc_base)");
-  vlc.VlcBase->StopAndRelease();
+  stopping.Add(vlc.VlcBase.get());
+  stopping.Wait();
 
   // The remote steps come after the local players, which are stopped
   // whatever these do; their errors are of no interest here.
@@ -210,6 +219,7 @@ void TBoxWindow::PlayingStatus() {
     if (TimerEPG && !TimerEPG->isActive()) TimerEPG->start();
     return;
   }
+  if (ShowStreamLost()) return;
   const TChannelFacts f = ChannelFacts(*Box);
   const std::string full = f.Resolution + "/" + f.Bitrate + "/" + f.AudioMode;
   const std::string sound = f.Bitrate + "/" + f.AudioMode;

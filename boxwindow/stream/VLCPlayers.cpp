@@ -4,6 +4,6 @@
 #include "VLC.h"
 
 void TVLC::StopPlayers() {
-  for (TLibVLC* player : Players())
-    if (player) player->StopAndRelease();
+  const auto players = Players();
+  TLibVLC::StopAndReleaseAll({players.begin(), players.end()});
 }

@@ -138,6 +138,7 @@ void TVLCThread::Execute() {
     FLostPictures.Reset();
     FPlayedInFullscreen = false;
     FLastFullscreen = -1;
+    ResetInputWatch();
     {
       std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
       if (PollLock(lock, [this] { return ShouldEnd(); })) {
@@ -154,6 +155,7 @@ void TVLCThread::Execute() {
         // A switch shows the black cover again: once vlc_play plays after
         // it, the cover goes again.
         FPlayedInFullscreen = false;
+        ResetInputWatch();
         ++FIdleSteps;
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleStepMs));
         continue;
@@ -162,6 +164,7 @@ void TVLCThread::Execute() {
       try {
         ReadStatistics();
         SyncScreen();
+        WatchInput();
       } catch (const std::exception& e) {
         Log(lcVLCThread, std::string("ERROR: ") + e.what());
       } catch (...) {
@@ -283,4 +286,69 @@ void TVLCThread::LogLostCounts() {
     if (buffers) lines.push_back("lostbuffers: " + IntText(fresh.i_lost_abuffers));
     if (pictures) lines.push_back("lostpictures: " + IntText(fresh.i_lost_pictures));
   });
+}
+
+void TVLCThread::ResetInputWatch() {
+  FInputBytes = -1;
+  FInputSince = std::chrono::steady_clock::now();
+  FStallToldOnce = false;
+}
+
+void TVLCThread::WatchInput() {
+  using Clock = std::chrono::steady_clock;
+  TVLCStats input;
+  bool running = false;
+  // vlc_base has a player from the stream's start to its stop; without one
+  // (no stream, the user stopped) there is nothing to watch.
+  LockedPass(lcVLCThread, [&](TVLC& vlc, std::vector<std::string>&) {
+    running = vlc.VlcBase && vlc.VlcBase->GetStats(input);
+  });
+  if (!running) {
+    ResetInputWatch();
+    return;
+  }
+  const Clock::time_point now = Clock::now();
+  const bool lost = FWindow.StreamLost();
+  if (!lost) FFlowTold = false;
+  const int64_t bytes = input.i_read_bytes;
+  if (FInputBytes < 0 || bytes < FInputBytes) {
+    // The first look, or a new player counting from 0.
+    FInputBytes = bytes;
+    FInputSince = now;
+    return;
+  }
+  if (bytes > FInputBytes) {
+    FInputBytes = bytes;
+    FInputSince = now;
+    FStallToldOnce = false;
+    if (lost && !FFlowTold) {
+      FFlowTold = true;
+      PostToWindow(&TBoxWindow::StreamFlowing);
+    }
+    return;
+  }
+  const auto quiet = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
+  // Told again while it lasts: the window may have been unable to act (a
+  // pause, the options dialog) when it was told first.
+  if (!lost && now - FInputSince >= quiet && (!FStallToldOnce || now - FStallTold >= quiet)) {
+    FStallToldOnce = true;
+    FStallTold = now;
+    PostToWindow(&TBoxWindow::StreamStalled);
+  }
+}
+
+void TVLCThread::PostToWindow(void (TBoxWindow::*Call)()) {
+  const QPointer<TBoxWindow> window(&FWindow);
+  QMetaObject::invokeMethod(
+      &FWindow,
+      [window, Call] {
+        try {
+          if (window) (window.data()->*Call)();
+        } catch (const std::exception& e) {
+          Log(lcVLC, std::string("ERROR: stream watch, ") + e.what());
+        } catch (...) {
+          Log(lcVLC, "ERROR: stream watch failed");
+        }
+      },
+      Qt::QueuedConnection);
 }

@@ -24,6 +24,13 @@
 //   (plus one statistics read).
 // The window outlives every run: its destructor joins the thread.
 //
+// It also watches the stream as it comes from the box: when vlc_base's
+// input has read no new bytes for TBoxWindow::kNoStreamDataMs, it tells the
+// window (StreamStalled, queued, again every kNoStreamDataMs while nothing
+// comes and the window has not taken the stream as lost), and when bytes
+// come again while the window has, it tells that too (StreamFlowing). Each
+// idle spell starts the watch afresh: a switch starts a new stream.
+//
 // The body ends on Closing, StopAllThreads or its own stop request. It does
 // not watch the program-wide StopVLCThreadFlag: with several box windows,
 // one window's stop must not end the others' threads. (TBoxWindow's
@@ -102,6 +109,11 @@ class TVLCThread {
   bool CopyFresh(TLibVLC& Player, TVLCStats& Target);
   void PostHideBlackScreen();
   void PostCursorSync();
+  // One look at vlc_base's input for the stream watch.
+  void WatchInput();
+  void ResetInputWatch();
+  // Queues Call on the window (nothing once the window is gone).
+  void PostToWindow(void (TBoxWindow::*Call)());
 
   TBoxWindow& FWindow;
   std::thread FThread;
@@ -113,6 +125,13 @@ class TVLCThread {
   TRepeatedLine FLostBuffers{kLostLineInterval}, FLostPictures{kLostLineInterval};
   bool FPlayedInFullscreen = false;  // vlc_play played in full screen last round
   int FLastFullscreen = -1;          // FullscreenActive last seen; -1 not yet
+  // The stream watch: vlc_base's read bytes at the last look (-1: no look
+  // yet), when they last grew (or the watch began), when the window was
+  // last told of a stall, and whether it was told of the flow since it took
+  // the stream as lost.
+  int64_t FInputBytes = -1;
+  std::chrono::steady_clock::time_point FInputSince, FStallTold;
+  bool FStallToldOnce = false, FFlowTold = false;
 
   std::atomic<uint64_t> FRounds{0}, FReadRounds{0}, FIdleSteps{0};
 };

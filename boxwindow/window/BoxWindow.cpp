@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <mutex>
 
 #include "BoxCommands.h"
 #include "BoxVideo.h"
@@ -73,6 +74,7 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
   connect(TimerTime, &QTimer::timeout, this, &TBoxWindow::TimerTimeTimer);
   TimerTime->start();
   CreateZapTimers();
+  CreateStreamWatch();
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
 
@@ -89,6 +91,11 @@ TBoxWindow::~TBoxWindow() {
         WindowHandler->RemoveBox(*Box);
         break;
       }
+}
+
+void TBoxWindow::SetWindowBox(TKelbo* NewBox) {
+  std::lock_guard<std::recursive_mutex> lock(WindowLock);
+  Box.FBox = NewBox;
 }
 
 void TBoxWindow::ToggleFullscreen() {
@@ -228,7 +235,7 @@ std::shared_ptr<TChannel> TBoxWindow::CurrentChannel() const {
 }
 
 TBoxContext TBoxWindow::Context() {
-  return {[this] { return Box; },
+  return {[this]() -> TKelbo* { return Box; },
           [this](std::string_view Text, bool LogIt) { SetStatus(Text, LogIt); }};
 }
 

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QSize>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +67,23 @@ QSize BoxWindowClientSize(const TBoxWindowMetrics& Metrics, int VideoWidth, int 
 // once started when the box's current channel has a current programme.
 std::string BoxWindowTitle(std::string_view ModeWord, const TKelbo* Box, bool IsStarting);
 
+// The box a window shows: read like a pointer (GUI thread, or any thread
+// under WindowLock); set only by the window's SetWindowBox, under WindowLock,
+// since the window's statistics thread reads it under that lock.
+class TWindowBox {
+ public:
+  TWindowBox() = default;
+  TWindowBox(const TWindowBox&) = delete;
+  TWindowBox& operator=(const TWindowBox&) = delete;
+  operator TKelbo*() const { return FBox; }
+  TKelbo* operator->() const { return FBox; }
+  TKelbo& operator*() const { return *FBox; }
+
+ private:
+  friend class TBoxWindow;
+  TKelbo* FBox = nullptr;
+};
+
 class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSource {
   Q_OBJECT
 
@@ -83,7 +101,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
 
   // --- IBoxWindow
   TKelbo* WindowBox() const override { return Box; }
-  void SetWindowBox(TKelbo* NewBox) override { Box = NewBox; }
+  // Under WindowLock: the statistics thread reads Box under it.
+  void SetWindowBox(TKelbo* NewBox) override;
   QWidget* WindowWidget() override { return this; }
   // Nothing without the box's playing libvlc instance. Otherwise moves the
   // video frame into the full-screen window or back, hiding the info OSD
@@ -322,6 +341,24 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // buttons stop it while they work.
   QTimer* TimerRecord = nullptr;
 
+  // --- The stream watch (StreamWatch.cpp). The statistics thread calls
+  // StreamStalled (queued) when vlc_base's input has brought no data for
+  // kNoStreamDataMs, and StreamFlowing when data comes again; while the
+  // stream is lost the window shows it and plays the stream again every
+  // kReplayMs. StopStream (the user's stop, a zap) ends the watch.
+  static constexpr int kNoStreamDataMs = 3000;
+  static constexpr int kReplayMs = 5000;
+  void StreamStalled();
+  void StreamFlowing();
+  // Stops the instances that read the box's stream and starts the stream
+  // again (not vlc_record); nothing while a switch, a session start, the
+  // options dialog, a pause or a time-shift playback holds the window.
+  void ReplayStream();
+  // Any thread: the stream is lost and being played again.
+  bool StreamLost() const { return FStreamLost; }
+  // The replay's clock: runs while the stream is lost.
+  QTimer* TimerReplay = nullptr;
+
   // --- The VLC statistics thread (StatisticsThread.cpp): copies the
   // playing instance's statistics into Box->VLC->Stats every 200 ms.
   void StartVLCThread();
@@ -358,7 +395,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
 
   // --- Fields
   bool IsMainWindow = false;
-  TKelbo* Box = nullptr;  // not owned
+  TWindowBox Box;  // not owned; SetWindowBox changes it
   bool PopupShowing = false;
   int AspectRatioIndex = 0;  // into AspectRatioValues
   int CropIndex = 0;         // into CropValues
@@ -392,6 +429,15 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   void LayoutComponents();
   template <typename Dialog>
   auto WithoutTopmost(Dialog&& Run);
+
+  // The stream watch (StreamWatch.cpp).
+  void CreateStreamWatch();
+  bool MayReplay() const;
+  void EndStreamWatch();
+  // While the stream is lost: shows so in the status line (true).
+  bool ShowStreamLost();
+  std::atomic<bool> FStreamLost{false};  // the statistics thread reads it
+  bool FReplaying = false;
 
   // The window's components.
   std::unique_ptr<TInstanceClient> Instance;

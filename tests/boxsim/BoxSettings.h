@@ -39,6 +39,20 @@ enum class TWebFault {
   DropMidAnswer,  // headers announce a body, half of it comes, then the connection is cut
 };
 
+// How the live and audio streams fail. Unlike the web faults these also
+// hit the connections that run when the switch changes.
+enum class TStreamFault {
+  None,
+  // The box sends nothing more and keeps its connections open: a box that
+  // hangs, the network gone, or a box zapped by its own remote control to
+  // another transponder (the PIDs asked for are not there). The stream goes
+  // on in time meanwhile: when the fault ends, it continues from now.
+  Silent,
+  // A box in standby: a stream request is answered 200 and the connection
+  // closed at once; open streams end.
+  Standby,
+};
+
 struct TBoxFaults {
   TWebFault Web = TWebFault::None;
   // The web fault hits only requests whose target (path and query, decoded)
@@ -49,6 +63,7 @@ struct TBoxFaults {
   // Live and audio stream connections are cut after this many bytes (in the
   // middle of a packet); 0: never.
   int64_t StreamDropAfterBytes = 0;
+  TStreamFault Stream = TStreamFault::None;
 };
 
 struct TBoxSimSettings {

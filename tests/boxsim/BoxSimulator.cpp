@@ -138,12 +138,18 @@ bool TBoxSimulator::Start() {
     std::lock_guard<std::mutex> lock(FLock);
     FStreamRequests.push_back(Path);
   };
+  auto streamFault = [this] {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FFaults.Stream;
+  };
   FStream =
       std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Transport, dropAfter, record);
+  FStream->SetFault(streamFault);
   if (!FStream->Start(address, FSettings.StreamPort, error)) return Fail("stream port: " + error);
   if (FSettings.Firmware == TFirmware::Neutrino && FSettings.AudioPort >= 0) {
     FAudio =
         std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Audio, dropAfter, record);
+    FAudio->SetFault(streamFault);
     if (!FAudio->Start(address, FSettings.AudioPort, error)) return Fail("audio port: " + error);
   }
   FTelnet = std::make_unique<TTelnetServer>(FControl, FSettings.TelnetUser);

@@ -32,6 +32,13 @@ void RunPaced(TTsLoop& Loop, const std::function<bool(const std::string&)>& Deli
   }
 }
 
+// The client closed its side (or the connection broke); nothing is read.
+bool PeerClosed(int Socket) {
+  char byte;
+  const ssize_t n = recv(Socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 // The PES bytes carried by the packets of Chunk, from the first unit start on.
 std::string Payloads(const std::string& Chunk, bool& Started) {
   std::string out;
@@ -107,6 +114,8 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
                      : "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n",
                Stopping))
     return;
+  // Standby: the box answers and closes; open streams end.
+  if (FFault() == TStreamFault::Standby) return;
   const int64_t dropAfter = FDropAfterBytes();
   int64_t sent = 0;
   bool started = false;
@@ -114,6 +123,15 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
   RunPaced(
       loop,
       [&](const std::string& Chunk) {
+        switch (FFault()) {
+          case TStreamFault::Standby:
+            return false;
+          case TStreamFault::Silent:
+            // The stream goes on in time, unsent, while the client stays.
+            return !PeerClosed(Socket);
+          case TStreamFault::None:
+            break;
+        }
         std::string data = audio ? Payloads(Chunk, started) : Chunk;
         if (dropAfter > 0 && sent + static_cast<int64_t>(data.size()) >= dropAfter) {
           // Fault: the box goes away in the middle of a packet.

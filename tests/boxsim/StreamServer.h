@@ -7,7 +7,8 @@
 // answers an endless MPEG-TS of those PIDs. Audio kind (Neutrino's radio
 // port): "GET /<audio PID>" answers the PES stream of that PID. A request
 // without PIDs gets 404. A connection ends when the client goes, when the
-// simulator stops, or (fault) after a set number of bytes.
+// simulator stops, or (faults) after a set number of bytes or in standby; a
+// silent box keeps it open without sending.
 //
 // TUdpStreamer sends the transport stream of some PIDs as UDP datagrams of
 // seven packets to a loopback address until stopped (the box's UDP stream).
@@ -24,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "BoxSettings.h"
 #include "TcpListener.h"
 #include "TsLoop.h"
 
@@ -37,6 +39,10 @@ class TStreamServer {
                 std::function<void(const std::string&)> OnRequest);
   ~TStreamServer() { Stop(); }
 
+  // Fault is asked before each piece of the stream a connection sends
+  // (connection threads). Set it before Start.
+  void SetFault(std::function<TStreamFault()> Fault) { FFault = std::move(Fault); }
+
   bool Start(const std::string& Address, int32_t Port, std::string& Error);
   void Stop() { FListener.Stop(); }
   int32_t Port() const { return FListener.Port(); }
@@ -48,6 +54,7 @@ class TStreamServer {
   TKind FKind;
   std::function<int64_t()> FDropAfterBytes;
   std::function<void(const std::string&)> FOnRequest;
+  std::function<TStreamFault()> FFault = [] { return TStreamFault::None; };
   TTcpListener FListener;
 };
 

@@ -182,6 +182,45 @@ TEST(BoxSimStream, DropFaultCutsInTheMiddleOfAPacket) {
   EXPECT_EQ(r.Body.size(), 10000u);
 }
 
+// The stream faults hit the connections that run when they are switched
+// on: a silent box keeps its connection open without sending and goes on
+// when the fault ends; a box in standby ends it, and answers a new request
+// with 200 and nothing.
+TEST(BoxSimStream, StreamFaultsHitRunningConnections) {
+  TBoxSimulator box(TestSettings());
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  TRawConnection c("127.0.0.2", box.StreamPort());
+  ASSERT_TRUE(c.Send("GET /0,0x68,0x64,0x65 HTTP/1.1\r\n\r\n"));
+  c.ReadUntilSize(20 * kPacket, 10000);
+  ASSERT_GE(c.Received.size(), 20 * kPacket);
+  TBoxFaults faults;
+  faults.Stream = TStreamFault::Silent;
+  box.SetFaults(faults);
+  c.ReadUntilSize(std::string::npos, 500);  // what was under way
+  const size_t silent = c.Received.size();
+  c.ReadUntilSize(std::string::npos, 1500);
+  EXPECT_EQ(c.Received.size(), silent);
+  EXPECT_FALSE(c.Closed);
+  TStreamRead fresh = ReadStream("127.0.0.2", box.StreamPort(), "/0,0x68,0x64,0x65", 1, 1000);
+  EXPECT_EQ(fresh.Head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_TRUE(fresh.Body.empty());
+  EXPECT_FALSE(fresh.Closed);
+
+  box.SetFaults({});
+  c.ReadUntilSize(silent + 20 * kPacket, 10000);
+  EXPECT_GE(c.Received.size(), silent + 20 * kPacket) << "it sends again";
+  EXPECT_FALSE(c.Closed);
+
+  faults.Stream = TStreamFault::Standby;
+  box.SetFaults(faults);
+  c.ReadUntilSize(std::string::npos, 10000);
+  EXPECT_TRUE(c.Closed);
+  fresh = ReadStream("127.0.0.2", box.StreamPort(), "/0,0x68,0x64,0x65", 1, 10000);
+  EXPECT_EQ(fresh.Head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_TRUE(fresh.Body.empty());
+  EXPECT_TRUE(fresh.Closed);
+}
+
 TEST(BoxSimStream, StopEndsOpenStreams) {
   TBoxSimulator box(TestSettings());
   ASSERT_TRUE(box.Start()) << box.LastError();

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <charconv>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Channel.h"
 #include "FormFS.h"
@@ -323,6 +325,56 @@ TEST_F(LibVLCTest, AStopThatHangsIsGivenUpWithinTheBound) {
     EXPECT_TRUE(WaitFor([&] { return TLibVLC::PendingStops() == pending; }));
     vlc.reset();
   }
+}
+
+// Several stops that hang share one bound, and the GUI thread's events run
+// while it waits; every player is free for a new play at once.
+TEST_F(LibVLCTest, StuckStopsTogetherCostOneBoundWhileEventsRun) {
+  testsupport::BeginProgramState();  // this thread pumps Qt's events in waits
+  constexpr auto kBound = 1s;
+  std::vector<std::unique_ptr<TLibVLC>> players;
+  std::vector<TLibVLC*> raw;
+  StuckStop::Released = false;
+  for (const char* name : {"vlc_play", "vlc_base", "vlc_provide"}) {
+    players.push_back(MakeVLC(name));
+    TLibVLC& vlc = *players.back();
+    ASSERT_TRUE(vlc.PlayMedia(Media().Clip.string(), {}));
+    ASSERT_TRUE(WaitFor([&] { return Playing(vlc); }));
+    TLibVLCApi& api = TLibVLCTestAccess::Api(vlc);
+    StuckStop::Real = api.libvlc_media_player_stop;
+    api.libvlc_media_player_stop = StuckStop::Stop;
+    TLibVLCTestAccess::SetStopTimeout(vlc, kBound);
+    raw.push_back(&vlc);
+  }
+  raw.push_back(nullptr);  // skipped
+
+  int ticks = 0;
+  QTimer clock;
+  clock.setInterval(20);
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start();
+  const int pending = TLibVLC::PendingStops();
+  const auto start = std::chrono::steady_clock::now();
+  TLibVLC::StopAndReleaseAll(raw);
+  const auto took = std::chrono::steady_clock::now() - start;
+  clock.stop();
+  EXPECT_GE(took, kBound);
+  EXPECT_LT(took, 2 * kBound + 500ms) << "one bound for all, not one each";
+  EXPECT_GT(ticks, 10) << "events ran during the wait";
+  EXPECT_EQ(TLibVLC::PendingStops(), pending + 3);
+
+  for (const auto& vlc : players) {
+    SCOPED_TRACE(vlc->Name());
+    EXPECT_FALSE(vlc->HasPlayer());
+    TLibVLCTestAccess::Api(*vlc).libvlc_media_player_stop = StuckStop::Real;
+    ASSERT_TRUE(vlc->PlayMedia(Media().Clip.string(), {}));
+    EXPECT_TRUE(WaitFor([&] { return Playing(*vlc); }));
+  }
+  StuckStop::Release();
+  EXPECT_TRUE(WaitFor([&] { return TLibVLC::PendingStops() == pending; }));
+  TLibVLC::StopAndReleaseAll(raw);
+  for (const auto& vlc : players) EXPECT_FALSE(vlc->HasPlayer());
+  testsupport::EndProgramState();
 }
 
 TEST_F(LibVLCTest, StoppingADeadStreamReturns) {

@@ -46,6 +46,7 @@
 #include "TestSupport.h"
 #include "TextHelpers.h"
 #include "VLC.h"
+#include "VLCThread.h"
 
 namespace {
 
@@ -554,6 +555,46 @@ TEST_F(RecordingTest, RecordingThatLibvlcDoesNotWriteStopsAsFailed) {
   EXPECT_NE(Logged().find("recording failed! ("), std::string::npos);
   EXPECT_TRUE(Messages.empty());
   EXPECT_EQ(SizeOf(file), 0u);
+}
+
+// The box stops sending while a recording runs: a box that hangs (its
+// stream stays open without data) or goes to standby (it closes). The
+// recording's watch reports it failed (for the hung box once the stream
+// watch plays the stream again), and the stream is played again as ever.
+TEST_F(RecordingTest, ARecordingWhoseInputStopsIsReportedFailed) {
+  ASSERT_NO_FATAL_FAILURE(StartLive());
+  Form->VLCThread = std::make_unique<TVLCThread>(*Form);
+  Form->StartVLCThread();
+  const TStreamFault kFaults[] = {TStreamFault::Silent, TStreamFault::Standby};
+  for (const TStreamFault fault : kFaults) {
+    SCOPED_TRACE(fault == TStreamFault::Silent ? "a silent box" : "a box in standby");
+    alarm(90);
+    Sim->SetFaults({});
+    if (!Vlc().VlcBase->HasPlayer()) {
+      Form->PlayStream();
+      ASSERT_TRUE(Decoding(*Vlc().VlcPlay));
+    }
+    Form->BtnRecordOffClick(true);
+    ASSERT_TRUE(Rec().Recording) << Status();
+    const std::shared_ptr<TRecTimer> timer = Rec().CurrentTimer;
+    const fs::path file = timer->RecordFile + ".ts";
+    ASSERT_TRUE(Grows(file, 200000));
+    Logged();
+
+    TBoxFaults faults;
+    faults.Stream = fault;
+    Sim->SetFaults(faults);
+    ASSERT_TRUE(WaitFor([&] { return !Rec().Recording; }, 30000));
+    EXPECT_TRUE(timer->Error);
+    EXPECT_TRUE(timer->Done);
+    EXPECT_FALSE(timer->Active);
+    EXPECT_FALSE(Vlc().VlcRecord->HasPlayer());
+    EXPECT_NE(timer->ErrorText.find(file.string()), std::string::npos) << timer->ErrorText;
+    EXPECT_NE(Logged().find("recording failed! ("), std::string::npos);
+    Form->StopStream();
+  }
+  Sim->SetFaults({});
+  Form->StopVLCThread();
 }
 
 // --- Time-shift

@@ -1,0 +1,249 @@
+// The stream watch and the stops of the stream engine against the box
+// simulator (StreamEngineFixture.h): a box that stops sending or goes to
+// standby is noticed by the statistics thread, shown and logged once, and
+// its stream is played again every few seconds until data flows or the user
+// stops; a paused picture is no lost stream; a stop of several dead
+// players keeps the window's event loop running.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "LibVLC.h"
+#include "LibVLCApi.h"
+#include "StreamEngineFixture.h"
+#include "VLCThread.h"
+
+namespace stream_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+size_t CountOf(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+bool StartsWith(const std::string& Text, const std::string& Head) {
+  return Text.rfind(Head, 0) == 0;
+}
+
+// libvlc's stop blocking for a while on a dead stream, as it can: the real
+// stop runs after kStuckFor.
+struct SlowStop {
+  static constexpr auto kStuckFor = 3s;  // within the stop bound the test sets
+  static inline decltype(&libvlc_media_player_stop) Real = nullptr;
+  static void Stop(libvlc_media_player_t* Player) {
+    std::this_thread::sleep_for(kStuckFor);
+    Real(Player);
+  }
+};
+
+}  // namespace
+
+class StreamWatchTest : public StreamEngineTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StreamEngineTest::SetUp());
+    ASSERT_TRUE(MakeInstances());
+    ReadLiveStream(false);
+    Window->VLCThread = std::make_unique<TVLCThread>(*Window);
+    Window->StartVLCThread();
+    ASSERT_TRUE(Window->VLCThread->Running());
+  }
+
+  // The box's stream plays: the status says so and pictures are decoded.
+  void PlayLive() {
+    Window->PlayStream();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          TVLCStats s;
+          Vlc().VlcPlay->GetStats(s);
+          return s.i_decoded_video > 0;
+        },
+        20000));
+    ASSERT_TRUE(StartsWith(Status(), "playing HTTP stream...(")) << Status();
+    Gathered += Logged();
+  }
+
+  // Waits (pumping Qt's events) until Done, gathering the log meanwhile.
+  bool WaitLogged(const std::function<bool()>& Done, int Ms) {
+    return WaitFor(
+        [&] {
+          Gathered += Logged();
+          return Done();
+        },
+        Ms);
+  }
+
+  std::string ErrorLine() const {
+    return "ERROR: no stream data for 3 s (" + Box->LiveURL + ")";
+  }
+
+  std::string Gathered;
+};
+
+// A box that hangs (its stream stays open without data) and a box in
+// standby (it answers the stream request and closes) look alike: the
+// status says so, the loss is logged once, and the stream is played again
+// every 5 s. Data flowing again (the box sends once more) brings the
+// playing status back and ends the replays; so does the user's stop.
+TEST_F(StreamWatchTest, ALostStreamIsShownLoggedOnceAndPlayedAgainUntilItFlowsOrStops) {
+  struct Case {
+    const char* Name;
+    TStreamFault Fault;
+    bool UserStops;  // else the box sends again
+  };
+  const Case kCases[] = {
+      {"a silent box sends again", TStreamFault::Silent, false},
+      {"a box in standby, the user stops", TStreamFault::Standby, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    alarm(90);  // each case waits for several replays
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    Gathered.clear();
+    TBoxFaults faults;
+    faults.Stream = c.Fault;
+    Sim->SetFaults(faults);
+
+    ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000));
+    EXPECT_EQ(Status(), "no stream from box!");
+    // Played again at once, and again 5 s later; the status keeps saying
+    // what is wrong meanwhile.
+    ASSERT_TRUE(WaitLogged([&] { return CountOf(Gathered, "Play (vlc_base): ") >= 2; }, 20000)) << Gathered;
+    ASSERT_TRUE(WaitLogged([&] { return !SwitchBusy; }, 20000));
+    EXPECT_TRUE(Window->StreamLost());
+    EXPECT_EQ(Status(), "no stream from box!");
+    EXPECT_EQ(CountOf(Gathered, ErrorLine()), 1u) << Gathered;
+    EXPECT_EQ(CountOf(Gathered, "playing HTTP stream..."), 0u) << "no replay claims to play";
+    testsupport::ExpectInOrder(Gathered, {ErrorLine(), "no stream from box!", "VLC_Stop(vlc_base)",
+                                     "Play (vlc_base): " + Box->LiveURL,
+                                     "Play (vlc_play): " + LocalStream(), "VLC_Stop(vlc_base)",
+                                     "Play (vlc_base): " + Box->LiveURL});
+    EXPECT_GE(Sim->StreamRequests().size(), 3u) << "the box is asked again each time";
+
+    if (c.UserStops) {
+      Window->StopStream();
+      EXPECT_FALSE(Window->StreamLost());
+      EXPECT_FALSE(Window->TimerReplay->isActive());
+      EXPECT_EQ(Status(), "stream stopped!");
+      Sim->SetFaults({});
+    } else {
+      Sim->SetFaults({});
+      ASSERT_TRUE(WaitLogged([&] { return !Window->StreamLost(); }, 20000));
+      EXPECT_TRUE(StartsWith(Status(), "playing HTTP stream...(")) << Status();
+      EXPECT_FALSE(Window->TimerReplay->isActive());
+      // The picture moves again.
+      const auto decoded = [&] {
+        TVLCStats s;
+        Vlc().VlcPlay->GetStats(s);
+        return s.i_decoded_video;
+      };
+      const int32_t before = decoded();
+      EXPECT_TRUE(WaitFor([&] { return decoded() > before + 10; }, 20000));
+      Window->StopStream();
+    }
+    // Nothing is played again after the end.
+    const size_t plays = CountOf(Gathered + Logged(), "Play (vlc_base): ");
+    WaitLogged([] { return false; }, TBoxWindow::kReplayMs + 1000);
+    EXPECT_EQ(CountOf(Gathered, "Play (vlc_base): "), plays);
+    EXPECT_EQ(CountOf(Gathered, ErrorLine()), 1u);
+  }
+}
+
+// A paused picture has no live stream to lose: nothing happens while it
+// lasts; the loss is seen once live TV plays on.
+TEST_F(StreamWatchTest, APausedPictureIsNoLostStream) {
+  ASSERT_NO_FATAL_FAILURE(PlayLive());
+  Vlc().Paused = true;
+  TBoxFaults faults;
+  faults.Stream = TStreamFault::Silent;
+  Sim->SetFaults(faults);
+  WaitLogged([] { return false; }, TBoxWindow::kNoStreamDataMs * 2 + 1000);
+  EXPECT_FALSE(Window->StreamLost());
+  EXPECT_EQ(CountOf(Gathered, "no stream"), 0u) << Gathered;
+
+  Vlc().Paused = false;
+  ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000));
+  EXPECT_EQ(CountOf(Gathered, ErrorLine()), 1u) << Gathered;
+  Window->StopStream();
+  Sim->SetFaults({});
+}
+
+// Every player's stop blocks on its dead stream, as libvlc's can: the
+// stream's stop waits for them together, and the window's event loop runs
+// meanwhile. Afterwards the players are free for the next stream.
+TEST_F(StreamWatchTest, StoppingDeadStreamsKeepsTheEventLoopRunning) {
+  Window->StopVLCThread();
+  Opt->provide_active = true;
+  ASSERT_TRUE(Window->VLC_Init(Vlc().VlcProvide, "vlc_provide", nullptr));
+  Window->IsMainWindow = true;
+  ASSERT_NO_FATAL_FAILURE(PlayLive());
+  ASSERT_TRUE(WaitFor([&] { return Vlc().VlcProvide->IsPlaying(); }, 20000));
+  TBoxFaults faults;
+  faults.Stream = TStreamFault::Silent;
+  Sim->SetFaults(faults);
+  TLibVLC* const players[] = {Vlc().VlcPlay.get(), Vlc().VlcProvide.get(), Vlc().VlcBase.get()};
+  for (TLibVLC* player : players) {
+    TLibVLCApi& api = TLibVLCTestAccess::Api(*player);
+    SlowStop::Real = api.libvlc_media_player_stop;
+    api.libvlc_media_player_stop = SlowStop::Stop;
+    TLibVLCTestAccess::SetStopTimeout(*player, 3 * SlowStop::kStuckFor);
+  }
+
+  int ticks = 0;
+  QTimer clock;
+  clock.setInterval(20);
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start();
+  const auto start = std::chrono::steady_clock::now();
+  Window->StopStream();
+  const auto took = std::chrono::steady_clock::now() - start;
+  clock.stop();
+
+  EXPECT_GT(ticks, 20) << "the event loop ran during the stop";
+  // One after the other they would take three times as long.
+  EXPECT_LT(took, 2 * SlowStop::kStuckFor + 1s);
+  EXPECT_EQ(Status(), "stream stopped!");
+  for (TLibVLC* player : players) {
+    EXPECT_FALSE(player->HasPlayer()) << player->Name();
+    TLibVLCTestAccess::Api(*player).libvlc_media_player_stop = SlowStop::Real;
+    TLibVLCTestAccess::SetStopTimeout(*player, TLibVLC::kStopTimeout);
+  }
+  EXPECT_EQ(Logged().find("did not stop"), std::string::npos);
+
+  Sim->SetFaults({});
+  ASSERT_NO_FATAL_FAILURE(PlayLive());
+  Window->StopStream();
+}
+
+// The statistics thread reads the window's box under WindowLock: the
+// window's box changes only under it, also from the client set-up.
+TEST_F(StreamWatchTest, TheWindowsBoxChangesOnlyUnderTheWindowLock) {
+  std::atomic<bool> held{false}, released{false};
+  std::thread holder([&] {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock);
+    held = true;
+    std::this_thread::sleep_for(300ms);
+    released = true;
+  });
+  while (!held) std::this_thread::sleep_for(1ms);
+  Window->SetWindowBox(nullptr);
+  EXPECT_TRUE(released) << "the box changed while another thread held the lock";
+  holder.join();
+  EXPECT_EQ(Window->WindowBox(), nullptr);
+  Window->SetWindowBox(Box.get());
+}
+
+}  // namespace stream_test
