@@ -104,7 +104,7 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     Opt->internal_port = std::to_string(FreePort());
     FktDLL = std::make_unique<TFktDLL>();
     // Addresses of this suite's own.
-    AddSimBox(Boxes[0], 0, "127.0.0.81", BoxStreamPort);
+    AddSimBox(Boxes[0], 0, BoxAddress, BoxStreamPort);
     AddSimBox(Boxes[1], 1, "127.0.0.82", 0);
     Box = Boxes[0].Box.get();
     Sim = Boxes[0].Sim.get();
@@ -172,6 +172,9 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
   // stream, which the plug-in names on port 31339 (only one test of the
   // suite does, so that tests run side by side do not compete for it).
   int BoxStreamPort = 0;
+  // A suite that streams from port 31339 needs an address of its own: ctest
+  // runs the tests side by side.
+  std::string BoxAddress = "127.0.0.81";
   TSimBox Boxes[2];
   TKelbo* Box = nullptr;
   TBoxSimulator* Sim = nullptr;

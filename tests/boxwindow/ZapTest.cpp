@@ -145,7 +145,15 @@ TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
 // The box's own remote control zapped it behind the program's back: the
 // channel the program shows as current is zapped to again, whether it is
 // chosen again (no Force) or restarted (ZapTo).
-TEST_F(ZapPlayTest, ABoxZappedByItsOwnRemoteIsZappedBack) {
+class ZapBackTest : public ZapTest {
+ protected:
+  ZapBackTest() {
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.84";
+  }
+};
+
+TEST_F(ZapBackTest, ABoxZappedByItsOwnRemoteIsZappedBack) {
   StartEngine();
   const std::shared_ptr<TChannel> shown = ChannelAt(0, 0);
   Window->ZapTo(shown);
