@@ -100,7 +100,8 @@ TEST_F(SessionStartTest, LiveStartRunsEveryStepToThePlayingChannel) {
 // A window opened hidden for a box is started through the registry: shown,
 // and its box's session runs to the playing channel.
 TEST_F(SessionStartTest, AHiddenWindowStartedThroughTheRegistryStartsItsSession) {
-  TBoxSimulator& sim = StartSim(TFirmware::Neutrino, "127.0.0.42", true);
+  // Its own address: the live start's test streams from 127.0.0.42 too.
+  TBoxSimulator& sim = StartSim(TFirmware::Neutrino, "127.0.0.45", true);
   auto box = AddBox(sim, kNeutrino);
   WindowHandler->RegisterMainWindow(Window.get());
   ASSERT_FALSE(Window->isVisible());
