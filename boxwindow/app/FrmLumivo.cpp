@@ -18,7 +18,6 @@
 #include "Delay.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
-#include "BoxWindowParts.h"
 #include "EPGCache.h"
 #include "FktDLL.h"
 #include "FrmOptions.h"
@@ -470,13 +469,6 @@ void TFrmLumivo::FormClose() {
     // Shutting down: nothing left to report to.
   }
   CloseLog();
-}
-
-void TFrmLumivo::StopRemoteVLC(const TKelbo& Chosen) {
-  std::string url, answer;
-  FillIpPort(&Chosen, "http://<ip:port>/?control=stop", "", "", url);
-  HttpGet(url, answer);
-  Delay(boxwindow_parts::kRemoteVlcWaitMs, true);
 }
 
 void TFrmLumivo::SayFarewell(TKelbo& Chosen) {

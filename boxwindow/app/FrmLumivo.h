@@ -112,9 +112,6 @@ class TFrmLumivo : public TBoxWindow {
   // TimerEPG's next tick in a millisecond (the title and the programme are
   // read at once), then every two seconds.
   void StartTimerEPGSoon();
-  // FormClose's goodbye to a box used over the internet: its remote VLC
-  // stops, then a second's wait (logged).
-  void StopRemoteVLC(const TKelbo& Chosen);
   // FormClose's goodbye to a started box, as the settings ask: its remote
   // control unlocked (lock_rc), "Lumivo is closed!" on its TV
   // (show_message), SPTS off outside stream and client mode (autospts).

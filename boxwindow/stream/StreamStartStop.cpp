@@ -193,12 +193,7 @@ void TBoxWindow::StopStream() {
         if (Box->BoundInterface) Box->BoundInterface->SetUDPStreamStop(Box->Index);
         BoxVideo->update();
       }
-      if (Box->isonline) {
-        std::string url, answer;
-        FillIpPort(Box, "http://<ip:port>/?control=stop", "", "", url);
-        HttpGet(url, answer);
-        Delay(kRemoteVlcWaitMs, true);
-      }
+      if (Box->isonline) StopRemoteVLC(*Box);
     } catch (...) {
     }
   }
@@ -287,3 +282,9 @@ void TBoxWindow::RestartStream() {
   HourglassOff();
 }
 
+void TBoxWindow::StopRemoteVLC(const TKelbo& OfBox) {
+  std::string url, answer;
+  FillIpPort(&OfBox, "http://<ip:port>/?control=stop", "", "", url);
+  HttpGet(url, answer);
+  Delay(kRemoteVlcWaitMs, true);
+}

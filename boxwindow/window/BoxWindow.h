@@ -232,6 +232,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   void PlayingStatus();
   void PlayStream() override;
   void RestartStream() override;
+  // The remote VLC of a box used over the internet stops, then a second's
+  // wait (logged).
+  void StopRemoteVLC(const TKelbo& OfBox);
   // [stream engine: extra members]
   // The argument vector (all slots) of a libvlc instance with or without a
   // video window, after the settings.
