@@ -3,7 +3,6 @@
 // wrong: nothing may leave an exported function by exception. Each works with
 // the calling thread's objects (PluginHost.h).
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -57,11 +56,18 @@ bool SendKey(TPluginHttp& Http, int32_t Box, std::string_view Key) {
   return ok;
 }
 
-// "0x" and the number as at least four upper-case hexadecimal digits.
-std::string Pid(const std::string& Decimal) {
-  std::string hex = WriteHex(static_cast<uint64_t>(std::strtoull(Decimal.c_str(), nullptr, 10)), 4);
+// A transport stream PID has 13 bits.
+constexpr int64_t kMaxPid = 0x1FFF;
+
+// The decimal PID as "0x" and at least four upper-case hexadecimal digits;
+// false, and Out untouched, for a text that is no PID.
+bool Pid(const std::string& Decimal, std::string& Out) {
+  int64_t value = 0;
+  if (!ParseWhole(Decimal, value, 0, kMaxPid)) return false;
+  std::string hex = WriteHex(static_cast<uint64_t>(value), 4);
   for (auto& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return "0x" + hex;
+  Out = "0x" + hex;
+  return true;
 }
 
 std::string Lower(std::string s) {
@@ -222,18 +228,21 @@ LUMIVO_API void GetStreamInfo(TStreamInfoRec* Result, int32_t Box) {
   GUARD()
   TRegEx& re = *own->RegEx[0];
   std::string pids = http.Get(Box, "/control/zapto?getallpids");
+  // A line whose number is no PID is left out: the stream address never
+  // names one.
   re.SetExpression("(\\d{5})\\s(.*)", false);
-  std::string audioPids, audioNames;
+  std::string audioPids, audioNames, pid;
   if (re.Exec(pids) > 1 && !re.Match(0).empty()) {
-    SetShortString(info.VideoPID, Pid(re.Match(1)));
+    if (Pid(re.Match(1), pid)) SetShortString(info.VideoPID, pid);
     for (int line = 1; line < 21 && re.ExecNext(); ++line) {
+      if (!Pid(re.Match(1), pid)) continue;
       std::string kind = Lower(re.Match(2));
       if (kind == "pmt") {
-        SetShortString(info.PMTPID, Pid(re.Match(1)));
+        SetShortString(info.PMTPID, pid);
       } else if (kind == "vtxt" || kind == "pcr") {
         // Teletext and the clock reference are no audio tracks.
       } else {
-        audioPids += Pid(re.Match(1)) + ",";
+        audioPids += pid + ",";
         audioNames += re.Match(2) + ",";
         ++info.AudioPIDCount;
       }

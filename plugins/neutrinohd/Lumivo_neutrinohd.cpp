@@ -48,8 +48,12 @@ class TNeutrinoHD : public TDialect {
                     ReadDecimal(XmlAttribute(A, "s"), position) &&
                     ReadDecimal(XmlAttribute(A, "frq"), frequency);
     // A value that does not read keeps the previous channel's id.
+    // In unsigned arithmetic: any numbers a box sends wrap instead of
+    // overflowing, and every sum that fits comes out as before.
     if (readable)
-      Entry.ChannelID = WriteHex(static_cast<uint64_t>(frequency * 4 + position), 4) +
+      Entry.ChannelID = WriteHex(static_cast<uint64_t>(frequency) * 4u +
+                                     static_cast<uint64_t>(position),
+                                 4) +
                         WriteHex(tsid, 4) + WriteHex(onid, 4) + WriteHex(sid, 4);
 
     std::string section;
