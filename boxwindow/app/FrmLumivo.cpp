@@ -32,6 +32,7 @@
 #include "OptionsSections.h"
 #include "Paths.h"
 #include "ProcessPriority.h"
+#include "RememberedPlace.h"
 #include "Settings.h"
 #include "SleepTimer.h"
 #include "StartLog.h"
@@ -82,6 +83,7 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   opt.Recording.FirstBlock = true;
   opt.Recording.Playlist.clear();
 
+  ClampRememberedToScreens(opt, ScreensArea());
   PlaceSplash();
   if (StartBoxIndex != -1) opt.kelbo_index = StartBoxIndex;
   IsMainWindow = true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,6 +43,7 @@
 #include "LibVLC.h"
 #include "LibVLCFixture.h"
 #include "QtAppFixture.h"
+#include "RememberedPlace.h"
 #include "Settings.h"
 #include "TempFolder.h"
 #include "UDP.h"
@@ -438,6 +440,55 @@ TEST_F(FrmLumivoTest, FirstShowAndActivationSizeTheWindow) {
   }
 }
 
+
+// Remembered sizes and places from a hostile settings file are clamped to
+// the screens before the window computes with them (UBSan stops the test
+// at an overflow): the video size to the screens' size, the window's
+// corner onto them.
+TEST_F(FrmLumivoTest, RememberedStateIsClampedToTheScreens) {
+  const QRect area = ScreensArea();
+  ASSERT_FALSE(area.isEmpty());
+  // The offscreen platform's screen lies at the origin: 0 is on it.
+  ASSERT_EQ(area.topLeft(), QPoint(0, 0));
+  constexpr int kMax = std::numeric_limits<int32_t>::max();
+  constexpr int kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    const char* Name;
+    std::string Remember;
+    int Width, Height, Left, Top;  // the remembered state afterwards
+  } kCases[] = {
+      {"largest height", "width=500\nheight=2147483647\n", 500, area.height(), 0, 0},
+      {"video only, huge width", "videoonly=1\nwidth=2147483640\nheight=300\n", area.width(),
+       300, 0, 0},
+      {"video only, everything largest",
+       "videoonly=1\nwidth=2147483647\nheight=2147483647\nleft=2147483647\ntop=2147483647\n",
+       area.width(), area.height(), area.right(), area.bottom()},
+      {"smallest place and negative size",
+       "width=-2147483648\nheight=-5\nleft=-2147483648\ntop=-2147483648\n", 0, 0, area.left(),
+       area.top()},
+      {"far right and below", "width=400\nheight=300\nleft=" + std::to_string(kMax) +
+                                  "\ntop=" + std::to_string(kMax - 1) + "\n",
+       400, 300, area.right(), area.bottom()},
+      {"far left and above, largest width", "width=2147483647\nheight=200\nleft=" +
+                                                 std::to_string(kMin + 1) + "\ntop=-1\n",
+       area.width(), 200, area.left(), area.top()},
+      {"inside the screens: kept", "width=320\nheight=180\nleft=10\ntop=20\n", 320, 180, 10,
+       20},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ExtraSections = "[Remember]\n" + c.Remember + "\n";
+    Start(pmLive, true);
+    EXPECT_EQ(Options->width, c.Width);
+    EXPECT_EQ(Options->height, c.Height);
+    EXPECT_EQ(Options->left, c.Left);
+    EXPECT_EQ(Options->top, c.Top);
+    EXPECT_LE(Form->BoxVideo->width(), area.width());
+    EXPECT_LE(Form->BoxVideo->height(), area.height());
+    Form->close();
+    EndRun();
+  }
+}
 
 // The sleep timer's tick at the end of the countdown: the PC's power or the
 // program's own close, once.
