@@ -19,3 +19,36 @@ size_t TVLCArgs::Count() const {
   return static_cast<size_t>(
       std::count_if(FSlots.begin(), FSlots.end(), [](const std::string& s) { return !s.empty(); }));
 }
+
+std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind) {
+  const bool picture = Kind != TVLCInstanceKind::Restream;
+  TVLCArgs args;
+  if (picture) {
+    args.Add("--snapshot-prefix=lumivo_");
+    args.Add("--snapshot-sequential");
+  }
+  // "--high-priority" and "--no-high-priority" exist only on Windows; on
+  // Linux libvlc_new refuses them, so vlc_high_prio has nothing to say.
+  // libvlc 3.0's stream output holds a new stream back for 1.5 s before it
+  // muxes; 300 ms is what a zap can afford.
+  args.Add("--sout-mux-caching=300");
+  if (picture) {
+    // What libvlc 3.0 no longer takes from the media.
+    args.Add("--no-video-title-show");
+    args.Add("--video-filter=adjust");
+  }
+  switch (Kind) {
+    case TVLCInstanceKind::Restream:
+      args.Add("--vout=dummy");
+      args.Add("--aout=dummy");
+      break;
+    case TVLCInstanceKind::PictureInWindow:
+      // Binding the window overrides any "--vout" (and so vlc_output).
+      break;
+    case TVLCInstanceKind::SoundOnly:
+      // Decoded all the same, so the statistics still count the picture.
+      args.Add("--vout=dummy");
+      break;
+  }
+  return args.Slots();
+}

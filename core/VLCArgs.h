@@ -11,6 +11,21 @@
 #include <string_view>
 #include <vector>
 
+// What a libvlc instance is for; it decides the instance's outputs.
+enum class TVLCInstanceKind {
+  // Reads a stream and writes it out again (vlc_base, vlc_record,
+  // vlc_provide, vlc_custom): neither picture nor sound of its own.
+  Restream,
+  // Shows the picture in the X window bound to its player (vlc_play on an
+  // X display): the binding chooses the X video output.
+  PictureInWindow,
+  // vlc_play without an X window to draw into (offscreen, a Wayland
+  // session without XWayland): sound only, the picture goes nowhere. Left
+  // to itself libvlc would pick an output of its own, even one that takes
+  // over the terminal.
+  SoundOnly,
+};
+
 class TVLCArgs {
  public:
   static constexpr size_t kSlots = 31;
@@ -24,6 +39,9 @@ class TVLCArgs {
   std::vector<std::string> Slots() const { return {FSlots.begin(), FSlots.end()}; }
   // How many slots hold a text.
   size_t Count() const;
+
+  // The whole vector an instance of Kind is made with.
+  static std::vector<std::string> ForInstance(TVLCInstanceKind Kind);
 
  private:
   std::array<std::string, kSlots> FSlots;

@@ -233,11 +233,10 @@ bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& 
   for (const std::string& option : Options)
     if (!option.empty()) FApi->libvlc_media_add_option(media, option.c_str());
   // libvlc draws into X windows only. On another platform (offscreen, a
-  // Wayland session without X) the widget has no X window: given a made-up
-  // id libvlc would fall back to a video output of its own choice (even a
-  // text-terminal one), so the picture goes nowhere instead.
+  // Wayland session without X) the widget has no X window: the instance was
+  // made with the dummy video output then (its arguments; libvlc 3.0 does
+  // not read a ":vout" of the media), and no made-up id is bound.
   const bool embed = FVideoParent && QGuiApplication::platformName() == QLatin1String("xcb");
-  if (FVideoParent && !embed) FApi->libvlc_media_add_option(media, ":vout=dummy");
 
   libvlc_media_player_t* player = FPlayer;
   if (!player) {

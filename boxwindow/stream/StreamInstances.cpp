@@ -17,7 +17,9 @@
 //   vlc_play gets those through its instance arguments and the player calls
 //   made right after the start (ApplyPicture); full screen is the window's
 //   job; the video output is whichever of libvlc's draws into the window
-//   (binding the window overrides a chosen one, so vlc_output has no say);
+//   (binding the window overrides a chosen one, so vlc_output has no say),
+//   and without an X window the dummy one, chosen when the instance is made
+//   (a ":vout" of the media is not read);
 // - ":http-reconnect" is known only to the old HTTP module, which 3.0 no
 //   longer picks for http:// addresses;
 // - 3.0's stream output holds a new stream back until it has 1.5 s of it
@@ -30,6 +32,7 @@
 // starts each of them with its option list; StreamStartStop.cpp starts,
 // stops and restarts a channel's stream with them.
 
+#include <QGuiApplication>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,27 +60,12 @@ constexpr int kLogLevel = 3;
 
 // --- Making the instances
 
-std::vector<std::string> TBoxWindow::VLCInstanceArgs(bool WithVideo) {
-  TVLCArgs args;
-  args.Clear();
-  if (WithVideo) {
-    args.Add("--snapshot-prefix=lumivo_");
-    args.Add("--snapshot-sequential");
-  }
-  // "--high-priority" and "--no-high-priority" exist only on Windows; on
-  // Linux libvlc_new refuses them, so vlc_high_prio has nothing to say.
-  args.Add("--sout-mux-caching=300");
-  if (WithVideo) {
-    // What libvlc 3.0 no longer takes from the media (see the file head).
-    // The video output is libvlc's choice among those that draw into the
-    // window: binding the window overrides any "--vout" (and vlc_output).
-    args.Add("--no-video-title-show");
-    args.Add("--video-filter=adjust");
-  } else {
-    args.Add("--vout=dummy");
-    args.Add("--aout=dummy");
-  }
-  return args.Slots();
+TVLCInstanceKind TBoxWindow::InstanceKind(const QWidget* VideoParent) {
+  if (!VideoParent) return TVLCInstanceKind::Restream;
+  // libvlc draws into X windows only.
+  return QGuiApplication::platformName() == QLatin1String("xcb")
+             ? TVLCInstanceKind::PictureInWindow
+             : TVLCInstanceKind::SoundOnly;
 }
 
 bool TBoxWindow::VLC_Init(TPlayerPtr& Player, const std::string& Name, QWidget* VideoParent) {
@@ -88,7 +76,8 @@ bool TBoxWindow::VLC_Init(TPlayerPtr& Player, const std::string& Name, QWidget* 
     std::string error;
     std::unique_ptr<TLibVLC> made =
         TLibVLC::Create(Name, Options ? Options->libvlcdll : std::string(),
-                        VLCInstanceArgs(VideoParent != nullptr), kLogLevel, VideoParent, error);
+                        TVLCArgs::ForInstance(InstanceKind(VideoParent)), kLogLevel,
+                        VideoParent, error);
     if (!made) throw TStreamError(error);
     // A new session makes the instances again; the one it replaces goes.
     std::lock_guard<std::recursive_mutex> lock(WindowLock);

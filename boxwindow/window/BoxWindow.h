@@ -34,6 +34,7 @@
 #include "InstanceClient.h"
 #include "StreamInfo.h"
 #include "VLC.h"  // TPlayerPtr
+#include "VLCArgs.h"  // TVLCInstanceKind
 
 class QTimer;
 class TBouquet;
@@ -236,9 +237,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // wait (logged).
   void StopRemoteVLC(const TKelbo& OfBox);
   // [stream engine: extra members]
-  // The argument vector (all slots) of a libvlc instance with or without a
-  // video window, after the settings.
-  static std::vector<std::string> VLCInstanceArgs(bool WithVideo);
+  // What a libvlc instance made for VideoParent is: a re-stream without
+  // one, else a picture in its X window when Qt runs on X, else sound only.
+  static TVLCInstanceKind InstanceKind(const QWidget* VideoParent);
   // Stops and frees the box's libvlc instances (made by VLC_Init, which
   // owns them) and leaves the holder's pointers null. At shut-down, before
   // the box goes.

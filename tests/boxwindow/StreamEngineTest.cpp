@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,37 +21,13 @@ namespace stream_test {
 
 // --- Making the instances
 
-// No priority options (libvlc_new refuses them on Linux) and no video
-// output of the settings (binding the window overrides it): neither
-// vlc_high_prio nor vlc_output changes a vector.
-TEST_F(StreamEngineTest, InstanceArgumentsAreTheLinuxForms) {
-  struct Case {
-    const char* name;
-    bool video;
-    std::string output;
-    bool highPrio;
-    std::vector<std::string> args;
-  };
-  const std::vector<std::string> noVideo = {"--sout-mux-caching=300", "--vout=dummy",
-                                            "--aout=dummy"};
-  const std::vector<std::string> video = {"--snapshot-prefix=lumivo_", "--snapshot-sequential",
-                                          "--sout-mux-caching=300", "--no-video-title-show",
-                                          "--video-filter=adjust"};
-  const Case kCases[] = {
-      {"without video", false, "yuv", true, noVideo},
-      {"without video, normal priority", false, "default", false, noVideo},
-      {"video", true, "default", true, video},
-      {"video, normal priority", true, "default", false, video},
-      {"video, an output chosen", true, "yuv", true, video},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Opt->vlc_output = c.output;
-    Opt->vlc_high_prio = c.highPrio;
-    std::vector<std::string> expected = c.args;
-    expected.resize(31);
-    EXPECT_EQ(TBoxWindow::VLCInstanceArgs(c.video), expected);
-  }
+// The instance kind follows the video parent and the platform (the
+// vectors of each kind are pinned with TVLCArgs): off screen the picture
+// instance plays sound only.
+TEST_F(StreamEngineTest, InstanceKindFollowsTheVideoParentAndThePlatform) {
+  ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+  EXPECT_EQ(TBoxWindow::InstanceKind(nullptr), TVLCInstanceKind::Restream);
+  EXPECT_EQ(TBoxWindow::InstanceKind(Window->BoxVideo->Video), TVLCInstanceKind::SoundOnly);
 }
 
 TEST_F(StreamEngineTest, InitVLCMakesTheSwitchedOnInstancesAndStopsAtTheFirstFailure) {

@@ -33,4 +33,30 @@ TEST(VLCArgs, FillsTheFirstEmptySlotAndDropsWhatFindsNone) {
   EXPECT_EQ(args.Slots()[0], "--again");
 }
 
+// Every kind of instance names its video output (or binds a window that
+// does): a libvlc left to choose may take over the terminal.
+TEST(VLCArgs, EachInstanceKindHasItsOutputs) {
+  struct Case {
+    const char* Name;
+    TVLCInstanceKind Kind;
+    std::vector<std::string> Args;
+  } const kCases[] = {
+      {"re-stream: no picture, no sound", TVLCInstanceKind::Restream,
+       {"--sout-mux-caching=300", "--vout=dummy", "--aout=dummy"}},
+      {"picture in an X window: the binding chooses the output",
+       TVLCInstanceKind::PictureInWindow,
+       {"--snapshot-prefix=lumivo_", "--snapshot-sequential", "--sout-mux-caching=300",
+        "--no-video-title-show", "--video-filter=adjust"}},
+      {"no X window: sound, and the picture to the dummy output", TVLCInstanceKind::SoundOnly,
+       {"--snapshot-prefix=lumivo_", "--snapshot-sequential", "--sout-mux-caching=300",
+        "--no-video-title-show", "--video-filter=adjust", "--vout=dummy"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> expected = c.Args;
+    expected.resize(TVLCArgs::kSlots);
+    EXPECT_EQ(TVLCArgs::ForInstance(c.Kind), expected);
+  }
+}
+
 }  // namespace
