@@ -32,8 +32,9 @@ class IBoxActions {
   virtual ~IBoxActions() = default;
 
   // Zapping and switching. A zap is refused while a recording or another
-  // switch runs; SwitchBox is false for an index outside the box list.
-  virtual void ZapTo(std::shared_ptr<TChannel> Channel) = 0;
+  // switch runs; ZapTo is false when the zap could not reach the box.
+  // SwitchBox is false for an index outside the box list.
+  virtual bool ZapTo(std::shared_ptr<TChannel> Channel) = 0;
   virtual void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) = 0;
   virtual bool SwitchBox(int Index) = 0;
   virtual void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item) = 0;

@@ -55,7 +55,9 @@ void TBoxWindow::StartStream(QWidget* VideoParent) {
   try {
     if (!Box) throw TStreamError("no box");
     TOptions& o = Opt();
-    if (NoStream(Box->LiveURL)) {
+    // No address at all: the box gave no stream data (ReadStreamInfo).
+    if (NoStream(Box->LiveURL) || (DrivesBox(o.mode) && Box->LiveURL.empty())) {
+      if (Box->LiveURL.empty()) SetStatus(kZapFailedText, true);
       ReleaseSwitchBusy(TSwitchBusyRelease::NoStream, this);
       return;
     }
@@ -214,6 +216,8 @@ void TBoxWindow::PlayingStatus() {
     if (TimerEPG && !TimerEPG->isActive()) TimerEPG->start();
     return;
   }
+  // Nothing was started: the box gave no stream data (StartStream said so).
+  if (LiveOrServer() && Box->LiveURL.empty()) return;
   if (ShowStreamLost()) return;
   const TChannelFacts f = ChannelFacts(*Box);
   const std::string full = f.Resolution + "/" + f.Bitrate + "/" + f.AudioMode;

@@ -59,14 +59,14 @@ std::shared_ptr<TChannel> ChannelByIndex(const TKelbo& Box, int N) {
   return Box.GetChannel(N);
 }
 
-// ZapTo itself refuses to start a zap while one runs.
+// ZapTo itself refuses to start a zap while one runs. A zap that could not
+// reach the box fails the command.
 bool SwitchChannel(TBoxWindow* Window, std::string_view Param) {
   auto box = ChosenBox();
   if (!Window || !box) return false;
   auto channel = ChannelByIndex(*box, ParseIndex(Param));
   if (!channel) return false;
-  Window->ZapTo(std::move(channel));
-  return true;
+  return Window->ZapTo(std::move(channel));
 }
 
 bool SwitchBouquet(TBoxWindow* Window, std::string_view Param) {

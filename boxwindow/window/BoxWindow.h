@@ -271,11 +271,17 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
 
   // Zapping and switching.
   // Existing null: a fresh record. The stream information of Channel, and
-  // the box's LiveURL set for it.
+  // the box's LiveURL set for it. In live and server mode a box that
+  // answers no PID (down, refusing, garbage) leaves LiveURL empty: there is
+  // nothing to play then.
   virtual TStreamInfo ReadStreamInfo(const TStreamInfo* Existing,
                                      const std::shared_ptr<TChannel>& Channel);
-  virtual void SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force);
-  void ZapTo(std::shared_ptr<TChannel> Channel) override;
+  // False only when the zap ran and could not reach the box: the box
+  // refused the zap command or gave no stream data. The status then says
+  // so and nothing is played. A zap that does not run (the channel plays,
+  // a recording runs) is true.
+  virtual bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force);
+  bool ZapTo(std::shared_ptr<TChannel> Channel) override;
   void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) override;
   bool SetKelboMode(std::shared_ptr<TChannel> Channel);
   void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item) override;

@@ -73,6 +73,10 @@ inline std::string ServerHostPort(const TServerItem& Server) {
   return Server.ip + ":" + Server.port;
 }
 
+// The status when the box gave no stream data for the channel (down,
+// refusing, or zapped nowhere): nothing plays.
+inline constexpr const char* kZapFailedText = "zap failed: no answer from box!";
+
 // --- Stream engine
 
 // The remote VLC's play and stop commands take their time.

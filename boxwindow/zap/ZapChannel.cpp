@@ -102,7 +102,7 @@ int SubChannelCount(const TKelbo& Box) {
 
 // --- The zap
 
-void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) {
+bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) {
   // The switching time is a span: a steady clock, not the (box) wall clock,
   // which may be set during the zap.
   const TClock::time_point start = TClock::now();
@@ -122,9 +122,9 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     Log(lcFunc, "switching time: " + SwitchTimeText(TClock::now() - start));
   });
 
-  if (!OnBox || !Channel || !Options) return;
-  if (Options->Recording.Recording) return;
-  if (TimerShowEPGOnSwitch && TimerShowEPGOnSwitch->isActive()) return;
+  if (!OnBox || !Channel || !Options) return true;
+  if (Options->Recording.Recording) return true;
+  if (TimerShowEPGOnSwitch && TimerShowEPGOnSwitch->isActive()) return true;
   std::string name, id;
   bool tv = false, isSub = false;
   int32_t bouquetIndex = 0, channelIndex = 0;
@@ -144,7 +144,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   // elsewhere, zapped by its own remote control.
   const bool boxElsewhere =
       sameChannel && LiveOrServer() && !::Starting && BoxShowsAnotherChannel(*OnBox, id);
-  if (PlayerPlaying(OnBox) && sameChannel && !boxElsewhere && !Force) return;
+  if (PlayerPlaying(OnBox) && sameChannel && !boxElsewhere && !Force) return true;
 
   AudioTrackId.clear();
   if (otherBouquet && !isSub) SwitchBouquet(bouquetIndex, Channel);
@@ -171,7 +171,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   Log(lcFunc, "SwitchChannel(" + name + "/" + id + ")");
   OnBox->PreviousChannel = OnBox->HasCurrentChannel() ? OnBox->CurrentChannel() : nullptr;
 
-  if (!ChannelComboHasSelection(OnBox)) return;
+  if (!ChannelComboHasSelection(OnBox)) return true;
   if (BoxVideo->OSD && BoxVideo->OSD->Info && BoxVideo->OSD->Info->IsShown())
     BoxVideo->OSD->Info->HideOSD();
   if (!FullscreenActive) HourglassOn();
@@ -187,7 +187,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const std::shared_ptr<TServerItem> server = CurrentServer();
     if (!server) {
       SetStatus("no server chosen!", true);
-      return;
+      return true;
     }
     const std::string hostPort = ServerHostPort(*server);
     std::string url, answer;
@@ -204,7 +204,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     if (!LoadBouquets() || !OnBox->HasCurrentChannel()) {
       // The server's bouquet names no channel it shows: nothing to play.
       SetStatus("no current channel from the server!", true);
-      return;
+      return true;
     }
     Channel = OnBox->CurrentChannel();
     LoadBouquetLogos(*OnBox->CurrentBouquet(), LogoFiles ? *LogoFiles : std::vector<std::string>());
@@ -224,6 +224,9 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     currentId = OnBox->CurrentChannel()->ChannelID;
   }
+  // The box refused the zap or did not answer: it shows another channel
+  // than the one whose stream data it would be asked for.
+  bool zapRefused = false;
   if (boxElsewhere || TrimSpaces(currentId) != TrimSpaces(id)) {
     if (LiveOrServer() && !::Starting) {
       if (const std::shared_ptr<TBoxInterface> plugin = OnBox->BoundInterface) {
@@ -232,12 +235,19 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
           const auto lock = OnBox->LockModel();
           subIndex = Channel->SubChannelIndex;
         }
+        // A sub-channel chosen by keys gives no answer to go by.
+        const bool byKeys = isSub && Options->use_recm_on_subchannel;
         // The sub-channel menu lists the bouquet's sub-channels.
-        plugin->SetZapChannel(OnBox->Index, id, isSub, Options->use_recm_on_subchannel, subIndex,
-                              SubChannelCount(*OnBox));
+        const bool zapped =
+            plugin->SetZapChannel(OnBox->Index, id, isSub, Options->use_recm_on_subchannel,
+                                  subIndex, SubChannelCount(*OnBox));
+        zapRefused = !zapped && !byKeys;
       }
     }
-    Delay(static_cast<uint32_t>(std::max(0, Options->delay_after_zapto)), true);
+    if (zapRefused)
+      Log(lcFunc, "ERROR: SwitchChannel: the box refused the zap to " + id);
+    else
+      Delay(static_cast<uint32_t>(std::max(0, Options->delay_after_zapto)), true);
   }
 
   OnBox->SetCurrentChannel(Channel);
@@ -248,7 +258,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
 
   if (LiveOrServer()) {
     const std::shared_ptr<TBoxInterface> plugin = OnBox->BoundInterface;
-    if (!isSub && tv && plugin) {
+    if (!isSub && tv && plugin && !zapRefused) {
       Log(lcFunc, "getting subchannels...");
       Delay(100);
       const std::string list = plugin->GetSubChannels(OnBox->Index, id);
@@ -278,7 +288,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   if (Mode() == pmClient && hasSubList) {
     if (!LoadBouquets() || !OnBox->HasCurrentChannel()) {
       SetStatus("no current channel from the server!", true);
-      return;
+      return true;
     }
     Channel = OnBox->CurrentChannel();
     const auto lock = OnBox->LockModel();
@@ -286,7 +296,10 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   }
   emit BouquetChanged();
 
-  if (Mode() != pmStream) {
+  // The box's stream data (an unreachable box is not asked again) and the
+  // live address made of it: without PIDs there is nothing to play.
+  bool noStreamData = zapRefused;
+  if (Mode() != pmStream && !zapRefused) {
     SetStatus("getting streaminfo...", true);
     TStreamInfo info;
     if (Mode() == pmClient) {
@@ -298,11 +311,17 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
       info = ReadStreamInfo(&own, Channel);
     } else {
       info = ReadStreamInfo(nullptr, Channel);
+      noStreamData = OnBox->LiveURL.empty();
     }
     const auto lock = OnBox->LockModel();
     Channel->StreamInfo = std::move(info);
   }
   emit StreamInfoChanged();
+  if (noStreamData) {
+    OnBox->LiveURL.clear();
+    SetStatus(kZapFailedText, true);
+    return false;
+  }
   StartStream(BoxVideo->Panel1);
   if (Options->fullscreen && TimerOnStart) {
     TimerOnStart->setInterval(200);
@@ -311,7 +330,7 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
 
   if (Closing) {
     if (!FullscreenActive) HourglassOff();
-    return;
+    return true;
   }
 
   if (Mode() == pmLive && !tv && Options->autoradiorestart) {
@@ -321,16 +340,19 @@ void TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
       if (!PlayerPlaying(OnBox)) RestartStream();
     }
   }
+  return true;
 }
 
-void TBoxWindow::ZapTo(std::shared_ptr<TChannel> Channel) {
-  if (!Options || Options->Recording.Recording || Mode() == pmStream) return;
+bool TBoxWindow::ZapTo(std::shared_ptr<TChannel> Channel) {
+  if (!Options || Options->Recording.Recording || Mode() == pmStream) return true;
   const TFinally cursor([] { HourglassOff(); });
   if (!FullscreenActive) {
     HourglassOn();
     PumpMessages();
   }
-  if (ChannelComboHasSelection(Box) && !SwitchBusy) SwitchChannel(Box, std::move(Channel), true);
+  if (ChannelComboHasSelection(Box) && !SwitchBusy)
+    return SwitchChannel(Box, std::move(Channel), true);
+  return true;
 }
 
 void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) {

@@ -92,6 +92,13 @@ void ApplyOnlinePreset(TStreamInfo& Info, const TCompPreset& P, bool LiveMode) {
   Info.Resolution = w + "x" + h;
 }
 
+// Whether the box named any PID: a stream address needs them (the zero
+// PIDs of a channel without a stream now are PIDs too).
+bool HasPids(const TStreamInfo& Info) {
+  return !TrimWhite(Info.VideoPID).empty() || !TrimWhite(Info.PMTPID).empty() ||
+         !TrimWhite(Info.AudioPIDs).empty();
+}
+
 }  // namespace
 
 // --- Stream information and live address
@@ -183,6 +190,12 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
     TStreamInfoRec rec{};
     plugin->GetStreamInfo(Box->Index, rec);
     info.AssignRec(rec);
+    if (!HasPids(info)) {
+      // A box that is down, refuses or answers garbage: no address without
+      // PIDs is made, so nothing plays one.
+      Log(lcFunc, "ERROR: ReadStreamInfo: no stream data from the box");
+      return info;
+    }
     const std::shared_ptr<TCompPreset> preset =
         Options->GetCompPreset(Box->VLC ? Box->VLC->comppreset_online : 0);
     if (preset) info.ListAllAudioTracks = preset->aallchannels;
