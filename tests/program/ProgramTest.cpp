@@ -4,31 +4,20 @@
 // `lumivo` offscreen with its own configuration, data and runtime folders;
 // nothing leaves the loopback.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <sched.h>
 #include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FreePort.h"
 #include "IniFile.h"
+#include "ProgramRun.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
 
@@ -36,128 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Exit code of a run whose network could not be made its own.
-constexpr int kNoOwnNetwork = 126;
-
-bool WriteText(const char* Path, const char* Text) {
-  const int fd = open(Path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const ssize_t length = static_cast<ssize_t>(strlen(Text));
-  const bool ok = write(fd, Text, static_cast<size_t>(length)) == length;
-  close(fd);
-  return ok;
-}
-
-// Puts the calling process (a forked child, single-threaded) into a network
-// namespace of its own with only the loopback up: a first run takes the
-// PC's first address as ip_pc and broadcasts there, and listens on the
-// default ports. As root in the current user namespace a network namespace
-// is enough; otherwise a user namespace comes with it, mapping the user to
-// itself. False when the system allows neither.
-bool EnterLoopbackOnlyNetwork() {
-  if (unshare(CLONE_NEWNET) != 0) {
-    const unsigned uid = getuid(), gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-    char map[64];
-    WriteText("/proc/self/setgroups", "deny");
-    snprintf(map, sizeof map, "%u %u 1", uid, uid);
-    if (!WriteText("/proc/self/uid_map", map)) return false;
-    snprintf(map, sizeof map, "%u %u 1", gid, gid);
-    if (!WriteText("/proc/self/gid_map", map)) return false;
-  }
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  ifreq request{};
-  strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool ok = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  ok = ok && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  close(fd);
-  return ok;
-}
-
-bool CanHaveOwnNetwork() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(EnterLoopbackOnlyNetwork() ? 0 : 1);
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-// One run of the program with its standard error in a pipe; with
-// OwnNetwork in a network of its own that has only the loopback.
-class TRun {
- public:
-  TRun(const std::filesystem::path& Home, std::vector<std::string> Args, bool OwnNetwork = false) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
-    Pid = fork();
-    if (Pid == 0) {
-      if (OwnNetwork && !EnterLoopbackOnlyNetwork()) _exit(kNoOwnNetwork);
-      dup2(pipeEnds[1], STDERR_FILENO);
-      setenv("XDG_CONFIG_HOME", (Home / "config").c_str(), 1);
-      setenv("XDG_DATA_HOME", (Home / "share").c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", (Home / "runtime").c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      std::vector<char*> argv{const_cast<char*>(LUMIVO_EXE)};
-      for (std::string& arg : Args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(LUMIVO_EXE, argv.data());
-      _exit(127);
-    }
-    close(pipeEnds[1]);
-    Err = pipeEnds[0];
-    fcntl(Err, F_SETFL, O_NONBLOCK);
-  }
-  ~TRun() {
-    if (Pid > 0 && !Ended) {
-      kill(Pid, SIGKILL);
-      waitpid(Pid, nullptr, 0);
-    }
-    if (Err >= 0) close(Err);
-  }
-
-  // What the program wrote to standard error so far.
-  const std::string& Stderr() {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(Err, buffer, sizeof buffer)) > 0) ErrText.append(buffer, static_cast<size_t>(n));
-    return ErrText;
-  }
-  // The exit code once it ended within Limit; -1 when it still runs.
-  int WaitExit(std::chrono::milliseconds Limit) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(Pid, &status, WNOHANG) == Pid) {
-        Ended = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-
-  pid_t Pid = -1;
-
- private:
-  int Err = -1;
-  std::string ErrText;
-  bool Ended = false;
-};
-
-using testsupport::WaitFor;
-
+using testsupport::CanHaveOwnNetwork;
+using testsupport::CatchesSigterm;
 using testsupport::FreePort;
-
-// Pid has a handler for SIGTERM (its bit in SigCgt of /proc/<pid>/status).
-bool CatchesSigterm(pid_t Pid) {
-  std::ifstream in("/proc/" + std::to_string(Pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("SigCgt:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-  return false;
-}
+using testsupport::TProgramRun;
+using testsupport::WaitFor;
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -183,7 +55,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, SecondInstanceIsRefusedAndTheFirstEndsInOrderOnSigterm) {
-  TRun first(Home.Path, {"live"});
+  TProgramRun first(LUMIVO_EXE, Home.Path, {"live"});
   ASSERT_GT(first.Pid, 0);
   ASSERT_TRUE(WaitFor([&] { return Log().find("Mode: live") != std::string::npos; }, 20s))
       << first.Stderr();
@@ -191,7 +63,7 @@ TEST_F(ProgramTest, SecondInstanceIsRefusedAndTheFirstEndsInOrderOnSigterm) {
   const auto settingsTime = std::filesystem::last_write_time(Data / "Lumivo.ini");
 
   {
-    TRun second(Home.Path, {"server"});
+    TProgramRun second(LUMIVO_EXE, Home.Path, {"server"});
     ASSERT_TRUE(WaitFor(
         [&] { return second.Stderr().find("Lumivo is already running!") != std::string::npos; },
         20s));
@@ -259,7 +131,7 @@ TEST_F(FirstRunTest, ASignalCancelsTheWaitingDialogAndTheProgramEndsInOrder) {
     std::filesystem::remove(Data / "Lumivo.ini");
     std::filesystem::remove(Data / "Lumivo.log");
     if (!c.Settings.empty()) std::ofstream(Data / "Lumivo.ini") << c.Settings;
-    TRun run(Home.Path, {"live"}, true);
+    TProgramRun run(LUMIVO_EXE, Home.Path, {"live"}, true);
     ASSERT_GT(run.Pid, 0);
     if (c.Waiting) {
       ASSERT_TRUE(WaitFor([&] { return Log().find(c.Waiting) != std::string::npos; }, 30s))
@@ -286,7 +158,7 @@ TEST_F(FirstRunTest, ASignalCancelsTheWaitingDialogAndTheProgramEndsInOrder) {
 // Killed while the first-run dialog waits, the program has already written
 // the built-in lists: a whole settings file, for its user only.
 TEST_F(FirstRunTest, AKillDuringTheFirstRunDialogLeavesTheDefaultsWritten) {
-  TRun run(Home.Path, {"live"}, true);
+  TProgramRun run(LUMIVO_EXE, Home.Path, {"live"}, true);
   ASSERT_GT(run.Pid, 0);
   ASSERT_TRUE(WaitFor(
       [&] { return Log().find("first run, waiting for the options dialog...") != std::string::npos; },
