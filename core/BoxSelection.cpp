@@ -7,14 +7,7 @@
 #include "IniFile.h"
 #include "Log.h"
 #include "OptionsSections.h"
-
-namespace {
-
-// More sections than any box list holds: a damaged counter must not make
-// the list endless.
-constexpr int kMaxBoxes = 10000;
-
-}  // namespace
+#include "SettingsLists.h"
 
 bool BoxSelectionWanted(const TIniFile& Settings) {
   return Settings.SectionExists("General") &&
@@ -26,6 +19,8 @@ TBoxSelection SelectBoxOnStart(TIniFile& Settings) {
   TBoxSelection result;
   std::vector<std::string> names;
   const int count = Settings.ReadInteger("Counter", "kelbo_count", 1);
+  // More than any box list reads: a damaged counter must not make the list
+  // endless.
   if (count > 0 && count <= kMaxBoxes)
     for (int i = 0; i < count; ++i)
       names.push_back(Settings.ReadString("Box_" + std::to_string(i), "name", ""));

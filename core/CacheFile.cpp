@@ -1,5 +1,7 @@
 #include "CacheFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,19 @@
 #include "BinaryStream.h"
 #include "IniFile.h"
 #include "Log.h"
+
+namespace {
+
+// What stands in the cache file's place when it is no file to read or
+// replace ("a directory", "not a regular file"); empty for a regular file or
+// none at all. Links are followed: a link to a file is a file.
+std::string NotAFile(const std::string& FileName) {
+  struct stat st{};
+  if (::stat(FileName.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+  return S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
+}
+
+}  // namespace
 
 bool WriteCacheFile(const std::string& FileName, const TKelboes& Boxes) {
   TByteWriter all;
@@ -25,12 +40,22 @@ bool WriteCacheFile(const std::string& FileName, const TKelboes& Boxes) {
       break;
     }
   }
+  // Renamed over a folder, the new file would fail with a bare "Is a
+  // directory"; say what is in the way instead.
+  if (const std::string what = NotAFile(FileName); !what.empty()) {
+    Log(lcFunc, "SaveEPG(), " + FileName + " is " + what + ", not written");
+    return false;
+  }
   if (WriteFileAtomic(FileName, all.Bytes(), 0600)) return true;
   Log(lcFunc, "SaveEPG(), " + FileName + ": " + std::strerror(errno));
   return false;
 }
 
 int ReadCacheFile(const std::string& FileName, TKelboes& Boxes) {
+  if (const std::string what = NotAFile(FileName); !what.empty()) {
+    Log(lcFunc, "LoadEPG(), " + FileName + " is " + what + ", not read");
+    return 0;
+  }
   std::ifstream in(FileName, std::ios::binary | std::ios::ate);
   if (!in) return 0;
   const std::streamoff size = in.tellg();

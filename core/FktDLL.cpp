@@ -8,6 +8,7 @@
 #include "HttpClient.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "ProtectedText.h"
 #include "OptionDefaults.h"
 #include "Options.h"
 #include "TextHelpers.h"
@@ -85,7 +86,8 @@ void GetBoxDataCb(void*, int32_t Box, TBoxDataRec* Result) {
   SetShortString(Result->Host, box->isonline ? box->ip_inet : box->ip);
   SetShortString(Result->Port, box->port);
   SetShortString(Result->User, box->user);
-  SetShortString(Result->Password, box->pass);
+  // A password that could not be read is no password for a plug-in either.
+  SetShortString(Result->Password, IsUnreadableSecret(box->pass) ? std::string() : box->pass);
 }
 
 void WriteLogCb(void*, const char* Text, int32_t Level) {

@@ -8,10 +8,12 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "Delay.h"
 #include "Host.h"
 #include "Log.h"
+#include "ProtectedText.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -136,6 +138,15 @@ bool TIEHTTP::Get(std::string_view URL) {
   FAborted = false;
   FErrorText.clear();
   bool ok = false;
+  if (!FUser.empty() && IsUnreadableSecret(FPassword)) {
+    // Never the empty password in its place; the settings reader logged
+    // which one it is, the connection says once that it stays silent.
+    FErrorText = "password cannot be read, set it again in Options";
+    if (!std::exchange(FUnreadableLogged, true))
+      Log(lcHTTP, "ERROR: " + FErrorText + " (" + WithoutCredentials(URL) + ")");
+    FBusy = false;
+    return false;
+  }
   try {
     ok = Perform(EncodeURL(URL));
   } catch (const std::exception& e) {

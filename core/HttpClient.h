@@ -32,7 +32,10 @@ class TIEHTTP {
   TIEHTTP(const TIEHTTP&) = delete;
   TIEHTTP& operator=(const TIEHTTP&) = delete;
 
-  // Credentials for the following requests; an empty user sends none.
+  // Credentials for the following requests; an empty user sends none. With
+  // a user and a password that could not be read from the settings
+  // (IsUnreadableSecret) no request is sent: Get fails with "password cannot
+  // be read, set it again in Options", logged once per connection.
   void SetCredentials(std::string User, std::string Password);
   // Time-out of a whole request, connection included, in milliseconds. A
   // value <= 0 is never "endless": it selects timeout_http's default.
@@ -72,6 +75,7 @@ class TIEHTTP {
   bool FAborted = false;
   std::string FErrorText;
   std::atomic<bool> FAbort{false};
+  bool FUnreadableLogged = false;  // the refusal for an unreadable password
   // Set while a request runs: a handler run by the GUI-thread wait that
   // reuses this connection is refused instead of sharing the curl handle.
   std::atomic<bool> FBusy{false};

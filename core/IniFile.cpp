@@ -104,8 +104,35 @@ bool IsReadOnlyFile(const std::string& FileName) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+namespace {
+
+// The file a write to Path ends in: Path itself, or where its chain of
+// symbolic links leads (also to a target that does not exist yet). Path
+// when the chain is longer than the system would follow.
+std::string LinkTarget(const std::string& Path) {
+  std::string path = Path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return Path;
+    target.resize(static_cast<size_t>(n));
+    if (target.front() != '/') {
+      const size_t slash = path.rfind('/');
+      target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+    path = std::move(target);
+  }
+  return Path;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& FileName, std::string_view Content, unsigned Mode) {
-  std::string temp = FileName + ".XXXXXX";
+  // Renaming over a link would replace the link by a plain file.
+  const std::string target = LinkTarget(FileName);
+  std::string temp = target + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, Mode) == 0;
@@ -122,9 +149,41 @@ bool WriteFileAtomic(const std::string& FileName, std::string_view Content, unsi
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), FileName.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    const int cause = errno;
+    ::unlink(temp.c_str());
+    errno = cause;
+  }
   return ok;
+}
+
+size_t TIniFile::NoCaseHash::operator()(std::string_view Text) const {
+  // FNV-1a over the lower-case bytes.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : Text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
+
+bool TIniFile::NoCaseEqual::operator()(std::string_view A, std::string_view B) const {
+  return SameText(A, B);
+}
+
+TIniFile::Entry* TIniFile::Section::Find(std::string_view Key) {
+  auto it = Keys.find(Key);
+  return it == Keys.end() ? nullptr : &Entries[it->second];
+}
+
+void TIniFile::Section::Set(std::string_view Key, std::string Value) {
+  if (Entry* e = Find(Key)) {
+    e->Value = std::move(Value);
+    return;
+  }
+  Keys.emplace(std::string(Key), Entries.size());
+  Entries.push_back({std::string(Key), std::move(Value)});
 }
 
 TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {
@@ -133,6 +192,24 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {
   std::stringstream ss;
   ss << in.rdbuf();
   Parse(ss.str());
+}
+
+TIniFile::TIniFile(const TIniFile& Other) : FFileName(Other.FFileName), FSections(Other.FSections) {
+  Reindex();
+}
+
+TIniFile& TIniFile::operator=(const TIniFile& Other) {
+  if (this != &Other) {
+    FFileName = Other.FFileName;
+    FSections = Other.FSections;
+    Reindex();
+  }
+  return *this;
+}
+
+void TIniFile::Reindex() {
+  FIndex.clear();
+  for (auto it = FSections.begin(); it != FSections.end(); ++it) FIndex.emplace(it->Name, it);
 }
 
 void TIniFile::Parse(std::string_view Text) {
@@ -149,12 +226,7 @@ void TIniFile::Parse(std::string_view Text) {
     std::string_view trimmed = TrimView(line);
     if (trimmed.empty() || trimmed.front() == ';') continue;
     if (trimmed.front() == '[' && trimmed.back() == ']') {
-      std::string_view name = trimmed.substr(1, trimmed.size() - 2);
-      current = Find(name);
-      if (!current) {
-        FSections.push_back({std::string(name), {}});
-        current = &FSections.back();
-      }
+      current = &FindOrAdd(trimmed.substr(1, trimmed.size() - 2));
       continue;
     }
     if (!current) continue;
@@ -162,36 +234,33 @@ void TIniFile::Parse(std::string_view Text) {
     if (eq == std::string_view::npos) continue;
     std::string_view key = TrimView(line.substr(0, eq));
     if (key.empty()) continue;
-    std::string_view value = line.substr(eq + 1);
-    bool known = false;
-    for (auto& e : current->Entries)
-      if (SameText(e.Key, key)) {
-        e.Value = std::string(value);  // a repeated key: the last one counts
-        known = true;
-        break;
-      }
-    if (!known) current->Entries.push_back({std::string(key), std::string(value)});
+    // A repeated key: the last value counts, in the first one's place.
+    current->Set(key, std::string(line.substr(eq + 1)));
   }
 }
 
 const TIniFile::Section* TIniFile::Find(std::string_view Name) const {
-  for (const auto& s : FSections)
-    if (SameText(s.Name, Name)) return &s;
-  return nullptr;
+  auto it = FIndex.find(Name);
+  return it == FIndex.end() ? nullptr : &*it->second;
 }
 
 TIniFile::Section* TIniFile::Find(std::string_view Name) {
-  for (auto& s : FSections)
-    if (SameText(s.Name, Name)) return &s;
-  return nullptr;
+  auto it = FIndex.find(Name);
+  return it == FIndex.end() ? nullptr : &*it->second;
+}
+
+TIniFile::Section& TIniFile::FindOrAdd(std::string_view Name) {
+  if (Section* s = Find(Name)) return *s;
+  FSections.push_back({std::string(Name), {}, {}});
+  FIndex.emplace(std::string(Name), std::prev(FSections.end()));
+  return FSections.back();
 }
 
 const TIniFile::Entry* TIniFile::FindEntry(std::string_view Section, std::string_view Key) const {
   const auto* s = Find(Section);
   if (!s) return nullptr;
-  for (const auto& e : s->Entries)
-    if (SameText(e.Key, Key)) return &e;
-  return nullptr;
+  auto it = s->Keys.find(Key);
+  return it == s->Keys.end() ? nullptr : &s->Entries[it->second];
 }
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
@@ -206,17 +275,7 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key,
   std::string value(Value);
   std::replace(value.begin(), value.end(), '\r', ' ');
   std::replace(value.begin(), value.end(), '\n', ' ');
-  auto* s = Find(Section);
-  if (!s) {
-    FSections.push_back({std::string(Section), {}});
-    s = &FSections.back();
-  }
-  for (auto& e : s->Entries)
-    if (SameText(e.Key, Key)) {
-      e.Value = std::move(value);
-      return;
-    }
-  s->Entries.push_back({std::string(Key), std::move(value)});
+  FindOrAdd(Section).Set(Key, std::move(value));
 }
 
 int32_t TIniFile::ReadInteger(std::string_view Section, std::string_view Key,
@@ -260,12 +319,18 @@ bool TIniFile::ValueExists(std::string_view Section, std::string_view Key) const
 }
 
 void TIniFile::EraseSection(std::string_view Section) {
-  std::erase_if(FSections, [&](const auto& s) { return SameText(s.Name, Section); });
+  auto it = FIndex.find(Section);
+  if (it == FIndex.end()) return;
+  FSections.erase(it->second);
+  FIndex.erase(it);
 }
 
 void TIniFile::DeleteKey(std::string_view Section, std::string_view Key) {
-  if (auto* s = Find(Section))
-    std::erase_if(s->Entries, [&](const auto& e) { return SameText(e.Key, Key); });
+  auto* s = Find(Section);
+  if (!s || !s->Find(Key)) return;
+  std::erase_if(s->Entries, [&](const auto& e) { return SameText(e.Key, Key); });
+  s->Keys.clear();
+  for (size_t i = 0; i < s->Entries.size(); ++i) s->Keys.emplace(s->Entries[i].Key, i);
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {

@@ -10,12 +10,20 @@
 //   Windows-1252; the store holds UTF-8 only.
 // - UpdateFile writes the whole store, sections in store order, each as its
 //   name line, its key lines and one empty line; the file is replaced
-//   atomically (temporary file and rename) and gets mode 0600.
+//   atomically (temporary file and rename) and gets mode 0600. A settings
+//   file that is a symbolic link stays one: its target is replaced.
+// - A repeated section gathers its keys into the first; a repeated key keeps
+//   its first place and its last value.
+// - Sections and keys are found through hash indexes, so reading a file and
+//   every lookup cost the same per key however large a section grows.
 // GUI thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "DateTime.h"
@@ -24,6 +32,10 @@ class TIniFile {
  public:
   // Reads FileName; a missing or unreadable file gives an empty store.
   explicit TIniFile(std::string FileName);
+  TIniFile(const TIniFile& Other);
+  TIniFile& operator=(const TIniFile& Other);
+  TIniFile(TIniFile&&) = default;
+  TIniFile& operator=(TIniFile&&) = default;
 
   const std::string& FileName() const { return FFileName; }
 
@@ -62,22 +74,41 @@ class TIniFile {
   bool UpdateFile() const;
 
  private:
+  // Names compared and hashed without regard to ASCII case; both take a
+  // string_view, so a lookup makes no string.
+  struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const;
+  };
+  template <typename V>
+  using NameMap = std::unordered_map<std::string, V, NoCaseHash, NoCaseEqual>;
+
   struct Entry {
     std::string Key;
     std::string Value;
   };
   struct Section {
     std::string Name;
-    std::vector<Entry> Entries;
+    std::vector<Entry> Entries;  // in store order
+    NameMap<size_t> Keys;        // key -> position in Entries
+    Entry* Find(std::string_view Key);
+    void Set(std::string_view Key, std::string Value);
   };
 
   void Parse(std::string_view Text);
+  void Reindex();
   const Section* Find(std::string_view Name) const;
   Section* Find(std::string_view Name);
+  Section& FindOrAdd(std::string_view Name);
   const Entry* FindEntry(std::string_view Section, std::string_view Key) const;
 
   std::string FFileName;
-  std::vector<Section> FSections;
+  std::list<Section> FSections;  // in store order; a list, so erasing is cheap
+  NameMap<std::list<Section>::iterator> FIndex;
 };
 
 // Parses a date-time text of the settings file (see ReadDateTime); false and
@@ -92,6 +123,8 @@ bool ParseIniInteger(std::string_view Text, int32_t& Result);
 bool IsReadOnlyFile(const std::string& FileName);
 
 // Replaces FileName atomically with Content (temporary file in the same
-// folder, then rename), giving it Mode. False when any step fails; the old
-// file is then untouched.
+// folder, then rename), giving it Mode. When FileName is a symbolic link the
+// file it leads to is replaced (its folder takes the temporary file), so the
+// link stays. False when any step fails, errno then telling why (EISDIR for
+// a folder in the file's place); the old file is then untouched.
 bool WriteFileAtomic(const std::string& FileName, std::string_view Content, unsigned Mode);

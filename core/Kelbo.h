@@ -164,6 +164,8 @@ class TKelbo {
   bool TelnetConnect();
   // Reconnects, waits 3 s, sends User and Pass (1.5 s each) without looking
   // at the prompts; whether the connection is open (also TelnetLoggedIn).
+  // A Pass that could not be read from the settings (IsUnreadableSecret)
+  // logs and gives false without connecting.
   bool TelnetLogin(const std::string& User, const std::string& Pass);
   void TelnetLogout();
   // Sends Command and CR; with DoWait waits WaitMs. Answer: what the box

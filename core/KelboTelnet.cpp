@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "OptionDefaults.h"
 #include "Options.h"
+#include "ProtectedText.h"
 #include "TelnetTerminal.h"
 
 namespace {
@@ -59,6 +60,13 @@ bool TKelbo::TelnetConnect() {
 }
 
 bool TKelbo::TelnetLogin(const std::string& User, const std::string& Pass) {
+  if (IsUnreadableSecret(Pass)) {
+    // Logging in without it could open a session as another user; the user
+    // is asked (once, by the settings reader) to set it again.
+    Log(lcTCP, "ERROR: telnet password cannot be read, set it again in Options: no login");
+    TelnetLoggedIn = false;
+    return false;
+  }
   try {
     if (Telnet->HasHostAndPort()) {
       if (Telnet->Connected()) Telnet->Disconnect();

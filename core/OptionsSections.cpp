@@ -11,6 +11,7 @@
 #include "LocalIPs.h"
 #include "OptionDefaults.h"
 #include "Options.h"
+#include "SettingsLists.h"
 #include "SettingsRows.h"
 
 namespace {
@@ -218,7 +219,9 @@ void ReadGeneralOptions(TIniFile& Ini, TOptions& Opt, bool FirstLoad) {
     if (row.Key == "mode" && !FirstLoad) continue;
     settings_rows::ReadRow(Ini, "General", row, Opt);
   }
-  ReadRows<TOptions>(Ini, "Counter", kCounter, Opt);
+  // As the lists read them: a runaway count never reaches the settings.
+  for (const auto& row : kCounter)
+    std::get<int32_t& (*)(TOptions&)>(row.Access)(Opt) = ReadListCount(Ini, row.Key);
   for (const auto& row : kGeneralTail) {
     if (row.Key == "kelbo_index" && !(FirstLoad && Opt.mode != pmClient)) continue;
     settings_rows::ReadRow(Ini, "General", row, Opt);
@@ -229,6 +232,9 @@ void ReadGeneralOptions(TIniFile& Ini, TOptions& Opt, bool FirstLoad) {
   Opt.DefaultRecPreset =
       Opt.Recording.GetRecPreset(Ini.ReadInteger("General", "recpreset_default_index", 0));
   Opt.Recording.DefaultRecPresetIndex = Opt.DefaultRecPreset ? Opt.DefaultRecPreset->Index : 0;
+  // A password typed into the file by hand goes out protected at the next
+  // write of the file, whichever sections that write takes.
+  ProtectPlainSecrets<TOptions>(Ini, "General", kGeneralHead);
 }
 
 void WriteGeneralOptions(TIniFile& Ini, TOptions& Opt) {
@@ -273,15 +279,22 @@ void TidyIniFile(const std::string& FileName) {
     lines.push_back(std::move(line));
   }
   in.close();
-  // From the last line down to the second; the first is never looked at.
-  for (size_t i = lines.size(); i-- > 1;) {
-    if (lines[i].find('[') == std::string::npos) continue;
-    if (!lines[i - 1].empty()) {
-      lines.insert(lines.begin() + static_cast<long>(i), std::string());
-    } else if (i >= 2 && lines[i - 2].empty()) {
-      lines.erase(lines.begin() + static_cast<long>(i - 2));
+  // One empty line before every line with a "[" after the first: a run of
+  // empty lines before it shrinks to one, none gets one. Built forward in one
+  // pass; the result is that of walking from the last line down to the
+  // second, inserting and deleting in place, without its quadratic cost.
+  std::vector<std::string> tidy;
+  tidy.reserve(lines.size() + lines.size() / 4);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && lines[i].find('[') != std::string::npos) {
+      if (!tidy.back().empty())
+        tidy.emplace_back();
+      else
+        while (tidy.size() >= 2 && tidy[tidy.size() - 2].empty()) tidy.pop_back();
     }
+    tidy.push_back(std::move(lines[i]));
   }
+  lines = std::move(tidy);
   std::string text;
   for (const auto& line : lines) text.append(line).append("\n");
   WriteFileAtomic(FileName, text, 0600);

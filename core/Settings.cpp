@@ -50,6 +50,7 @@ void TSettings::LoadSettings(bool FirstLoad) {
     ReadRecTimers(ini, o);
     if (o.rememberstate) ReadRememberOptions(ini, o);
     if (ReadHotkeys) ReadHotkeys(ini);
+    ProtectPlainListPasswords(ini);
   } catch (const std::exception& e) {
     Log(lcFunc, std::string("ERROR: LoadSettings(), ") + e.what());
   }

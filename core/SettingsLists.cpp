@@ -1,9 +1,12 @@
 #include "SettingsLists.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "IniFile.h"
 #include "Kelbo.h"
+#include "Log.h"
 #include "Options.h"
 #include "VLC.h"
 #include "SettingsRows.h"
@@ -101,19 +104,55 @@ struct TListDef {
   int32_t TOptions::*Count;
   std::span<const TKeyRow<T>> Rows;
   TNamedList<T>& (*List)(TOptions&);
+  int32_t Limit;
 };
 
-const TListDef<TServerItem> kServers{"Server", "server_count", &TOptions::server_count,
-                                     kServerRows, [](TOptions& o) -> TServers& { return o.Servers; }};
+const TListDef<TServerItem> kServers{"Server",     "server_count", &TOptions::server_count,
+                                     kServerRows,
+                                     [](TOptions& o) -> TServers& { return o.Servers; },
+                                     kMaxServers};
 const TListDef<TRecPreset> kRecPresets{
     "RecPreset", "recpreset_count", &TOptions::recpreset_count, kRecPresetRows,
-    [](TOptions& o) -> TRecPresets& { return o.Recording.RecPresets; }};
+    [](TOptions& o) -> TRecPresets& { return o.Recording.RecPresets; }, kMaxPresets};
 const TListDef<TCompPreset> kCompPresets{
     "CompPreset", "comppreset_count", &TOptions::comppreset_count, kCompPresetRows,
-    [](TOptions& o) -> TCompPresets& { return o.CompPresets; }};
+    [](TOptions& o) -> TCompPresets& { return o.CompPresets; }, kMaxPresets};
 const TListDef<TRecTimer> kTimers{"RecordTimer", "rectimer_count", &TOptions::rectimer_count,
                                   kTimerRows,
-                                  [](TOptions& o) -> TRecTimers& { return o.Recording.Timers; }};
+                                  [](TOptions& o) -> TRecTimers& { return o.Recording.Timers; },
+                                  kMaxRecTimers};
+
+// The number of Name when it is Prefix, "_" and a number as the writers
+// spell it ("Box_7"); -1 otherwise.
+int SectionNumber(std::string_view Name, std::string_view Prefix) {
+  if (Name.size() <= Prefix.size() + 1 || !SameText(Name.substr(0, Prefix.size()), Prefix) ||
+      Name[Prefix.size()] != '_')
+    return -1;
+  const std::string_view digits = Name.substr(Prefix.size() + 1);
+  if (digits.size() > 1 && digits.front() == '0') return -1;
+  int n = -1;
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return r.ec == std::errc() && r.ptr == digits.data() + digits.size() ? n : -1;
+}
+
+// The [Counter] count of a list, cut to its highest numbered section and to
+// Limit (logged with LogIt).
+int32_t StoredCount(const TIniFile& Ini, std::string_view CountKey, std::string_view Prefix,
+                    int32_t Limit, bool LogIt = true) {
+  const int32_t count = Ini.ReadInteger("Counter", CountKey, 0);
+  if (count <= 0) return 0;
+  int32_t held = 0;
+  for (const std::string& name : Ini.ReadSections())
+    held = std::max(held, SectionNumber(name, Prefix) + 1);
+  const int32_t read = std::min({count, held, Limit});
+  if (read < count && LogIt)
+    Log(lcFunc, "[Counter] " + std::string(CountKey) + "=" + std::to_string(count) +
+                    (read == Limit && held > Limit
+                         ? " is past the limit of " + std::to_string(Limit)
+                         : " is more than the file holds") +
+                    ": " + std::to_string(read) + " read");
+  return read;
+}
 
 void SetPosition(TRecTimer& Item, int N) { Item.Id = N; }
 template <typename T>
@@ -126,7 +165,7 @@ template <typename T>
 void ReadList(const TIniFile& Ini, TOptions& Opt, const TListDef<T>& Def) {
   auto& list = Def.List(Opt);
   list.Clear();
-  int count = Ini.ReadInteger("Counter", Def.CountKey, 0);
+  const int count = StoredCount(Ini, Def.CountKey, Def.Prefix, Def.Limit);
   for (int n = 0; n < count; ++n) {
     auto item = std::make_shared<T>();
     SetPosition(*item, n);
@@ -136,14 +175,16 @@ void ReadList(const TIniFile& Ini, TOptions& Opt, const TListDef<T>& Def) {
   Opt.*Def.Count = list.Count();
 }
 
-void EraseSections(TIniFile& Ini, std::string_view Prefix, int OldCount) {
-  for (int n = 0; n < OldCount; ++n) Ini.EraseSection(SectionName(Prefix, n));
+// Every numbered section of Prefix: those of the old count and any past it.
+void EraseSections(TIniFile& Ini, std::string_view Prefix) {
+  for (const std::string& name : Ini.ReadSections())
+    if (SectionNumber(name, Prefix) >= 0) Ini.EraseSection(name);
 }
 
 template <typename T>
 void WriteList(TIniFile& Ini, TOptions& Opt, const TListDef<T>& Def) {
   auto& list = Def.List(Opt);
-  EraseSections(Ini, Def.Prefix, Opt.*Def.Count);
+  EraseSections(Ini, Def.Prefix);
   for (int n = 0; n < list.Count(); ++n)
     WriteRows<T>(Ini, SectionName(Def.Prefix, n), Def.Rows, *list.Get(n));
   Opt.*Def.Count = list.Count();
@@ -173,7 +214,7 @@ void ClearLink(std::shared_ptr<T>& Link, const T* Deleted) {
 // --- Boxes
 
 void ReadKelboes(const TIniFile& Ini, TOptions& Opt, bool FirstLoad) {
-  Opt.kelbo_count = Ini.ReadInteger("Counter", "kelbo_count", 0);
+  Opt.kelbo_count = StoredCount(Ini, "kelbo_count", "Box", kMaxBoxes);
   if (FirstLoad)
     while (Opt.Boxes.Count() < Opt.kelbo_count) Opt.Boxes.Add("", std::make_shared<TKelbo>());
   for (int n = 0; n < Opt.kelbo_count; ++n) {
@@ -188,7 +229,7 @@ void ReadKelboes(const TIniFile& Ini, TOptions& Opt, bool FirstLoad) {
 }
 
 void WriteKelboes(TIniFile& Ini, TOptions& Opt) {
-  EraseSections(Ini, "Box", Opt.kelbo_count);
+  EraseSections(Ini, "Box");
   for (int n = 0; n < Opt.Boxes.Count(); ++n)
     WriteRows<TKelbo>(Ini, SectionName("Box", n), kBoxRows, *Opt.Boxes.Get(n));
   Opt.kelbo_count = Opt.Boxes.Count();
@@ -224,6 +265,26 @@ void DeleteKelbo(TOptions& Opt, int Index) {
   int pos = selected ? Opt.Boxes.IndexOf(selected.get()) : -1;
   Opt.kelbo_index = pos < 0 ? 0 : pos;
   for (const auto& t : Opt.Recording.Timers) FixPosition(t.Object->kelbo, Index);
+}
+
+void ProtectPlainListPasswords(TIniFile& Ini) {
+  for (const std::string& name : Ini.ReadSections()) {
+    if (SectionNumber(name, "Box") >= 0) ProtectPlainSecrets<TKelbo>(Ini, name, kBoxRows);
+    if (SectionNumber(name, "Server") >= 0)
+      ProtectPlainSecrets<TServerItem>(Ini, name, kServerRows);
+  }
+}
+
+int32_t ReadListCount(const TIniFile& Ini, std::string_view CountKey) {
+  if (CountKey == "kelbo_count") return StoredCount(Ini, CountKey, "Box", kMaxBoxes, false);
+  if (CountKey == kServers.CountKey) return StoredCount(Ini, CountKey, "Server", kMaxServers, false);
+  if (CountKey == kRecPresets.CountKey)
+    return StoredCount(Ini, CountKey, kRecPresets.Prefix, kMaxPresets, false);
+  if (CountKey == kCompPresets.CountKey)
+    return StoredCount(Ini, CountKey, kCompPresets.Prefix, kMaxPresets, false);
+  if (CountKey == kTimers.CountKey)
+    return StoredCount(Ini, CountKey, kTimers.Prefix, kMaxRecTimers, false);
+  return 0;
 }
 
 // --- Servers

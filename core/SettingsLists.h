@@ -10,13 +10,34 @@
 // and position links to items behind it move down by one, so that no link
 // silently points at another item after the next load.
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "Kelbo.h"
 #include "SettingsItems.h"
 
 class TIniFile;
 class TOptions;
+
+// A list reads the items the file holds: a [Counter] count past the highest
+// numbered section of its list is cut to that section (a gap below it still
+// reads as an item of defaults), and no list reads more items than its limit
+// below; either cut is logged (FUNC). Writing a list erases every numbered
+// section of its prefix before it writes its items, so sections past a cut
+// count do not linger in the file.
+inline constexpr int32_t kMaxBoxes = 1000;
+inline constexpr int32_t kMaxServers = 1000;
+inline constexpr int32_t kMaxPresets = 1000;  // each of the two preset lists
+inline constexpr int32_t kMaxRecTimers = 100000;
+
+// The [Counter] value CountKey ("kelbo_count", ...) as its list reads it:
+// cut as above, not logged. 0 for another key.
+int32_t ReadListCount(const TIniFile& Ini, std::string_view CountKey);
+
+// Stores the passwords of the box and server sections that the file holds
+// in the clear protected (see ProtectPlainSecrets in SettingsRows.h).
+void ProtectPlainListPasswords(TIniFile& Ini);
 
 // Boxes. A re-read keeps the box objects and overwrites their settings; new
 // objects are made only on the first load.

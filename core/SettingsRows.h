@@ -24,7 +24,9 @@
 
 enum class TKeyKind : uint8_t {
   Plain,
-  Secret,  // a password: written protected, a plain stored value still reads
+  Secret,  // a password: written protected, a plain stored value still reads;
+           // one that cannot be read is held as UnreadableSecret (logged)
+           // and written back as it was stored
   Cut255,  // kept to 255 bytes
 };
 
@@ -62,7 +64,7 @@ void ReadRow(const TIniFile& Ini, std::string_view Section, const TKeyRow<O>& Ro
         using F = std::remove_cvref_t<decltype(field)>;
         if constexpr (std::is_same_v<F, std::string>) {
           std::string value = Ini.ReadString(Section, Row.Key, Row.Default);
-          if (Row.Kind == TKeyKind::Secret) value = UnprotectText(value);
+          if (Row.Kind == TKeyKind::Secret) value = ReadStoredPassword(Section, Row.Key, value);
           if (Row.Kind == TKeyKind::Cut255) value = CutUtf8(value, 255);
           field = std::move(value);
         } else if constexpr (std::is_same_v<F, int32_t> || std::is_same_v<F, std::atomic<int32_t>>) {
@@ -93,7 +95,11 @@ void WriteRow(TIniFile& Ini, std::string_view Section, const TKeyRow<O>& Row, O&
         auto& field = access(Obj);
         using F = std::remove_cvref_t<decltype(field)>;
         if constexpr (std::is_same_v<F, std::string>) {
-          if (Row.Kind == TKeyKind::Secret) {
+          if (Row.Kind == TKeyKind::Secret && IsUnreadableSecret(field)) {
+            // Never the empty password: the file keeps what it held until
+            // the user sets a new one.
+            Ini.WriteString(Section, Row.Key, UnreadableSecretStored(field));
+          } else if (Row.Kind == TKeyKind::Secret) {
             // Without protection the old stored value stays: never clear text.
             if (auto stored = ProtectText(field)) Ini.WriteString(Section, Row.Key, *stored);
           } else {
@@ -126,6 +132,20 @@ template <typename O>
 void WriteRows(TIniFile& Ini, std::string_view Section, std::span<const TKeyRow<O>> Rows,
                O& Obj) {
   for (const auto& row : Rows) settings_rows::WriteRow(Ini, Section, row, Obj);
+}
+
+// Stores each password of Section that the file holds in the clear (written
+// there by hand) protected, so that the next write of the file has it so.
+// Nothing changes for a value when no key can be had.
+template <typename O>
+void ProtectPlainSecrets(TIniFile& Ini, std::string_view Section,
+                         std::span<const TKeyRow<O>> Rows) {
+  for (const auto& row : Rows) {
+    if (row.Kind != TKeyKind::Secret) continue;
+    const std::string stored = Ini.ReadString(Section, row.Key, "");
+    if (stored.empty() || IsProtectedText(stored)) continue;
+    if (auto protectedText = ProtectText(stored)) Ini.WriteString(Section, row.Key, *protectedText);
+  }
 }
 
 // The row of Key, null when the table has none.

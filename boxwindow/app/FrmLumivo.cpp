@@ -32,6 +32,7 @@
 #include "OptionsSections.h"
 #include "Paths.h"
 #include "ProcessPriority.h"
+#include "ProtectedText.h"
 #include "RememberedPlace.h"
 #include "Settings.h"
 #include "SleepTimer.h"
@@ -260,6 +261,10 @@ bool TFrmLumivo::StartServers() {
   }
   if (WebServer && WebServer->Started)
     Log(lcFunc, "HTTP Server started on port " + opt.server_port);
+  // The settings reader logged it; the server refuses every login until
+  // the password is set again.
+  if (IsUnreadableSecret(opt.server_pass))
+    SetStatus("ERROR: server password cannot be read, set it again in Options", false);
   if (!UDPSocket) {
     UDPSocket = new TUDP;
     if (!UDPSocket->Init()) {

@@ -25,6 +25,7 @@
 #include "Log.h"
 #include "OptionDefaults.h"
 #include "Options.h"
+#include "ProtectedText.h"
 #include "TextHelpers.h"
 #include "WebCommands.h"
 #include "WordTables.h"
@@ -97,7 +98,8 @@ bool Authorized(const std::string& Header) {
   // password.
   const bool user = SameSecret(std::string_view(pair).substr(0, colon), Options->server_user);
   const bool pass = SameSecret(std::string_view(pair).substr(colon + 1), Options->server_pass);
-  return user & pass;
+  // A password that could not be read lets no one in, whatever was sent.
+  return user & pass & !IsUnreadableSecret(Options->server_pass);
 }
 
 TReply ServeOnGuiThread(TCore& Core, const TRequest& Request) {

@@ -43,7 +43,8 @@
 // user is exactly the setting server_user and whose password is the setting
 // server_pass (the settings object holds it in the clear), both compared in
 // constant time, read when the request is served. Anything else answers 401
-// with a challenge and an empty body.
+// with a challenge and an empty body; so does every request while server_pass
+// holds a password that could not be read (IsUnreadableSecret).
 //
 // Wiring (the main form's server start-up and shut-down):
 //   WebServer = std::make_unique<TWebServer>(port, !Options->server_user.empty());

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "CacheFile.h"
+#include "GlobalFlags.h"
+#include "Log.h"
 #include "ModelTestUtil.h"
 #include "TempFolder.h"
 
@@ -142,4 +144,37 @@ TEST(CacheFile, AFailedWriteKeepsTheOldFile) {
   WriteFile(inside.string(), "x");
   EXPECT_FALSE(WriteCacheFile(path, boxes));
   EXPECT_EQ(ReadFile(inside.string()), "x");
+}
+
+// A folder where the cache file should be is named as what it is, at start
+// and at close, and left alone; a link to the file stays a link.
+TEST(CacheFile, AFolderInItsPlaceIsNamedAndALinkStays) {
+  TempFolder folder;
+  ResetProgramFlags();
+  LogSwitches.SettingsReady = true;
+  ASSERT_TRUE(OpenLog(folder.File("Lumivo.log")));
+  TKelboes boxes;
+  boxes.Add("A", Box("A", "a"));
+
+  const std::string path = folder.File("Lumivo.dat");
+  std::filesystem::create_directories(std::filesystem::path(path) / "inside");
+  EXPECT_EQ(ReadCacheFile(path, boxes), 0);
+  EXPECT_FALSE(WriteCacheFile(path, boxes));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path) / "inside"));
+  const std::string log = ReadFile(folder.File("Lumivo.log"));
+  EXPECT_NE(log.find("LoadEPG(), " + path + " is a directory, not read"), std::string::npos) << log;
+  EXPECT_NE(log.find("SaveEPG(), " + path + " is a directory, not written"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("too large"), std::string::npos);
+  CloseLog();
+  ResetProgramFlags();
+
+  const std::string link = folder.File("linked.dat");
+  std::filesystem::create_symlink("real.dat", link);
+  ASSERT_TRUE(WriteCacheFile(link, boxes));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(folder.File("real.dat")), Record(*boxes.Get(0)));
+  TKelboes loaded;
+  loaded.Add("A", EmptyBox("A"));
+  EXPECT_EQ(ReadCacheFile(link, loaded), 1);
 }

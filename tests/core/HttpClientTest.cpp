@@ -19,6 +19,7 @@
 #include "Host.h"
 #include "GlobalFlags.h"
 #include "Log.h"
+#include "ProtectedText.h"
 #include "TempFolder.h"
 
 namespace {
@@ -236,6 +237,32 @@ TEST_F(HttpClientTest, BasicCredentialsGoWithTheFirstRequest) {
   EXPECT_EQ(http.Status(), 401);
   EXPECT_EQ(http.AnswerText(), "");
   EXPECT_EQ(AuthHits, 2);
+}
+
+// A password the settings could not read is never sent as the empty one:
+// with a user, no request leaves at all, and the connection says why once.
+TEST_F(HttpClientTest, AnUnreadablePasswordSendsNoRequest) {
+  TIEHTTP http;
+  http.SetCredentials("root", UnreadableSecret("enc:AAAAgarbage=="));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(http.Get(Url("/auth")));
+    EXPECT_EQ(http.Status(), 0);
+    EXPECT_EQ(http.ErrorText(), "password cannot be read, set it again in Options");
+  }
+  EXPECT_EQ(AuthHits, 0);
+  const std::string logged = Logged();
+  EXPECT_EQ(CountLines(logged), 1) << logged;
+  EXPECT_NE(logged.find("ERROR: password cannot be read, set it again in Options (http://"),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(logged.find("garbage"), std::string::npos) << logged;
+
+  // Without a user no password goes anyway; set again, it does.
+  http.SetCredentials("", UnreadableSecret("enc:AAAAgarbage=="));
+  EXPECT_TRUE(http.Get(Url("/text")));
+  http.SetCredentials("root", "gehe im");
+  EXPECT_TRUE(http.Get(Url("/auth")));
+  EXPECT_EQ(AuthHits, 1);
 }
 
 TEST_F(HttpClientTest, TimeOutEndsTheRequest) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "OptionsSections.h"
 #include "TempFolder.h"
@@ -178,4 +182,108 @@ TEST(TidyIniFile, LeavesOneEmptyLineBeforeEachLaterSection) {
     EXPECT_EQ(ReadText(path), c.expected);
   }
   TidyIniFile("/nonexistent/Lumivo.ini");  // nothing to do, no error
+}
+
+// A settings file kept elsewhere and linked into the data folder stays
+// linked when the program writes it: the file at the end of the link takes
+// the new text, the temporary file lies beside it.
+TEST(IniFile, ALinkedFileStaysALinkAndItsTargetTakesTheText) {
+  struct Case {
+    const char* name;
+    const char* link;    // the link's text, Lumivo.ini -> link
+    const char* target;  // the file the text ends in, under the folder
+    const char* chain;   // a second link "real/hop -> Lumivo.ini" when set
+  } const kCases[] = {
+      {"relative link", "real/Lumivo.ini", "real/Lumivo.ini", nullptr},
+      {"absolute link", "", "real/Lumivo.ini", nullptr},  // "" : the target's full path
+      {"link to a link", "real/hop", "real/Lumivo.ini", "Lumivo.ini"},
+      {"link to a file not there yet", "real/new.ini", "real/new.ini", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "real");
+    const std::string target = folder.File(c.target);
+    if (std::string(c.target) != "real/new.ini") WriteText(target, "[A]\nold=1\n");
+    if (c.chain) std::filesystem::create_symlink(c.chain, folder / "real/hop");
+    const std::string link = folder.File("Lumivo.ini");
+    std::filesystem::create_symlink(*c.link ? std::string(c.link) : target, link);
+
+    TIniFile ini(link);
+    ini.WriteString("A", "new", "2");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    if (c.chain) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder / "real/hop"));
+    }
+    const std::string expected = std::string(c.target) == "real/new.ini"
+                                     ? "[A]\nnew=2\n\n"
+                                     : "[A]\nold=1\nnew=2\n\n";
+    EXPECT_EQ(ReadText(target), expected);
+    struct stat st{};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    size_t files = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::recursive_directory_iterator(folder.Path))
+      ++files;
+    EXPECT_EQ(files, c.chain ? 4u : 3u) << "no temporary file is left behind";
+  }
+}
+
+TEST(IniFile, AFolderInTheFilesPlaceIsNotReplaced) {
+  TempFolder folder;
+  const std::string path = folder.File("Lumivo.dat");
+  std::filesystem::create_directories(folder / "Lumivo.dat/inside");
+  errno = 0;
+  EXPECT_FALSE(WriteFileAtomic(path, "data", 0600));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "Lumivo.dat/inside"));
+  size_t files = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder.Path)) ++files;
+  EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+}
+
+// Reading and looking up cost the same per key however large a section or
+// the file grows: a file of 200,000 keys in one section and 20,000 small
+// sections reads in well under the bound (the former reader did not finish
+// 200,000 keys in 41 s; the bound is generous for sanitizer builds on a busy
+// machine). Order, case-blind matching and repeated keys stay as they were.
+TEST(IniFile, ALargeFileReadsInLinearTime) {
+  TempFolder folder;
+  const std::string path = folder.File("Lumivo.ini");
+  constexpr int kKeys = 200000, kSections = 20000;
+  std::string text = "[General]\n";
+  for (int i = 0; i < kKeys; ++i) text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+  text += "K7=repeated\n[general]\nk8=merged\n";
+  for (int i = 0; i < kSections; ++i) text += "[S_" + std::to_string(i) + "]\nname=n" + std::to_string(i) + "\n";
+  WriteText(path, text);
+
+  const auto start = std::chrono::steady_clock::now();
+  const TIniFile ini(path);
+  for (int i = 0; i < kKeys; i += 7)
+    ASSERT_EQ(ini.ReadString("General", "k" + std::to_string(i), ""),
+              i == 7 ? "repeated" : "v" + std::to_string(i));
+  for (int i = 0; i < kSections; i += 3)
+    ASSERT_EQ(ini.ReadString("s_" + std::to_string(i), "NAME", ""), "n" + std::to_string(i));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+  EXPECT_EQ(ini.ReadString("General", "k8", ""), "merged");
+  const std::vector<std::string> keys = ini.ReadSection("General");
+  ASSERT_EQ(keys.size(), static_cast<size_t>(kKeys));
+  EXPECT_EQ(keys[7], "k7") << "a repeated key keeps its first place and name";
+  EXPECT_EQ(keys.back(), "k" + std::to_string(kKeys - 1));
+  EXPECT_EQ(ini.ReadSections().size(), static_cast<size_t>(kSections + 1));
+
+  // Erasing sections one by one, as the list writers do, stays cheap too.
+  TIniFile copy = ini;
+  const auto erase = std::chrono::steady_clock::now();
+  for (int i = 0; i < kSections; ++i) copy.EraseSection("S_" + std::to_string(i));
+  EXPECT_LT(std::chrono::steady_clock::now() - erase, std::chrono::seconds(20));
+  EXPECT_EQ(copy.ReadSections(), std::vector<std::string>{"General"});
+  EXPECT_TRUE(ini.SectionExists("S_5")) << "the copy is a store of its own";
+  copy.DeleteKey("General", "K3");
+  EXPECT_EQ(copy.ReadString("General", "k4", ""), "v4");
+  EXPECT_FALSE(copy.ValueExists("General", "k3"));
+  copy.WriteString("GENERAL", "k3", "back");
+  EXPECT_EQ(copy.ReadSection("General").back(), "k3");
 }

@@ -26,16 +26,21 @@ void AddBoxes(TOptions& o, std::initializer_list<const char*> names) {
 
 }  // namespace
 
-TEST_F(SettingsLists, ACountPastTheStoredSectionsGivesDefaultBoxes) {
-  WriteIni("[General]\nmode=live\n[Counter]\nkelbo_count=2\n[Box_0]\nname=Erste\nport=8080\n");
+// A count past the highest numbered section is cut to it; a gap below it
+// still reads as a box of defaults.
+TEST_F(SettingsLists, ACountPastTheStoredSectionsIsCutAndAGapGivesADefaultBox) {
+  WriteIni("[General]\nmode=live\n[Counter]\nkelbo_count=5\n[Box_0]\nname=Erste\nport=8080\n"
+           "[Box_2]\nname=Dritte\n");
   auto s = Load();
-  ASSERT_EQ(s->Opt().Boxes.Count(), 2);
+  ASSERT_EQ(s->Opt().Boxes.Count(), 3);
+  EXPECT_EQ(s->Opt().kelbo_count, 3);
   EXPECT_EQ(s->Opt().Boxes.Get(0)->port, "8080");
   auto second = s->Opt().Boxes.Get(1);
   EXPECT_EQ(second->name, "My Box");
   EXPECT_EQ(second->port, "80");
   EXPECT_EQ(second->interface, "Lumivo_neutrino.so");
   EXPECT_EQ(second->Index, 1);
+  EXPECT_EQ(s->Opt().Boxes.Get(2)->name, "Dritte");
 }
 
 // A key the file lacks reads as the field of a new box: the rows and the

@@ -225,20 +225,28 @@ TEST_F(Settings, PasswordsAreStoredProtectedAndPlainOnesStillRead) {
   EXPECT_NE(text.find("\npass=enc:"), std::string::npos);
   EXPECT_NE(text.find("\nserver_pass=enc:"), std::string::npos);
 
+  // A value that cannot be read is no password, never the empty one (the
+  // server would let anyone in with it): it reads as unreadable and keeps
+  // what was stored.
   struct Case {
     const char *name, *stored, *expected;
+    bool unreadable;
   } const kCases[] = {
-      {"plain text of an older file", "oldpass", "oldpass"},
-      {"empty", "", ""},
-      {"damaged protected value", "enc:AAAA", ""},
-      {"not base64", "enc:%%%", ""},
+      {"plain text of an older file", "oldpass", "oldpass", false},
+      {"empty", "", "", false},
+      {"damaged protected value", "enc:AAAA", "", true},
+      {"not base64", "enc:%%%", "", true},
+      {"the mark alone", "enc:", "", true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TIniFile ini(IniPath());
     ini.WriteString("Box_0", "pass", c.stored);
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(Load()->Opt().Boxes.Get(0)->pass, c.expected);
+    const std::string pass = Load()->Opt().Boxes.Get(0)->pass;
+    EXPECT_EQ(IsUnreadableSecret(pass), c.unreadable);
+    EXPECT_EQ(c.unreadable ? std::string(UnreadableSecretStored(pass)) : pass,
+              c.unreadable ? c.stored : c.expected);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -327,6 +328,35 @@ TEST_F(FrmOptionsTest, OkStoresThePasswordProtected) {
   const std::string stored = Stored("General", "server_pass");
   EXPECT_TRUE(IsProtectedText(stored));
   EXPECT_EQ(UnprotectText(stored), "geheim");
+}
+
+// A stored password that cannot be read passes through the dialog's
+// editors untouched: OK writes back what the file held, never the empty
+// password; one the user types anew replaces it.
+TEST_F(FrmOptionsTest, OkKeepsAPasswordThatCannotBeReadUntilANewOneIsTyped) {
+  const std::string damaged = "enc:AAAAgarbage==";
+  WriteSettings({{{"General", "server_pass", damaged},
+                  {"Box_0", "pass", damaged},
+                  {"Box_0", "telnet_pass", damaged},
+                  {"Box_0", "vlcpass", damaged},
+                  {"Server_0", "pass", damaged}}});
+  Open();
+  Show();
+  Dialog->BtnOK->click();
+  for (const auto& [section, key] : {std::pair{"General", "server_pass"}, {"Box_0", "pass"},
+                                     {"Box_0", "telnet_pass"}, {"Box_0", "vlcpass"},
+                                     {"Server_0", "pass"}}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(Stored(section, key), damaged);
+  }
+  Close();
+
+  Open();
+  Show();
+  Dialog->EdtWebserverPass->setText("typed anew");
+  Dialog->BtnOK->click();
+  EXPECT_EQ(UnprotectText(Stored("General", "server_pass")), "typed anew");
+  EXPECT_EQ(Stored("Box_0", "pass"), damaged);
 }
 
 TEST_F(FrmOptionsTest, OkKeepsWordsTheListsDoNotOffer) {
