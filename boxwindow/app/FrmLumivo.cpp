@@ -32,6 +32,7 @@
 #include "OptionsSections.h"
 #include "Paths.h"
 #include "ProcessPriority.h"
+#include "ServerStart.h"
 #include "Settings.h"
 #include "SleepTimer.h"
 #include "StartLog.h"
@@ -193,6 +194,9 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     FrmOptions->Hooks.ResetAdjust = [this] {
       if (TLibVLC* play = PlayingPlayer()) play->ResetAdjust();
     };
+    // A new server port or login must not wait for the next start: the old
+    // port would go on answering as before.
+    FrmOptions->Hooks.SettingsApplied = [this] { ApplyWebServerSettings(FSettings.Opt()); };
     // Later: the menus (RebuildMenus).
   }
   InitBoxInterfaces();
@@ -242,13 +246,9 @@ bool TFrmLumivo::StartServers() {
   TOptions& opt = FSettings.Opt();
   if (!WebServer) {
     try {
-      // A port that is no number gets no server (logged by the server).
-      int port = -1;
-      try {
-        port = std::stoi(opt.server_port);
-      } catch (...) {
-      }
-      WebServer = std::make_unique<TWebServer>(port, !opt.server_user.empty());
+      // A server_port that is no port gets no server (logged); the run goes
+      // on without one, as after a failed listen.
+      StartWebServer(opt);
       // A client waits on its server's answers, which may take a zap long.
       if (opt.mode == pmClient) opt.timeout_http = 30000;
     } catch (...) {
@@ -256,8 +256,6 @@ bool TFrmLumivo::StartServers() {
       answer = false;
     }
   }
-  if (WebServer && WebServer->Started)
-    Log(lcFunc, "HTTP Server started on port " + opt.server_port);
   if (!UDPSocket) {
     UDPSocket = new TUDP;
     if (!UDPSocket->Init()) {
@@ -388,7 +386,10 @@ void TFrmLumivo::FormCloseQuery() {
   }
   TakeWindowState();
   WriteRememberOptions(ini, opt);
-  if (opt.mode != pmClient) ini.WriteInteger("General", "kelbo_index", opt.kelbo_index);
+  // A first run whose dialog was never answered with OK has no [General]:
+  // made here, it would make the next start skip the first-run dialog.
+  if (opt.mode != pmClient && ini.SectionExists("General"))
+    ini.WriteInteger("General", "kelbo_index", opt.kelbo_index);
   // Later: the tray icon is hidden.
   ini.UpdateFile();
 }
