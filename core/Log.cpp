@@ -78,6 +78,28 @@ std::string TimeStamp() {
   return std::string(buf, 12);
 }
 
+// Text with its control characters written out, so that one call is one
+// line: texts from outside (a peer's request or datagram, a box's answer, a
+// file name) cannot end an entry and start one of their own. CR and LF read
+// "\r" and "\n", every other control character and DEL "\xNN"; the tab
+// stays, it breaks no line.
+void AppendEscaped(std::string& Line, std::string_view Text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : Text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x20 && byte != 0x7F) || c == '\t') {
+      Line.push_back(c);
+    } else if (c == '\r') {
+      Line.append("\\r");
+    } else if (c == '\n') {
+      Line.append("\\n");
+    } else {
+      const char escape[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      Line.append(escape, sizeof escape);
+    }
+  }
+}
+
 // The bytes written (fewer when the line is lost part-way).
 size_t WriteAll(int fd, const std::string& line) {
   const char* p = line.data();
@@ -113,13 +135,14 @@ void Log(int Category, std::string_view Text, int /*Level*/) {
     std::string line;
     if (Category == lcRaw) {
       line.reserve(Text.size() + 2);
-      line.append(Text);
+      AppendEscaped(line, Text);
     } else {
       const TagRow* row = FindTag(Category);
       if (row && row->Switch && !(LogSwitches.*(row->Switch)).load()) return;
       std::string_view tag = row ? row->Tag : std::string_view();
       line.reserve(Text.size() + 30);
-      line.append(TimeStamp()).append(", ").append(tag).append(", ").append(Text);
+      line.append(TimeStamp()).append(", ").append(tag).append(", ");
+      AppendEscaped(line, Text);
     }
     line.append("\r\n");
     std::lock_guard lock(LogBusy);

@@ -39,13 +39,15 @@ struct TLogSwitches {
 };
 extern TLogSwitches LogSwitches;
 
-// Writes one line (see TLogCategory). Nothing is written when the settings
-// are not ready, Text is empty, no_logging is set or the category's switch is
-// off. While the log file is not open the line goes to standard error, so
-// that what happens before the log opens is still seen. A line that would
-// take the open file past 500000 bytes empties the file first, as opening
-// does with a long file, so a long run keeps the log under that size.
-// Level has no effect.
+// Writes one line (see TLogCategory), also for a text with line breaks: its
+// control characters are written out ("\r", "\n", "\x1B"; tabs stay), so a
+// text from outside never makes a line of its own. Nothing is written when
+// the settings are not ready, Text is empty, no_logging is set or the
+// category's switch is off. While the log file is not open the line goes to
+// standard error, so that what happens before the log opens is still seen.
+// A line that would take the open file past 500000 bytes empties the file
+// first, as opening does with a long file, so a long run keeps the log under
+// that size. Level has no effect.
 void Log(int Category, std::string_view Text, int Level = 0);
 
 // The six-character tag of a category; empty for an unknown one.

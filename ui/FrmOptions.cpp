@@ -286,6 +286,7 @@ void TFrmOptions::BtnOKClick() {
     ShowMessage(kReadOnlyText);
   }
   if (Hooks.RebuildMenus) Hooks.RebuildMenus();
+  if (Hooks.SettingsApplied) Hooks.SettingsApplied();
   FillCompPresetCombos(true);
   Log(lcFunc, "Options OK finished!");
   HourglassOff();

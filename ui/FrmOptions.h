@@ -62,6 +62,10 @@ struct TFrmOptionsHooks {
   // After OK: the main window's per-box menus and compression preset menu
   // are built again.
   std::function<void()> RebuildMenus;
+  // After OK, once the settings object has the new values: the running
+  // program takes up those that act at once (the instance server's port and
+  // login).
+  std::function<void()> SettingsApplied;
   // The box the main window shows, and the server that client or server
   // mode uses: neither may be deleted.
   std::function<const TKelbo*()> ActiveBox;

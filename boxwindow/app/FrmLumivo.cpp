@@ -34,6 +34,7 @@
 #include "ProcessPriority.h"
 #include "ProtectedText.h"
 #include "RememberedPlace.h"
+#include "ServerStart.h"
 #include "Settings.h"
 #include "SleepTimer.h"
 #include "StartLog.h"
@@ -196,6 +197,9 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     FrmOptions->Hooks.ResetAdjust = [this] {
       if (TLibVLC* play = PlayingPlayer()) play->ResetAdjust();
     };
+    // A new server port or login must not wait for the next start: the old
+    // port would go on answering as before.
+    FrmOptions->Hooks.SettingsApplied = [this] { ApplyWebServerSettings(FSettings.Opt()); };
     // Later: the menus (RebuildMenus).
   }
   InitBoxInterfaces();
@@ -245,13 +249,9 @@ bool TFrmLumivo::StartServers() {
   TOptions& opt = FSettings.Opt();
   if (!WebServer) {
     try {
-      // A port that is no number gets no server (logged by the server).
-      int port = -1;
-      try {
-        port = std::stoi(opt.server_port);
-      } catch (...) {
-      }
-      WebServer = std::make_unique<TWebServer>(port, !opt.server_user.empty());
+      // A server_port that is no port gets no server (logged); the run goes
+      // on without one, as after a failed listen.
+      StartWebServer(opt);
       // A client waits on its server's answers, which may take a zap long.
       if (opt.mode == pmClient) opt.timeout_http = 30000;
     } catch (...) {
@@ -259,8 +259,6 @@ bool TFrmLumivo::StartServers() {
       answer = false;
     }
   }
-  if (WebServer && WebServer->Started)
-    Log(lcFunc, "HTTP Server started on port " + opt.server_port);
   // The settings reader logged it; the server refuses every login until
   // the password is set again.
   if (IsUnreadableSecret(opt.server_pass))
@@ -395,7 +393,10 @@ void TFrmLumivo::FormCloseQuery() {
   }
   TakeWindowState();
   WriteRememberOptions(ini, opt);
-  if (opt.mode != pmClient) ini.WriteInteger("General", "kelbo_index", opt.kelbo_index);
+  // A first run whose dialog was never answered with OK has no [General]:
+  // made here, it would make the next start skip the first-run dialog.
+  if (opt.mode != pmClient && ini.SectionExists("General"))
+    ini.WriteInteger("General", "kelbo_index", opt.kelbo_index);
   // Later: the tray icon is hidden.
   ini.UpdateFile();
 }

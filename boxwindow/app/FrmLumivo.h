@@ -50,8 +50,9 @@ class TFrmLumivo : public TBoxWindow {
 
   // The log with the masked settings dump (nothing with no_logging).
   void OpenLog();
-  // Makes the UDP socket (and later the HTTP server) unless it exists;
-  // false when one could not be started.
+  // Makes the HTTP server (StartWebServer) and the UDP socket unless they
+  // exist; false when the UDP socket could not be opened. The options
+  // dialog's OK makes the server anew when its port or login changed.
   bool StartServers();
   void LoadEPG();
   void SaveEPG();

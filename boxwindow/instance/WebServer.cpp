@@ -199,10 +199,8 @@ bool WithinLimit(const httplib::Request& Req) {
 
 }  // namespace
 
-TWebServer::TWebServer(int Port, bool UseAuth) : TWebServer(Port, UseAuth, nullptr, "0.0.0.0") {}
-
 TWebServer::TWebServer(int Port, bool UseAuth, TBoxWindow* Window, const std::string& Address)
-    : FCore(std::make_shared<TCore>()) {
+    : FCore(std::make_shared<TCore>()), FListen{Port, Address, UseAuth} {
   FCore->UseAuth = UseAuth;
   FCore->Window = Window;
   if (Options)

@@ -46,11 +46,10 @@
 // with a challenge and an empty body; so does every request while server_pass
 // holds a password that could not be read (IsUnreadableSecret).
 //
-// Wiring (the main form's server start-up and shut-down):
-//   WebServer = std::make_unique<TWebServer>(port, !Options->server_user.empty());
-//   if (!WebServer->Started) ...
-//   WebServer.reset();  // on the GUI thread, before the main form goes
-// The main form (FrmLumivo) is the window the commands act on.
+// Wiring: the main form's server start-up makes it through StartWebServer
+// (ServerStart.h), which chooses port, address and login from the settings;
+// WebServer.reset() on the GUI thread, before the main form goes. The main
+// form (FrmLumivo) is the window the commands act on.
 
 #include <atomic>
 #include <cstddef>
@@ -59,17 +58,17 @@
 #include <string>
 #include <thread>
 
+#include "ServerStart.h"
+
 class TBoxWindow;
 class TGatedServer;
 
 class TWebServer {
  public:
-  // Listens on Port on all IPv4 addresses; the commands act on the main
-  // form. Never throws: a failure leaves Started false and logs, under HTTP,
+  // Listens on Port of Address ("0.0.0.0": every IPv4 address), acting on
+  // Window (null: the main form, looked up per request). Port 0 takes a free
+  // port. Never throws: a failure leaves Started false and logs, under HTTP,
   // "**** <error class>: <message> ****".
-  TWebServer(int Port, bool UseAuth);
-  // The same on Address only (tests: a loopback address), acting on Window
-  // (null: the main form, looked up per request). Port 0 takes a free port.
   TWebServer(int Port, bool UseAuth, TBoxWindow* Window, const std::string& Address);
   // Wakes every request waiting for the GUI thread (answered 503), stops
   // the server and joins its threads. Call it on the GUI thread; it does
@@ -83,6 +82,9 @@ class TWebServer {
   // The port listened on (the free one chosen for Port 0); 0 when not
   // started.
   int BoundPort() const { return FPort; }
+  // The port (as asked for: 0 for a free one), address and login it was
+  // made with.
+  const TServerListen& Listen() const { return FListen; }
 
   // How long a pool thread waits for the GUI thread, in milliseconds. At
   // creation the peers' HTTP time-out: 30 s in client mode, else
@@ -109,6 +111,7 @@ class TWebServer {
   std::unique_ptr<TGatedServer> FServer;
   std::thread FThread;
   int FPort = 0;
+  TServerListen FListen;
 };
 
 // The server of the run; made by the main form's server start-up, freed at

@@ -4,10 +4,15 @@
 
 #include "FrmLumivo.h"
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -42,10 +48,12 @@
 #include "Power.h"
 #include "LibVLC.h"
 #include "LibVLCFixture.h"
+#include "NumEdit.h"
 #include "QtAppFixture.h"
 #include "RememberedPlace.h"
 #include "Settings.h"
 #include "TempFolder.h"
+#include "TestSupport.h"
 #include "UDP.h"
 #include "WebServer.h"
 #include "WindowHandler.h"
@@ -109,7 +117,7 @@ class FrmLumivoTest : public QtAppFixture {
   void WriteSettings(bool RememberState) {
     std::ofstream ini(Data + "Lumivo.ini");
     ini << "[General]\nip_pc=127.0.0.1\nsave_all_data=1\nrememberstate=" << (RememberState ? 1 : 0)
-        << "\nkelbo_index=1\nbroadcastport_udp=" << UdpPort << "\nserver_port=0\n" << ExtraGeneral
+        << "\nkelbo_index=1\nbroadcastport_udp=" << UdpPort << "\nserver_port=" << ServerPort << "\n" << ExtraGeneral
         << "\n[Counter]\nkelbo_count=2\n\n[Advanced]\nlog_udp=1\n\n" << ExtraSections;
     for (int i = 0; i < 2; ++i)
       ini << "[Box_" << i << "]\nname=Box " << i << "\ninterface=" << kPlugins[i] << "\nip="
@@ -152,6 +160,7 @@ class FrmLumivoTest : public QtAppFixture {
   std::filesystem::path Folder;
   std::string Data, PluginFolder;
   std::string ExtraGeneral, ExtraSections;  // more settings lines
+  std::string ServerPort = "0";             // a free one
   // The chosen box's address and web port; empty and 0: nothing answers.
   std::string Box1Ip;
   int Box1Port = 0;
@@ -553,6 +562,96 @@ TEST_F(FrmLumivoTest, FirstRunOpensTheOptionsOnTheBoxesPage) {
   EXPECT_TRUE(TIniFile(Data + "Lumivo.ini").SectionExists("General"));
   Form->close();
   EXPECT_EQ(FrmOptions, nullptr);
+}
+
+// Whether a TCP connection to Address:Port is taken (a refusal: false).
+bool Connects(const char* Address, int Port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(Port));
+  inet_pton(AF_INET, Address, &addr.sin_addr);
+  const bool taken = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return taken;
+}
+
+// The status of GET / on 127.0.0.1:Port with the login given (none when
+// User is empty); -1 without an answer. Runs beside the event loop, which
+// answers the request.
+int PageStatus(int Port, const std::string& User = {}, const std::string& Pass = {}) {
+  return testsupport::Pumped([=] {
+    httplib::Client client("127.0.0.1", Port);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(20, 0);
+    if (!User.empty()) client.set_basic_auth(User, Pass);
+    const auto res = client.Get("/");
+    return res ? res->status : -1;
+  });
+}
+
+// The instance server as the settings ask: on 127.0.0.1 only until a login
+// with a password is set, on every address then; the options dialog's OK
+// moves it to a new port (the old one closed) and asks the new login at
+// once. 127.0.0.110 is another address of this PC: a server on 127.0.0.1
+// only refuses it. A server_port that is no port starts no server.
+TEST_F(FrmLumivoTest, ServerListensAsItsLoginAllowsAndMovesOnOK) {
+  ServerPort = "31327abc";
+  Start(pmLive);
+  EXPECT_EQ(WebServer, nullptr);
+  EXPECT_NE(Log().find("ERROR: server_port \"31327abc\" is no port (0 to 65535), the HTTP Server "
+                       "is not started!"),
+            std::string::npos)
+      << Log();
+
+  const int first = testsupport::FreePort(), second = testsupport::FreePort();
+  ASSERT_TRUE(first && second);
+  const auto pressOK = [&](int Port, const char* User, const char* Pass) {
+    QTimer::singleShot(0, [&, Port, User, Pass] {
+      FrmOptions->EdtWebserverPort->setText(QString::number(Port));
+      FrmOptions->EdtWebserverUser->setText(User);
+      FrmOptions->EdtWebserverPass->setText(Pass);
+      FrmOptions->BtnOK->click();
+    });
+    FrmOptions->exec();
+  };
+  struct Case {
+    const char* Name;
+    int Port;
+    const char* User;
+    const char* Pass;
+    bool Everywhere;  // 127.0.0.110 taken too
+    int Anonymous;    // GET / without a login
+  };
+  const Case kCases[] = {
+      {"no login", first, "", "", false, 200},
+      {"a user without a password", first, "viewer", "", false, 401},
+      {"new port, user and password", second, "viewer", "secret", true, 401},
+      {"password cleared", second, "viewer", "", false, 401},
+  };
+  int previous = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    pressOK(c.Port, c.User, c.Pass);
+    ASSERT_TRUE(WebServer);
+    ASSERT_TRUE(WebServer->Started);
+    EXPECT_EQ(WebServer->BoundPort(), c.Port);
+    if (previous && previous != c.Port) {
+      EXPECT_FALSE(Connects("127.0.0.1", previous));
+    }
+    previous = c.Port;
+    EXPECT_TRUE(Connects("127.0.0.1", c.Port));
+    EXPECT_EQ(Connects("127.0.0.110", c.Port), c.Everywhere);
+    EXPECT_EQ(PageStatus(c.Port), c.Anonymous);
+    if (*c.User) {
+      EXPECT_EQ(PageStatus(c.Port, c.User, c.Pass), 200);
+      EXPECT_EQ(PageStatus(c.Port, c.User, "wrong"), 401);
+    }
+  }
+  const std::string log = Log();
+  EXPECT_NE(log.find("HTTP Server started on port " + std::to_string(second)), std::string::npos);
+  EXPECT_NE(log.find("HTTP Server answers this PC only (127.0.0.1)"), std::string::npos);
+  Form->close();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <QTest>
 #include <QUdpSocket>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -377,6 +378,20 @@ TEST_F(UDPTest, InfoBuildsOneStreamItemPerProviderInStreamMode) {
   EXPECT_FALSE(replaced->IsTV);
   EXPECT_EQ(replaced->Index, 0);
   EXPECT_EQ(Opt->Streams.Get(1), second);
+}
+
+// Anyone on the network may send an announcement; line breaks in its
+// fields stay inside its one log entry.
+TEST_F(UDPTest, AnInfoWithLineBreaksIsLoggedAsOneLine) {
+  Opt->mode = pmStream;
+  Deliver("[INFO];127.0.0.2;31328;31327;Das Erste\r\n12:00:00:000, FUNC  , forged;News;;tv;");
+  ASSERT_EQ(Opt->Streams.Count(), 1);
+  const std::string log = Logged();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find(", UDP   , recvd: [INFO];127.0.0.2;31328;31327;Das Erste\\r\\n"
+                     "12:00:00:000, FUNC  , forged;News;;tv;\r\n"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(UDPTest, InfoThatIsOwnForgedMalformedOrOutOfModeIsIgnored) {

@@ -320,6 +320,22 @@ TEST_F(WebServerTest, InfoAnswersEveryQuestion) {
   }
 }
 
+// A peer with the login decides the query's text; line breaks in it stay
+// inside its one log entry.
+TEST_F(WebServerTest, AQueryWithLineBreaksIsLoggedAsOneLine) {
+  Opt->server_user = "viewer";
+  Opt->server_pass = "secret";
+  StartServer(true);
+  Logged();
+  const TRaw raw = Raw("/info?test%0d%0a12:00:00:000, FUNC  , X-Injected:%201",
+                       {{"Authorization", BasicHeader("viewer", "secret")}});
+  EXPECT_EQ(raw.Status, 200);
+  EXPECT_EQ(raw.Body, "error");
+  const std::string log = Logged();
+  ASSERT_GT(log.size(), 12u) << log;
+  EXPECT_EQ(log.substr(12), ", TCP   , recv: test\\r\\n12:00:00:000, FUNC  , X-Injected: 1\r\n");
+}
+
 TEST_F(WebServerTest, PeerGetsTrimmedAnswersThroughHttpGet) {
   StartServer();
   Opt->log_http_answers = true;

@@ -91,6 +91,43 @@ TEST_F(LogTest, RawCategoryWritesTheTextAlone) {
   EXPECT_EQ(Contents(), "[General]\r\n");
 }
 
+// A text from outside (a peer's request, a datagram, a box's answer) with
+// line breaks in it stays one entry: control characters are written out,
+// tabs and everything else (UTF-8 too) are kept.
+TEST_F(LogTest, ControlCharactersAreWrittenOutSoEachCallIsOneLine) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Written;
+  } const kCases[] = {
+      {"CR LF with a forged entry", "test\r\n12:00:00:000, FUNC  , forged",
+       "test\\r\\n12:00:00:000, FUNC  , forged"},
+      {"lone LF and CR", "a\nb\rc", "a\\nb\\rc"},
+      {"other C0, DEL", std::string("\x00\x01\x1b[2J\x7f", 7), "\\x00\\x01\\x1B[2J\\x7F"},
+      {"tab and backslash stay", "a\tb\\n", "a\tb\\n"},
+      {"UTF-8 stays", "Das Erste \xc3\xa4\xe2\x80\xa8", "Das Erste \xc3\xa4\xe2\x80\xa8"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    for (const int category : {lcTCP, lcRaw}) {
+      CloseLog();
+      std::filesystem::remove(LogFile());
+      ASSERT_TRUE(OpenLog(LogFile()));
+      Log(category, c.Text);
+      const std::string text = Contents();
+      if (category == lcRaw) {
+        EXPECT_EQ(text, c.Written + "\r\n");
+        continue;
+      }
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(text, m, kStamped)) << text;
+      EXPECT_EQ(m[2].str(), c.Written);
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 1);
+    }
+  }
+}
+
 TEST_F(LogTest, NothingIsWrittenWhenLoggingIsOffOrNotReady) {
   LogSwitches.NoLogging = true;
   for (int c = -1; c <= 13; ++c) Log(c, "x");

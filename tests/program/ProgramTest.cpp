@@ -4,9 +4,16 @@
 // `lumivo` offscreen with its own configuration, data and runtime folders;
 // nothing leaves the loopback.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -115,16 +122,19 @@ TEST_F(FirstRunTest, ASignalCancelsTheWaitingDialogAndTheProgramEndsInOrder) {
     // ip_pc in the file afterwards: a cancelled first run stores none, the
     // message box's choice is stored.
     const char* IpPc;
+    // [General] in the file afterwards: a cancelled first run has none, so
+    // the next start is a first run again.
+    bool General;
   };
   const Case cases[] = {
       {"first-run options dialog, SIGTERM", SIGTERM, "",
-       "first run, waiting for the options dialog...", ""},
+       "first run, waiting for the options dialog...", "", false},
       // 127.0.0.9 is no address of this network's loopback: the message box
       // names the one the program takes instead, while the settings load.
       {"message box on a wrong ip_pc, SIGINT", SIGINT,
        "[General]\nip_pc=127.0.0.9\nrememberstate=1\nserver_port=0\n\n[Counter]\nkelbo_count=1\n\n"
        "[Box_0]\nname=Box 0\nip=127.0.0.2\nport=8080\n\n",
-       nullptr, "127.0.0.1"},
+       nullptr, "127.0.0.1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -151,6 +161,7 @@ TEST_F(FirstRunTest, ASignalCancelsTheWaitingDialogAndTheProgramEndsInOrder) {
     const TIniFile ini((Data / "Lumivo.ini").string());
     EXPECT_TRUE(ini.SectionExists("Remember"));
     EXPECT_EQ(ini.ReadString("General", "ip_pc", ""), c.IpPc);
+    EXPECT_EQ(ini.SectionExists("General"), c.General);
     EXPECT_TRUE(ini.SectionExists("Box_0"));
   }
 }
@@ -193,6 +204,60 @@ TEST_F(FirstRunTest, AKillDuringTheFirstRunDialogLeavesTheDefaultsWritten) {
   for (const auto& entry : std::filesystem::directory_iterator(Data))
     EXPECT_EQ(entry.path().filename().string().rfind("Lumivo.ini.", 0), std::string::npos)
         << entry.path();
+}
+
+// Whether a TCP connection to Address:Port is taken inside the network of
+// process Pid: 1 taken, 0 refused, -1 when that network cannot be entered
+// from here (entering it needs the rights this test runs with in CI).
+int ConnectsInNetworkOf(pid_t Pid, const char* Address, int Port) {
+  const std::string network = "/proc/" + std::to_string(Pid) + "/ns/net";
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(Port));
+  if (inet_pton(AF_INET, Address, &addr.sin_addr) != 1) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int ns = open(network.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(2);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    _exit(fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 2 ? -1 : WEXITSTATUS(status);
+}
+
+// A first run has no server login: while its dialog waits (and after it)
+// the instance server, on its default port, answers this PC only, not the
+// PC's other addresses (in the run's network, 127.0.0.110 stands for them).
+// Cancelled, the run leaves the next start a first run again.
+TEST_F(FirstRunTest, TheServerAnswersThisPCOnlyAndACancelledFirstRunAsksAgain) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    std::filesystem::remove(Data / "Lumivo.log");
+    TProgramRun program(LUMIVO_EXE, Home.Path, {"live"}, true);
+    ASSERT_GT(program.Pid, 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return Log().find("first run, waiting for the options dialog...") != std::string::npos;
+        },
+        30s))
+        << program.Stderr() << Log();
+    EXPECT_NE(Log().find("HTTP Server answers this PC only (127.0.0.1)"), std::string::npos)
+        << Log();
+    if (run == 0) {
+      const int local = ConnectsInNetworkOf(program.Pid, "127.0.0.1", 31327);
+      if (local < 0) {
+        GTEST_LOG_(INFO) << "the program's network cannot be entered here: addresses not checked";
+      } else {
+        EXPECT_EQ(local, 1);
+        EXPECT_EQ(ConnectsInNetworkOf(program.Pid, "127.0.0.110", 31327), 0);
+      }
+    }
+    ASSERT_EQ(kill(program.Pid, SIGTERM), 0);
+    EXPECT_EQ(program.WaitExit(20s), 0) << program.Stderr();
+    EXPECT_FALSE(TIniFile((Data / "Lumivo.ini").string()).SectionExists("General"));
+  }
 }
 
 }  // namespace

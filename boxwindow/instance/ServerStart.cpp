@@ -1,0 +1,53 @@
+#include "ServerStart.h"
+
+#include <memory>
+
+#include "Log.h"
+#include "Numbers.h"
+#include "Options.h"
+#include "WebServer.h"
+
+int ParseServerPort(std::string_view Text) {
+  int64_t port = 0;
+  if (!ParseWhole(Text, port, 0, 65535, {TBlanks::White, false, 5})) return -1;
+  return static_cast<int>(port);
+}
+
+TServerListen ServerListenOf(const TOptions& Opt) {
+  TServerListen listen;
+  listen.Port = ParseServerPort(Opt.server_port);
+  listen.UseAuth = !Opt.server_user.empty();
+  listen.Address = listen.UseAuth && !Opt.server_pass.empty() ? kAllAddresses : kThisPCOnly;
+  return listen;
+}
+
+bool StartWebServer(const TOptions& Opt) {
+  const TServerListen listen = ServerListenOf(Opt);
+  if (listen.Port < 0) {
+    Log(lcFunc, "ERROR: server_port \"" + Opt.server_port +
+                    "\" is no port (0 to 65535), the HTTP Server is not started!");
+    return false;
+  }
+  WebServer = std::make_unique<TWebServer>(listen.Port, listen.UseAuth, nullptr, listen.Address);
+  if (!WebServer->Started) return false;
+  Log(lcFunc, "HTTP Server started on port " + Opt.server_port);
+  if (listen.Address == kThisPCOnly)
+    Log(lcFunc, "HTTP Server answers this PC only (127.0.0.1): other PCs are served once a "
+                "server user and password are set");
+  return true;
+}
+
+void ApplyWebServerSettings(const TOptions& Opt) {
+  if (WebServer) {
+    if (WebServer->Started && WebServer->Listen() == ServerListenOf(Opt)) return;
+    Log(lcFunc, "HTTP Server settings changed, the server starts again");
+    // The old port closes first: the new server may want the same one.
+    WebServer.reset();
+  }
+  try {
+    StartWebServer(Opt);
+  } catch (...) {
+    // Called from the dialog's OK: nothing may leave the slot.
+    Log(lcFunc, "ERROR: HTTP Server initialization failed!");
+  }
+}
