@@ -8,6 +8,14 @@
 
 #include <QWidget>
 
+// A key press as the box window offers it to the forms: the virtual-key
+// code and the hotkey modifier bits (0x1000000 Alt, 0x2000000 Shift,
+// 0x4000000 Ctrl).
+struct TKeyPress {
+  int VirtualKey = 0;
+  int Modifiers = 0;
+};
+
 class TOSDPanel : public QWidget {
   Q_OBJECT
 
@@ -21,4 +29,14 @@ class TOSDPanel : public QWidget {
   virtual void HideOSD();
   // Whether the form is shown, whatever the state of its window.
   virtual bool IsShown() const { return !isHidden(); }
+  // A key the box window offers while the form may want it; true when the
+  // form used it (the window then does nothing more with it). A form
+  // without keys of its own takes none.
+  virtual bool HandleKey(const TKeyPress& Key) {
+    (void)Key;
+    return false;
+  }
+  // One wheel notch while the form is the first shown list: its page
+  // handler (a list scrolls a page).
+  virtual void HandleWheel(bool Down) { (void)Down; }
 };

@@ -25,6 +25,7 @@
 #include "GlobalFlags.h"
 #include "HttpClient.h"
 #include "Host.h"
+#include "InputHook.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
@@ -84,6 +85,9 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   opt.Recording.LastProgramWritten = -1;
   opt.Recording.FirstBlock = true;
   opt.Recording.Playlist.clear();
+  // The remembered volume; none remembered is the middle of the bar, as the
+  // first stream takes it.
+  SetVolume(opt.volume == 0 ? 50 : std::clamp(opt.volume, 0, 100));
 
   ClampRememberedToScreens(opt, ScreensArea());
   PlaceSplash();
@@ -142,7 +146,7 @@ TFrmLumivo::~TFrmLumivo() {
   // The libraries went with the plug-in cache in FormClose; what is left of
   // the list are unloaded objects.
   if (Options && Options->Interfaces) Options->Interfaces->Clear();
-  // Later: UnHookMouseKey.
+  UnHookMouseKey();
   FSettings.TakeWindowState = nullptr;
   // The splash is a child of this form and goes with it.
   if (FrmSplash && FrmSplash->parent() == this) {
@@ -306,7 +310,7 @@ void TFrmLumivo::FormActivateMain() {
   StartTimerEPGSoon();
   // Later: the caption-bar button.
   SetProcessPriority(opt.priority);
-  // Later: HookMouseKey, the keyboard and mouse filter.
+  HookMouseKey();
   ::Starting = false;
 }
 
@@ -380,7 +384,7 @@ void TFrmLumivo::TakeWindowState() {
   opt.top = y();
   opt.alwaysontop = AlwaysOnTop;
   opt.videoonly = VideoOnly;
-  // Later: volume, from the control bar's volume bar.
+  opt.volume = Volume();
 }
 
 void TFrmLumivo::FormCloseQuery() {
@@ -415,7 +419,8 @@ void TFrmLumivo::FormClose() {
     SleepTimer->stop();
     TimerRecord->stop();
     TimerTime->stop();
-    // Later: TimerInputBlockKey and TimerPopUp stop here.
+    TimerInputBlockKey->stop();
+    TimerPopUp->stop();
     // A recording still running (the stream stop above ends one, unless the
     // stream never started) gets its info file finished.
     if (opt.Recording.Recording) FinishRecordingNfo(true);

@@ -10,8 +10,9 @@
 //
 // The form owns the program-wide objects: the plug-in bridge, the window
 // registry, the splash, the options dialog, the HTTP server and the UDP
-// socket. Not here yet, each with its marked place in the .cpp: the menus,
-// the tray icon, the caption-bar button, the keyboard and mouse hook.
+// socket, and the keyboard and mouse hook (InputHook.h) from the first
+// activation to its end. Not here yet, each with its marked place in the
+// .cpp: the menus, the tray icon, the caption-bar button.
 
 #include <QPoint>
 #include <QRect>
@@ -100,7 +101,7 @@ class TFrmLumivo : public TBoxWindow {
 
  private:
   // The main form's FormActivate: the first-activation work (window size,
-  // process priority), then Starting ends.
+  // process priority, the keyboard and mouse hook), then Starting ends.
   void FormActivateMain();
   // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
   void TakeWindowState();

@@ -71,15 +71,9 @@ int64_t ManualMinutes(const std::string& Text) {
 // exists.
 void OpenRecordPresets(TBoxWindow& Form) {
   if (!FrmOptions) return;
-  if (Form.AlwaysOnTop) Form.SetTopmost(false);
-  if (FrmSplash) FrmSplash->hide();
-  PumpMessages();
   FrmOptions->PgcOptions->setCurrentWidget(FrmOptions->TabVLC);
   FrmOptions->PgcVLC->setCurrentWidget(FrmOptions->TabSheet7);
-  // Later: in full screen the menu's command hides the window and keeps the
-  // full-screen form above the dialog (Options1Click).
-  FrmOptions->exec();
-  if (Form.AlwaysOnTop) Form.SetTopmost(true);
+  Form.Options1Click();
 }
 
 // Starts watching the recording that has just started: one that libvlc

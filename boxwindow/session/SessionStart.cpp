@@ -73,8 +73,8 @@ bool TBoxWindow::InitKelbo(bool ShowSplash) {
 
   try {
     UpdateTitle();
-    // Later: while starting, the window's drag thread is set up here (the
-    // window system moves a borderless window itself; nothing to start yet).
+    // The window's drag needs no thread here: the window system moves the
+    // window, and the fallback's timer is made with the window.
 
     if (!CheckOtherInstance()) return false;
 

@@ -14,6 +14,7 @@
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
 #include "FrmSplash.h"
+#include "HookEvents.h"
 #include "Host.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
@@ -47,12 +48,12 @@ std::string BoxWindowTitle(std::string_view ModeWord, const TKelbo* Box, bool Is
   return mode + " | Lumivo (" + Box->name + ")";
 }
 
-TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
+TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWindowBase(Parent) {
   setObjectName(QStringLiteral("BoxWindow"));
   setWindowTitle(QStringLiteral("Box"));
   Instance = std::make_unique<TInstanceClient>(Context());
   FRecorder = std::make_unique<TRecorder>(Context());
-  BoxVideo = new TBoxVideo(this);
+  BoxVideo = new TBoxVideo(this, Forms);
   BoxVideo->setObjectName(QStringLiteral("BoxVideo"));
   BoxStatus = new TBoxStatus(this);
   BoxStatus->setObjectName(QStringLiteral("BoxStatus"));
@@ -75,6 +76,7 @@ TBoxWindow::TBoxWindow(QWidget* Parent) : TBoxWindowBase(Parent) {
   TimerTime->start();
   CreateZapTimers();
   CreateStreamWatch();
+  CreateInputTimers();
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
 
@@ -336,6 +338,10 @@ void TBoxWindow::FormActivate() {
 }
 
 bool TBoxWindow::event(QEvent* Event) {
+  if (Event->type() == KeyHookMsg() || Event->type() == MouseHookMsg()) {
+    WndProc(static_cast<THookEvent&>(*Event));
+    return true;
+  }
   if (Event->type() == QEvent::WindowActivate) FormActivate();
   return TBoxWindowBase::event(Event);
 }

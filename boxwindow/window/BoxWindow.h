@@ -13,9 +13,7 @@
 // operations, the state it shows and the signals of every change.
 //
 // Not here yet, each with its place below: the menus (menu bar, right-click
-// and tray menus, with the delayed popup's timer), the control bar, the tray
-// icon and the input's key-repeat block timer. Until the
-// menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
+// and tray menus), the control bar and the tray icon. Until the menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
 // on top" and "video only" items.
 
 #include <QMessageBox>
@@ -32,11 +30,14 @@
 #include "BoxWindowLink.h"
 #include "BoxWindowSeam.h"
 #include "InstanceClient.h"
+#include "BoxOSD.h"  // TOSDFormFactory, TKeyPress
 #include "StreamInfo.h"
 #include "VLC.h"  // TPlayerPtr
 #include "VLCArgs.h"  // TVLCInstanceKind
 
 class QTimer;
+class QWindow;
+class THookEvent;
 class TBouquet;
 class TBoxVideo;
 class TLibVLC;
@@ -94,8 +95,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
 
   // Builds the components and sizes the window for the design video size
   // (FormCreate). Without a parent the window is a top-level window of its
-  // own.
-  explicit TBoxWindow(QWidget* Parent = nullptr);
+  // own. Forms makes the OSD forms (plain panels without it).
+  explicit TBoxWindow(QWidget* Parent = nullptr, const TOSDFormFactory& Forms = {});
   // Detaches the status bar from the window first: its clock must not ask a
   // half-destroyed source.
   ~TBoxWindow() override;
@@ -379,6 +380,11 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   std::unique_ptr<TVLCThread> VLCThread;
 
   // --- Menu commands that are here before the menus (BoxWindowMenus.cpp).
+  // The "Options" menu command: the options dialog, modal. In full screen
+  // the window hides meanwhile (RestoreAfterFullscreen shows it again) and
+  // the full-screen window lets the dialog above it. Nothing before the
+  // dialog exists.
+  void Options1Click();
   // The "UDP Stream" menu command: toggles the box's UDP transport.
   void UDPStream1Click();
   // Rebuilds the Streams menu from Options.Streams (the menu comes later).
@@ -399,9 +405,57 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // --- Components
   TBoxVideo* BoxVideo = nullptr;
   TBoxStatus* BoxStatus = nullptr;
-  // Later: BoxMenu (menu bar, right-click and tray menus) with TimerPopUp,
-  // BoxControl (the control bar under the video), Tray, and
-  // TimerInputBlockKey with the input.
+  // Later: BoxMenu (menu bar, right-click and tray menus), BoxControl (the
+  // control bar under the video) and Tray.
+
+  // --- Input (BoxWindowInput.cpp, BoxWindowHotkeys.cpp). The input hook
+  // (InputHook.h) posts every key press and mouse event of the program's
+  // windows to every box window; WndProc filters them (menus, foreground,
+  // monitor, dialogs, busy states, the key block), offers a key to the OSD
+  // forms and then to HandleHotkey, and acts on the mouse.
+  void WndProc(THookEvent& Message);
+  // The action of a key that no OSD form took; true for the actions that
+  // count as having used the key.
+  bool HandleHotkey(const TKeyPress& Key);
+  // One wheel notch on the window: the first shown list scrolls, otherwise
+  // the volume goes down or up by kVolumeStep. Nothing while a switch runs
+  // or when Pos (screen coordinates) is not inside the window. True when
+  // the notch was used.
+  bool FormMouseWheelDown(const QPoint& Pos);
+  bool FormMouseWheelUp(const QPoint& Pos);
+  // Whether this window is the foreground window: the active window, or in
+  // full screen the window that holds its video frame.
+  bool IsForeground() const;
+  // Whether Pos (screen coordinates) lies strictly inside the video frame.
+  bool CursorInVideo(const QPoint& Pos) const;
+  void TimerMouseHideTimer();
+  void TimerPopUpTimer();
+  void TimerInputBlockKeyTimer();
+  // One step of the window's drag (the drag timer's tick): once the cursor
+  // has moved with the button held, the window system moves the window
+  // (startSystemMove); without a window manager the step moves it by the
+  // cursor's way itself, until the button goes up or the cursor leaves
+  // the window.
+  void DragThreadExecute();
+  static constexpr int kVolumeStep = 5;
+  // The window sizes of the window-size hotkey, in the order of the "Window
+  // AR" menu: 4:3 small, middle, big, 16:9 small, middle, big.
+  static constexpr QSize kWindowSizes[6] = {{192, 144}, {384, 288}, {768, 576},
+                                            {160, 90},  {320, 180}, {640, 360}};
+  // Hides the cursor over the video in full screen 1000 ms after the last
+  // move.
+  QTimer* TimerMouseHide = nullptr;
+  // Shows the popup menu 1 ms after a right click, out of the input's call.
+  QTimer* TimerPopUp = nullptr;
+  // Blocks further keys for 100 ms after each key that reached the OSD
+  // forms and hotkeys: key repeat and double presses do nothing.
+  QTimer* TimerInputBlockKey = nullptr;
+  QTimer* DragTimer = nullptr;  // 5 ms
+  int DragLastX = 0, DragLastY = 0;
+  bool DragStop = true;
+  // Tests: how the window system is asked to move the window (the window's
+  // startSystemMove unless set); false makes the drag move it itself.
+  std::function<bool(QWindow* Window)> StartSystemMove;
 
   // --- Fields
   bool IsMainWindow = false;
@@ -439,6 +493,19 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   void LayoutComponents();
   template <typename Dialog>
   auto WithoutTopmost(Dialog&& Run);
+
+  // The input's timers (the constructor calls it).
+  void CreateInputTimers();
+  // The mouse's part of WndProc.
+  void RouteMouse(const THookEvent& Message);
+  // A wheel notch: FormMouseWheelDown or Up.
+  bool WheelNotch(bool Down, const QPoint& Pos);
+  // The wheel's angle not yet used up by whole notches.
+  int FWheelRest = 0;
+  // Where the drag's button went down, and whether the window system took
+  // the move over or the drag moves the window itself.
+  QPoint FDragFrom;
+  bool FDragMoving = false;
 
   // The stream watch (StreamWatch.cpp).
   void CreateStreamWatch();

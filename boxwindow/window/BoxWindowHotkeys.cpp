@@ -1,0 +1,316 @@
+// The hotkeys' actions (HandleHotkey): the key's action from the hotkey
+// manager, the OSD filter, then the action's row of the table below.
+// Actions whose target the window does not have yet only log their line.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include "Bouquet.h"
+#include "BoxVideo.h"
+#include "BoxWindow.h"
+#include "BoxWindowGlobals.h"
+#include "Channel.h"
+#include "FrmLumivo.h"
+#include "Host.h"
+#include "HotkeyManager.h"
+#include "Kelbo.h"
+#include "LibVLC.h"
+#include "Log.h"
+#include "Options.h"
+#include "VLC.h"
+#include "WindowHandler.h"
+#include "WordTables.h"
+
+namespace {
+
+// An action: runs on the window and answers whether the key counts as used.
+using TAction = bool (*)(TBoxWindow& W, const TKeyPress& Key);
+
+struct TActionRow {
+  std::string_view Name;
+  TAction Run;
+};
+
+// The actions that go on while an OSD other than the info bar is shown.
+constexpr std::string_view kPassShownOSD[] = {"key_osd_close",   "key_reset_epgdata",
+                                              "key_stop_epgdata", "key_update_epgdata_channel",
+                                              "key_stayontop",   "key_copy_url"};
+
+bool Nothing(TBoxWindow&, const TKeyPress&) { return false; }
+bool NothingUsed(TBoxWindow&, const TKeyPress&) {
+  PumpMessages();
+  return true;
+}
+
+TLibVLC* PlayingPlayer(const TBoxWindow& W) {
+  return W.Box && W.Box->VLC ? W.Box->VLC->VlcPlay.get() : nullptr;
+}
+
+// The current bouquet has channels (the channel combo has a selection).
+bool HasChannels(const TBoxWindow& W) {
+  if (!W.Box || !W.Box->HasCurrentBouquet()) return false;
+  const auto lock = W.Box->LockModel();
+  return W.Box->CurrentBouquet()->Channels.Count() > 0;
+}
+
+bool Zap(TBoxWindow& W, const std::shared_ptr<TChannel>& Channel) {
+  if (!Channel) return true;
+  try {
+    W.ZapTo(Channel);
+  } catch (...) {
+    // A zap that fails shows it in the status line; the key is used.
+  }
+  return true;
+}
+
+// The channel Step places from the current one in the current bouquet;
+// none past either end, or when the current channel is not in it.
+std::shared_ptr<TChannel> Neighbour(const TBoxWindow& W, int Step) {
+  if (!W.Box || !W.Box->HasCurrentBouquet() || !W.Box->HasCurrentChannel()) return nullptr;
+  const std::shared_ptr<TBouquet> bouquet = W.Box->CurrentBouquet();
+  const std::shared_ptr<TChannel> current = W.Box->CurrentChannel();
+  const auto lock = W.Box->LockModel();
+  const int at = bouquet->IndexOfChannelId(current->ChannelID);
+  if (at < 0) return nullptr;
+  return bouquet->GetChannel(at + Step);
+}
+
+bool ZapUp(TBoxWindow& W, const TKeyPress&) { return Zap(W, Neighbour(W, -1)); }
+bool ZapDown(TBoxWindow& W, const TKeyPress&) { return Zap(W, Neighbour(W, 1)); }
+bool LastChannel(TBoxWindow& W, const TKeyPress&) {
+  return Zap(W, W.Box ? W.Box->PreviousChannel : nullptr);
+}
+
+bool Fullscreen(TBoxWindow&, const TKeyPress&) {
+  if (WindowHandler) WindowHandler->ToggleFullscreenActive();
+  return false;
+}
+
+bool Volume(TBoxWindow& W, int Step) {
+  if (W.IsMuted()) return false;
+  W.SetVolume(std::clamp(W.Volume() + Step, 0, 100));
+  // Later: the info bar takes the volume and shows (under WindowLock).
+  return false;
+}
+bool VolumeUp(TBoxWindow& W, const TKeyPress&) { return Volume(W, TBoxWindow::kVolumeStep); }
+bool VolumeDown(TBoxWindow& W, const TKeyPress&) { return Volume(W, -TBoxWindow::kVolumeStep); }
+bool Mute(TBoxWindow& W, const TKeyPress&) {
+  W.SetMute(!W.IsMuted());
+  return false;
+}
+
+// The next of the table's entries for the playing player; nothing without
+// one.
+template <int TBoxWindow::*Index, void (TLibVLC::*Set)(const std::string&)>
+bool NextPicture(TBoxWindow& W, TWordTable Values) {
+  TLibVLC* play = PlayingPlayer(W);
+  if (!play || Values.empty()) return false;
+  W.*Index = (W.*Index + 1) % static_cast<int>(Values.size());
+  (play->*Set)(std::string(LookupWord(Values, W.*Index)));
+  // Later: of the menu only the item at the index is ticked.
+  return false;
+}
+bool AspectRatio(TBoxWindow& W, const TKeyPress&) {
+  return NextPicture<&TBoxWindow::AspectRatioIndex, &TLibVLC::SetAspectRatio>(W,
+                                                                            AspectRatioValues);
+}
+bool Crop(TBoxWindow& W, const TKeyPress&) {
+  return NextPicture<&TBoxWindow::CropIndex, &TLibVLC::SetCropGeometry>(W, CropValues);
+}
+
+bool WindowSize(TBoxWindow& W, const TKeyPress&) {
+  if (FullscreenActive) return false;
+  W.WindowSizeIndex = (W.WindowSizeIndex + 1) % static_cast<int>(std::size(TBoxWindow::kWindowSizes));
+  const QSize size = TBoxWindow::kWindowSizes[W.WindowSizeIndex];
+  W.SetVideoSize(size.width(), size.height());
+  return false;
+}
+
+template <int Box>
+bool SelectBox(TBoxWindow& W, const TKeyPress&) {
+  if (!Options || Options->Boxes.Count() <= Box) return false;
+  W.TimerSelectBoxTag = Box;
+  W.TimerSelectBox->start();
+  return false;
+}
+
+bool SleepStep(TBoxWindow&, const TKeyPress&) {
+  if (FrmLumivo) FrmLumivo->SleepStep();
+  return false;
+}
+
+bool RecordToggle(TBoxWindow& W, const TKeyPress&) {
+  if (!Options || !Options->record_active) return false;
+  if (Options->Recording.Recording)
+    W.BtnRecordONClick();
+  else
+    W.BtnRecordOffClick(true);
+  return false;
+}
+
+bool Pause(TBoxWindow& W, const TKeyPress&) {
+  W.PauseOrTimeshift();
+  return true;
+}
+
+template <void (TBoxWindow::*Command)()>
+bool StreamCommand(TBoxWindow& W, const TKeyPress&) {
+  (W.*Command)();
+  PumpMessages();
+  return true;
+}
+
+bool StopStartEPG(TBoxWindow& W, const TKeyPress&) {
+  if (!HasChannels(W)) return true;
+  if (EPGStopped)
+    W.StartEPG();
+  else
+    W.StopEPG(true);
+  PumpMessages();
+  return true;
+}
+
+// The current channel's guide fetched again; the grabber, which shares the
+// box's EPG connection, pauses meanwhile unless the user stopped it.
+bool UpdateChannelEPG(TBoxWindow& W, const TKeyPress&) {
+  if (!W.Box || !Options || Options->mode == pmClient || Options->mode == pmStream ||
+      !HasChannels(W) || !W.Box->HasCurrentChannel())
+    return true;
+  const bool stopped = EPGStopped;
+  W.StopEPG(true);
+  const std::shared_ptr<TChannel> channel = W.Box->CurrentChannel();
+  std::string name;
+  {
+    const auto lock = W.Box->LockModel();
+    name = channel->Name;
+  }
+  Log(lcEPG, "Kelbo: " + std::to_string(W.Box->Index) + ", Get EPG for " + name + "...");
+  W.Box->FetchEPGForChannel(W.Box->CurrentBouquet(), channel, true);
+  if (!stopped) W.StartEPG();
+  emit W.StreamInfoChanged();
+  return true;
+}
+
+bool OpenOptions(TBoxWindow& W, const TKeyPress&) {
+  W.Options1Click();
+  return false;
+}
+
+bool OSDClose(TBoxWindow& W, const TKeyPress&) {
+  TBoxOSD& osd = *W.BoxVideo->OSD;
+  // The telnet console keeps the keys.
+  if (!(osd.Telnet && osd.Telnet->IsShown())) osd.HideAll();
+  return false;
+}
+
+bool StayOnTop(TBoxWindow& W, const TKeyPress&) {
+  W.AlwaysOnTop = !W.AlwaysOnTop;
+  if (!FullscreenActive) W.SetTopmost(W.AlwaysOnTop);
+  return false;
+}
+
+bool CopyURL(TBoxWindow& W, const TKeyPress&) {
+  if (HasChannels(W))
+    QGuiApplication::clipboard()->setText(QString::fromStdString(W.Box->LiveURL));
+  return true;
+}
+
+bool Number(TBoxWindow& W, const TKeyPress& Key);
+
+// Every action of the hotkey table the window acts on; the mouse rows,
+// key_enter, key_delete and key_sort_chprograms act only inside the OSD
+// forms.
+constexpr TActionRow kActions[] = {
+    {"key_options", OpenOptions},
+    {"key_osd_close", OSDClose},
+    // Later: the OSD forms: each of these hides all OSDs and shows its form.
+    {"key_osd_info", Nothing},
+    {"key_osd_bouquets", Nothing},
+    {"key_osd_channels", Nothing},
+    {"key_osd_audio", Nothing},
+    {"key_osd_timerlist", Nothing},
+    {"key_osd_channelprog", Nothing},
+    {"key_osd_kelbo", Nothing},
+    {"key_osd_telnet", Nothing},
+    {"key_stream_record", RecordToggle},
+    {"key_mute", Mute},
+    {"key_ar_video", AspectRatio},
+    {"key_crop_video", Crop},
+    {"key_ar_window", WindowSize},
+    // Later: the snapshot and video-only menu commands.
+    {"key_snapshot", Nothing},
+    {"key_videoonly", Nothing},
+    {"key_volup", VolumeUp},
+    {"key_voldn", VolumeDown},
+    {"key_sleep", SleepStep},
+    {"key_stayontop", StayOnTop},
+    {"key_selectbox1", SelectBox<0>},
+    {"key_selectbox2", SelectBox<1>},
+    {"key_selectbox3", SelectBox<2>},
+    {"key_selectbox4", SelectBox<3>},
+    {"key_selectbox5", SelectBox<4>},
+    {"key_selectbox6", SelectBox<5>},
+    {"key_stream_play", StreamCommand<&TBoxWindow::PlayStream>},
+    {"key_stream_stop", StreamCommand<&TBoxWindow::StopStream>},
+    {"key_stream_restart", StreamCommand<&TBoxWindow::RestartStream>},
+    {"key_stream_mode", StreamCommand<&TBoxWindow::UDPStream1Click>},
+    {"key_stop_epgdata", StopStartEPG},
+    // Later: the menu's "Reset EPG Data".
+    {"key_reset_epgdata", NothingUsed},
+    {"key_update_epgdata_channel", UpdateChannelEPG},
+    {"key_copy_url", CopyURL},
+    // Later: the number entry (key_up, key_down) and the info bar
+    // (key_left, key_right).
+    {"key_up", Nothing},
+    {"key_down", Nothing},
+    {"key_left", Nothing},
+    {"key_right", Nothing},
+    {"key_fullscreen", Fullscreen},
+    {"key_stream_pause", Pause},
+    {"key_zap_up", ZapUp},
+    {"key_zap_down", ZapDown},
+    {"key_last_channel", LastChannel},
+    {"key_number", Number},
+};
+
+const TActionRow* FindAction(std::string_view Name) {
+  for (const TActionRow& row : kActions)
+    if (row.Name == Name) return &row;
+  return nullptr;
+}
+
+// A digit key that the user bound to another action runs that action;
+// otherwise the number entry takes the digit.
+bool Number(TBoxWindow& W, const TKeyPress& Key) {
+  TBoxOSD& osd = *W.BoxVideo->OSD;
+  if (!(osd.Numbers && osd.Numbers->IsShown()) && HotkeyManager) {
+    const THotKeyLumivo* bound = HotkeyManager->FindHotkey(Key.Modifiers, Key.VirtualKey, true);
+    if (bound && bound->Name != "key_number")
+      if (const TActionRow* row = FindAction(bound->Name)) return row->Run(W, Key);
+  }
+  // Later: the number entry opens with the typed digit.
+  return true;
+}
+
+}  // namespace
+
+bool TBoxWindow::HandleHotkey(const TKeyPress& Key) {
+  // Later: nothing while the box OSD viewer's keypad shows (it takes the
+  // keys).
+  if (!HotkeyManager) return false;
+  const THotKeyLumivo* edit = HotkeyManager->FindHotkey(Key.Modifiers, Key.VirtualKey, false);
+  if (!edit) return false;
+  Log(lcFunc, "HOTKEY: " + edit->Name + " (" + edit->text().toStdString() + ")");
+  const TBoxOSD& osd = *BoxVideo->OSD;
+  if (osd.AnyShowing() && !(osd.Info && osd.Info->IsShown()) &&
+      std::find(std::begin(kPassShownOSD), std::end(kPassShownOSD), edit->Name) ==
+          std::end(kPassShownOSD))
+    return false;
+  const TActionRow* row = FindAction(edit->Name);
+  return row && row->Run(*this, Key);
+}
