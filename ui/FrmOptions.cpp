@@ -25,6 +25,7 @@
 #include "IniFile.h"
 #include "Log.h"
 #include "FindFile.h"
+#include "HotkeyManager.h"
 #include "Paths.h"
 #include "Settings.h"
 #include "TextHelpers.h"
@@ -159,6 +160,14 @@ TFrmOptions::TFrmOptions(TSettings& Settings, std::string PluginFolder, QWidget*
 
 TFrmOptions::~TFrmOptions() {
   FormClose();
+  FSettings.ReadHotkeys = nullptr;
+  FSettings.WriteHotkeys = nullptr;
+  // The main window frees the manager when it closes; one still here has
+  // its page in this dialog and its store in these settings.
+  if (HotkeyManager && HotkeyManager == FHotkeyManager) {
+    delete HotkeyManager;
+    HotkeyManager = nullptr;
+  }
   if (FWheelFilterInstalled) qApp->removeEventFilter(this);
   if (FrmOptions == this) FrmOptions = nullptr;
 }
@@ -170,7 +179,18 @@ void TFrmOptions::FormCreate() {
   try {
     FindPluginCandidates();
     PingReplied = false;
-    // Later: the hotkey manager, made on IniFile, builds the hotkey page.
+    // The hotkey manager, made on IniFile, builds the hotkey page; the
+    // settings' load and save read and write [hotkeys] through it.
+    delete HotkeyManager;
+    HotkeyManager = new THotkeyManager(IniFile());
+    FHotkeyManager = HotkeyManager;
+    FSettings.ReadHotkeys = [this](const TIniFile&) {
+      if (HotkeyManager) HotkeyManager->LoadFromIni(ScrollHotkeys);
+    };
+    FSettings.WriteHotkeys = [](TIniFile&) {
+      if (HotkeyManager) HotkeyManager->SaveToIni();
+    };
+    HotkeyManager->LoadFromIni(ScrollHotkeys);
     PgcOptions->setCurrentIndex(0);
     PgcKelbo->setCurrentIndex(0);
     PgcVLC->setCurrentIndex(0);
@@ -252,9 +272,10 @@ void TFrmOptions::LoadSettings() {
     AdvancedOptionsToForm();
     VlcOptionsToForm();
     RememberOptionsToForm();
-    // Later: the hotkey page (the hotkey manager reads [hotkeys] into it),
-    // the timer grid with the editor on the first timer, and the channel
-    // combos of the control bar and the timer page.
+    // The hotkey page from [hotkeys]: keys typed but not saved go.
+    if (HotkeyManager) HotkeyManager->LoadFromIni(ScrollHotkeys);
+    // Later: the timer grid with the editor on the first timer, and the
+    // channel combos of the control bar and the timer page.
   } catch (const std::exception& e) {
     Log(lcFunc, std::string("ERROR: LoadSettings(), ") + e.what());
   }
@@ -321,11 +342,15 @@ void TFrmOptions::reject() {
   }
   // The list editors changed their items in place.
   RestoreListsSnapshot();
+  // A key taken on the hotkey page counts at once: back to the keys saved.
+  if (HotkeyManager) HotkeyManager->LoadFromIni(ScrollHotkeys);
   QDialog::reject();
 }
 
 void TFrmOptions::PgcOptionsChange(int /*Index*/) {
-  // Later: on "Hotkeys", every hotkey edit is checked for conflicts again.
+  // The file may give two actions one key: the page shows where.
+  if (PgcOptions->currentWidget() == TabHotkeys && HotkeyManager)
+    HotkeyManager->CheckAllConflicts();
 }
 
 // --- Mouse wheel and flag hints

@@ -42,6 +42,7 @@ class QSlider;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
+class THotkeyManager;
 class TIniFile;
 class TKelbo;
 class TNumEdit;
@@ -422,6 +423,8 @@ class TFrmOptions : public QDialog {
   // The lists at showing; none after OK.
   std::shared_ptr<TListsSnapshot> FListsShown;
   bool FWheelFilterInstalled = false;
+  // The hotkey manager this dialog made (the global may have gone since).
+  THotkeyManager* FHotkeyManager = nullptr;
 };
 
 // The options dialog of the run; null before the program made it and after

@@ -233,8 +233,7 @@ void TFrmOptions::BuildTimerPage() {
 
 void TFrmOptions::BuildHotkeyPage() {
   auto* note = new QLabel(
-      QStringLiteral("Keys that the player also uses (space, arrows, ...) may act twice while the "
-                     "video has the focus."),
+      QStringLiteral("The keys act while a Lumivo window has the focus."),
       TabHotkeys);
   note->setObjectName(QStringLiteral("LblHotkeyNote"));
   note->setWordWrap(true);

@@ -23,6 +23,7 @@
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
+#include "HotkeyManager.h"
 #include "HttpClient.h"
 #include "Host.h"
 #include "InputHook.h"
@@ -456,7 +457,8 @@ void TFrmLumivo::FormClose() {
   }
 
   Log(lcState, "free memory...");
-  // Later: HotkeyManager.
+  delete HotkeyManager;
+  HotkeyManager = nullptr;
   try {
     SetWindowBox(nullptr);
     BoxStatus->Box = nullptr;
