@@ -58,20 +58,19 @@ void PostToWindows(QEvent::Type Type, int WParam, int Modifiers, const QPoint& P
 
 bool TInputHook::eventFilter(QObject* Watched, QEvent* Event) {
   // A top-level window's QWindow sees the event before its widgets do; the
-  // widget's offer is the one counted.
+  // widget's offer is the one counted. Qt offers an event the widget
+  // ignores to its parents again, no longer marked spontaneous.
   if (!Event->spontaneous() || !Watched->isWidgetType()) return false;
   switch (Event->type()) {
     case QEvent::KeyPress: {
       const auto& key = static_cast<const QKeyEvent&>(*Event);
-      if (!SeenBefore(key)) PostKey(key);
+      PostKey(key);
       break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-      // Qt hands a mouse event the widget ignores to its parents as copies
-      // that are not spontaneous.
       const auto& mouse = static_cast<const QMouseEvent&>(*Event);
       if (const int message = MouseMessage(mouse))
         PostMouse(message, HotkeyModifierBits(mouse.modifiers()), mouse.globalPosition().toPoint());
@@ -88,14 +87,6 @@ bool TInputHook::eventFilter(QObject* Watched, QEvent* Event) {
       break;
   }
   return false;
-}
-
-bool TInputHook::SeenBefore(const QKeyEvent& Key) {
-  const TSeenKey now{&Key, Key.timestamp(), Key.key(), Key.nativeScanCode()};
-  const bool seen = now.Event == FLastKey.Event && now.Timestamp == FLastKey.Timestamp &&
-                    now.Key == FLastKey.Key && now.ScanCode == FLastKey.ScanCode;
-  FLastKey = now;
-  return seen;
 }
 
 void TInputHook::PostKey(const QKeyEvent& Key) {

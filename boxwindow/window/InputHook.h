@@ -6,8 +6,8 @@
 // swallowed: the widget under the event gets it as before. GUI thread only.
 //
 // Only spontaneous events count (a click posted by the program is no
-// input), and only their first offer: Qt offers a key the focus widget
-// ignores to its parents again, as the same event.
+// input), and only their first offer to a widget: Qt offers an event the
+// widget ignores to its parents again.
 
 #include <QObject>
 #include <QPoint>
@@ -24,17 +24,8 @@ class TInputHook : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  // The key event offered last, to know its offers to the parents again.
-  struct TSeenKey {
-    const QEvent* Event = nullptr;
-    quint64 Timestamp = 0;
-    int Key = 0;
-    quint32 ScanCode = 0;
-  };
-  bool SeenBefore(const QKeyEvent& Key);
   void PostKey(const QKeyEvent& Key);
   void PostMouse(int Message, int Modifiers, const QPoint& Pos, int LParam = 0);
-  TSeenKey FLastKey;
 };
 
 // Installs the hook once (the main form's first activation); a second call
