@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev
   libtelnet-dev libsystemd-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils openbox imagemagick fonts-dejavu-core tzdata
+  xvfb xauth x11-utils openbox xdotool imagemagick fonts-dejavu-core tzdata
 )
 
 missing=()

@@ -1,0 +1,97 @@
+// The box window's input on a real X server with a window manager (ctest
+// runs this suite under xvfb-run): libvlc plays the simulator's stream in
+// the window, and xdotool presses Esc over the video and double-clicks it,
+// as a user does. The keys and clicks go the whole way: X, Qt, the input
+// hook, the window's filters and the hotkeys. In full screen a move shows
+// the cursor for a second. Fails on other platforms.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QScrollArea>
+#include <memory>
+
+#include "BoxVideo.h"
+#include "FormFS.h"
+#include "HotkeyManager.h"
+#include "IniFile.h"
+#include "InputHook.h"
+#include "ZapFixture.h"
+
+namespace input_test {
+
+using namespace zap_test;
+
+class BoxWindowInputOnScreen : public ZapTest {
+ protected:
+  BoxWindowInputOnScreen() {
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.141";
+  }
+  void TearDown() override {
+    UnHookMouseKey();
+    if (Window) Window->hide();
+    delete HotkeyManager;
+    HotkeyManager = nullptr;
+    ZapTest::TearDown();
+  }
+  TWindowHandler Handler;
+};
+
+// xdotool with its arguments; true when it ran and succeeded.
+bool XDoTool(const QStringList& Arguments) { return QProcess::execute("xdotool", Arguments) == 0; }
+
+QPoint Centre(const QWidget* W) { return W->mapToGlobal(W->rect().center()); }
+
+TEST_F(BoxWindowInputOnScreen, EscOverTheVideoEntersFullScreenAndADoubleClickLeavesIt) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Handler.RegisterMainWindow(Window.get());
+  WindowHandler = &Handler;
+  TIniFile ini((Folder / "Lumivo.ini").string());
+  QScrollArea scroll;
+  scroll.setWidget(new QWidget);
+  HotkeyManager = new THotkeyManager(ini);
+  HotkeyManager->LoadFromIni(&scroll);
+
+  Window->setGeometry(60, 60, 480, 360);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  ASSERT_TRUE(Window->InitVLC());
+  // The player in the window's video, as the stream engine makes it but for
+  // its output: the plain X11 one, as in the other on-screen tests (the
+  // virtual X server's software OpenGL driver stays out of the test).
+  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
+      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+      Window->BoxVideo->Video));
+  ASSERT_TRUE(Box->VLC->VlcPlay);
+  Box->NotStarted = false;
+  Window->ZapTo(ChannelAt(0, 0));
+  ASSERT_TRUE(WaitDecoding(true)) << "the simulator's stream does not play\n" << Logged();
+  HookMouseKey();
+
+  const QPoint video = Centre(Window->BoxVideo);
+  ASSERT_TRUE(XDoTool({"mousemove", QString::number(video.x()), QString::number(video.y())}));
+  ASSERT_TRUE(XDoTool({"key", "Escape"}));
+  const TFormFS* form = Box->VLC->VlcPlay->FullScreenForm();
+  ASSERT_TRUE(WaitFor([&] { return FullscreenActive && Window->BoxVideo->window() == form; },
+                      5000))
+      << "Esc did not enter full screen";
+  EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, 5000));
+
+  const QPoint full = Centre(Window->BoxVideo);
+  // A move shows the cursor; a second later it hides again.
+  ASSERT_TRUE(XDoTool({"mousemove", QString::number(full.x()), QString::number(full.y())}));
+  EXPECT_TRUE(WaitFor([&] { return Window->BoxVideo->cursor().shape() == Qt::ArrowCursor; },
+                      5000));
+  EXPECT_TRUE(WaitFor([&] { return Window->BoxVideo->cursor().shape() == Qt::BlankCursor; },
+                      5000));
+  ASSERT_TRUE(XDoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return !FullscreenActive && Window->BoxVideo->window() == Window.get(); },
+                      5000))
+      << "the double-click did not leave full screen";
+  EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying()) << "the stream goes on through both";
+}
+
+}  // namespace input_test
