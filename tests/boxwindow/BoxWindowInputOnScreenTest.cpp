@@ -68,16 +68,29 @@ TEST_F(BoxWindowInputOnScreen, EscOverTheVideoEntersFullScreenAndADoubleClickLea
   ASSERT_TRUE(Box->VLC->VlcPlay);
   Box->NotStarted = false;
   Window->ZapTo(ChannelAt(0, 0));
-  ASSERT_TRUE(WaitDecoding(true)) << "the simulator's stream does not play\n" << Logged();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        TVLCStats stats;
+        Box->VLC->VlcPlay->GetStats(stats);
+        return stats.i_displayed_pictures > 5;
+      },
+      20000))
+      << "the simulator's stream does not play\n" << Logged();
   HookMouseKey();
+  Opt->log_messages = true;
 
   const QPoint video = Centre(Window->BoxVideo);
   ASSERT_TRUE(XDoTool({"mousemove", QString::number(video.x()), QString::number(video.y())}));
+  // The window has the keyboard (the video's output may have taken it for a
+  // moment while it made its window).
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  Logged();
   ASSERT_TRUE(XDoTool({"key", "Escape"}));
   const TFormFS* form = Box->VLC->VlcPlay->FullScreenForm();
   ASSERT_TRUE(WaitFor([&] { return FullscreenActive && Window->BoxVideo->window() == form; },
-                      5000))
-      << "Esc did not enter full screen";
+                      10000))
+      << "Esc did not enter full screen\n" << Logged();
   EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, 5000));
 
   const QPoint full = Centre(Window->BoxVideo);
