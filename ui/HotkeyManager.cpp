@@ -81,7 +81,10 @@ void THotkeyManager::BuildControls(QScrollArea* ScrollHotkeys) {
     auto* edit = new THotKeyLumivo(box, HotkeyActions[i].Name);
     edit->SetIsReadOnly(row.Editable != "1");
     edit->IsWindowOnly = row.WindowOnly == "1";
-    edit->setGeometry(kEditLeft, top, kEditWidth, kEditHeight);
+    // No lower than the style draws an edit's text whole, within its row.
+    const int height =
+        std::clamp(edit->minimumSizeHint().height(), kEditHeight, kRowHeight - 2);
+    edit->setGeometry(kEditLeft, top, kEditWidth, height);
     edit->setText(QString::fromStdString(row.KeyText));
     edit->SetHotKeyText(row.KeyText);
     edit->OnKeyDown = [this](THotKeyLumivo& Edit, int Key, int32_t Bits) {

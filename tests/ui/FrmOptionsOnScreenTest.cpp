@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -45,8 +47,14 @@ std::string LayoutFaults(const QWidget* Page) {
                          qobject_cast<const QComboBox*>(w);
     if (!control) continue;
     const QString name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
-    const QRect shown(w->mapTo(Page, QPoint(0, 0)), w->size());
-    if (!area.contains(shown)) faults += name.toStdString() + " lies outside its page\n";
+    // What a scroll box holds must lie in the scrolled area, not the page.
+    const QWidget* within = Page;
+    for (const QWidget* p = w->parentWidget(); p && p != Page; p = p->parentWidget())
+      if (const auto* scroll = qobject_cast<const QScrollArea*>(p); scroll && scroll->widget())
+        within = scroll->widget();
+    const QRect shown(w->mapTo(within, QPoint(0, 0)), w->size());
+    if (!(within == Page ? area : within->rect()).contains(shown))
+      faults += name.toStdString() + " lies outside its page\n";
     // Captions must show whole: a label as wide as it asks, a button's text
     // inside the button.
     const auto* label = qobject_cast<const QLabel*>(w);
@@ -112,6 +120,12 @@ TEST(UiOnScreen, OptionsPagesAsDrawn) {
                                                    : nullptr;
       if (!inner) {
         look(page, name);
+        if (page == dialog.TabHotkeys) {
+          // The last rows: the four fixed inputs greyed.
+          QScrollBar* bar = dialog.ScrollHotkeys->verticalScrollBar();
+          bar->setValue(bar->maximum());
+          look(page, name + "-end");
+        }
         continue;
       }
       for (int j = 0; j < inner->count(); ++j) {
