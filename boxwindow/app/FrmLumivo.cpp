@@ -239,11 +239,6 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
   return answer;
 }
 
-TLibVLC* TFrmLumivo::PlayingPlayer() const {
-  const TKelbo* box = CurrentBox();
-  return box && box->VLC ? box->VLC->VlcPlay.get() : nullptr;
-}
-
 void TFrmLumivo::OpenLog() {
   OpenLogWithSettings(FSettings.Opt(), GetDataFolder() + "Lumivo.log",
                       FSettings.IniFile().FileName());

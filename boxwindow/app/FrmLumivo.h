@@ -105,8 +105,6 @@ class TFrmLumivo : public TBoxWindow {
   void FormActivateMain();
   // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
   void TakeWindowState();
-  // The current box's playing player (vlc_play); null without one.
-  TLibVLC* PlayingPlayer() const;
   // The splash's place at creation: with rememberstate over the remembered
   // window (RememberedSplashPlace); otherwise, and when nothing is
   // remembered, centred on the screen.

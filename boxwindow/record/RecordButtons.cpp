@@ -38,14 +38,6 @@
 
 namespace {
 
-// The control bar's channel combo lists the current bouquet's channels:
-// without any, the record buttons do nothing.
-bool BouquetHasChannels(const TKelbo* Box) {
-  if (!Box || !Box->HasCurrentBouquet()) return false;
-  const auto lock = Box->LockModel();
-  return Box->CurrentBouquet()->Channels.Count() > 0;
-}
-
 // The record preset a start will use: a click makes a manual recording with
 // the default preset, the scheduler starts its timer with the timer's own.
 std::shared_ptr<TRecPreset> PresetToStart(const TRecording& Rec, bool ByUser) {
@@ -139,7 +131,7 @@ void TBoxWindow::BtnRecordOffClick(bool ByUser) {
 }
 
 void TBoxWindow::RecordOffClick(bool Manual) {
-  if (!Options || !BouquetHasChannels(Box)) return;
+  if (!Options || !ChannelComboHasSelection(Box)) return;
   TRecording& rec = Options->Recording;
   if (Manual) {
     if (TimerRecord) TimerRecord->stop();
@@ -174,7 +166,7 @@ void TBoxWindow::RecordOffClick(bool Manual) {
 }
 
 void TBoxWindow::RecordOnClick() {
-  if (!Options || !BouquetHasChannels(Box)) return;
+  if (!Options || !ChannelComboHasSelection(Box)) return;
   TRecording& rec = Options->Recording;
   if (TimerRecord) TimerRecord->stop();
   Recorder().StopWatch();

@@ -236,6 +236,16 @@ std::shared_ptr<TChannel> TBoxWindow::CurrentChannel() const {
   return Box ? Box->CurrentChannel() : nullptr;
 }
 
+TLibVLC* TBoxWindow::PlayingPlayer() const {
+  return Box && Box->VLC ? Box->VLC->VlcPlay.get() : nullptr;
+}
+
+bool TBoxWindow::ChannelComboHasSelection(const TKelbo* Box) {
+  if (!Box || !Box->HasCurrentBouquet()) return false;
+  const auto lock = Box->LockModel();
+  return Box->CurrentBouquet()->Channels.Count() > 0;
+}
+
 TBoxContext TBoxWindow::Context() {
   return {[this]() -> TKelbo* { return Box; },
           [this](std::string_view Text, bool LogIt) { SetStatus(Text, LogIt); }};

@@ -150,6 +150,12 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // Options.Streams at StreamIndex; null without settings or outside the
   // list.
   std::shared_ptr<TStreamItem> CurrentStream() const;
+  // The box's playing player (vlc_play); null without one.
+  TLibVLC* PlayingPlayer() const;
+  // Whether the control bar's channel combo has a selection for Box: it
+  // lists the current bouquet's channels, so exactly when that bouquet has
+  // channels. False without a box.
+  static bool ChannelComboHasSelection(const TKelbo* Box);
 
   // --- Window operations
   // Makes the window stay on top of others or not, without moving, sizing or

@@ -47,16 +47,7 @@ bool NothingUsed(TBoxWindow&, const TKeyPress&) {
   return true;
 }
 
-TLibVLC* PlayingPlayer(const TBoxWindow& W) {
-  return W.Box && W.Box->VLC ? W.Box->VLC->VlcPlay.get() : nullptr;
-}
-
-// The current bouquet has channels (the channel combo has a selection).
-bool HasChannels(const TBoxWindow& W) {
-  if (!W.Box || !W.Box->HasCurrentBouquet()) return false;
-  const auto lock = W.Box->LockModel();
-  return W.Box->CurrentBouquet()->Channels.Count() > 0;
-}
+bool HasChannels(const TBoxWindow& W) { return TBoxWindow::ChannelComboHasSelection(W.Box); }
 
 bool Zap(TBoxWindow& W, const std::shared_ptr<TChannel>& Channel) {
   if (!Channel) return true;
@@ -108,7 +99,7 @@ bool Mute(TBoxWindow& W, const TKeyPress&) {
 // one.
 template <int TBoxWindow::*Index, void (TLibVLC::*Set)(const std::string&)>
 bool NextPicture(TBoxWindow& W, TWordTable Values) {
-  TLibVLC* play = PlayingPlayer(W);
+  TLibVLC* play = W.PlayingPlayer();
   if (!play || Values.empty()) return false;
   W.*Index = (W.*Index + 1) % static_cast<int>(Values.size());
   (play->*Set)(std::string(LookupWord(Values, W.*Index)));

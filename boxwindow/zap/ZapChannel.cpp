@@ -70,15 +70,6 @@ bool PlayerPlaying(const TKelbo* Box) {
   return Box && Box->VLC && Box->VLC->VlcPlay && Box->VLC->VlcPlay->IsPlaying();
 }
 
-// The control bar's channel combo (CmbChannels) is not here yet: it lists
-// the current bouquet's channels, so it has a selection exactly when that
-// bouquet has channels.
-bool ChannelComboHasSelection(const TKelbo* Box) {
-  if (!Box || !Box->HasCurrentBouquet()) return false;
-  const auto lock = Box->LockModel();
-  return Box->CurrentBouquet()->Channels.Count() > 0;
-}
-
 // Whether the box, asked once, shows another channel than Id: its remote
 // control may have zapped it behind the program's back. A box that does not
 // answer (an empty id) counts as showing Id; the zap then goes as before.
