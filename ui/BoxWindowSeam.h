@@ -11,8 +11,10 @@
 #include <memory>
 #include <string_view>
 
+#include "BoxStatus.h"  // TBoxStatusSource
 #include "VLCStats.h"
 
+class TBoxOSD;
 class TBouquet;
 class TChannel;
 class TKelbo;
@@ -35,6 +37,10 @@ class IBoxActions {
   // switch runs; ZapTo is false when the zap could not reach the box.
   // SwitchBox is false for an index outside the box list.
   virtual bool ZapTo(std::shared_ptr<TChannel> Channel) = 0;
+  // The zap itself, on OnBox (the window's box), without ZapTo's checks of
+  // the mode and the channel combo; Force zaps even to the current channel.
+  // False when the zap could not reach the box.
+  virtual bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) = 0;
   virtual void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) = 0;
   virtual bool SwitchBox(int Index) = 0;
   virtual void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item) = 0;
@@ -84,11 +90,19 @@ class IBoxView {
   virtual int ProgramMode() const = 0;
   // The status line's text.
   virtual QString StatusText() const = 0;
+  // The video is in the full-screen window (the program's full-screen mode).
+  virtual bool IsFullscreen() const = 0;
+  // The window's OSD forms; null before the video frame exists.
+  virtual TBoxOSD* OSD() const = 0;
 };
 
-// The box window as the UI sees it: a widget with both interfaces and the
-// signals of its state.
-class TBoxWindowBase : public QWidget, public IBoxActions, public IBoxView {
+// The box window as the UI sees it: a widget with the interfaces (the
+// status bar's source too: statistics under WindowLock, the box's clock)
+// and the signals of its state.
+class TBoxWindowBase : public QWidget,
+                       public IBoxActions,
+                       public IBoxView,
+                       public TBoxStatusSource {
   Q_OBJECT
 
  public:

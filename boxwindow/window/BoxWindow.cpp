@@ -210,6 +210,10 @@ int TBoxWindow::ProgramMode() const {
 
 QString TBoxWindow::StatusText() const { return QString::fromStdString(BoxStatus->LastText); }
 
+bool TBoxWindow::IsFullscreen() const { return FullscreenActive; }
+
+TBoxOSD* TBoxWindow::OSD() const { return BoxVideo ? BoxVideo->OSD.get() : nullptr; }
+
 bool TBoxWindow::Starting() const { return ::Starting; }
 
 TBoxStatusSource::TChannelKind TBoxWindow::CurrentChannelKind() const {

@@ -86,7 +86,7 @@ class TWindowBox {
   TKelbo* FBox = nullptr;
 };
 
-class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSource {
+class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   Q_OBJECT
 
  public:
@@ -131,6 +131,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   bool IsMuted() const override { return FMuted; }
   int ProgramMode() const override;
   QString StatusText() const override;
+  bool IsFullscreen() const override;
+  TBoxOSD* OSD() const override;
 
   // --- TBoxStatusSource
   bool Starting() const override;
@@ -287,7 +289,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow, public TBoxStatusSo
   // refused the zap command or gave no stream data. The status then says
   // so and nothing is played. A zap that does not run (the channel plays,
   // a recording runs) is true.
-  virtual bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force);
+  bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) override;
   bool ZapTo(std::shared_ptr<TChannel> Channel) override;
   void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) override;
   bool SetKelboMode(std::shared_ptr<TChannel> Channel);

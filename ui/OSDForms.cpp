@@ -1,0 +1,28 @@
+#include "OSDForms.h"
+
+#include "FrmOSD_Bouquets.h"
+#include "FrmOSD_Channels.h"
+#include "FrmOSD_Info.h"
+
+TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
+  return [Window](TOSDKind Kind, QWidget* Panel) -> TOSDPanel* {
+    switch (Kind) {
+      case TOSDKind::Info: return new TFrmOSD_Info(Panel, Window);
+      case TOSDKind::Channels: return new TFrmOSD_Channels(Panel, Window);
+      case TOSDKind::Bouquets: return new TFrmOSD_Bouquets(Panel, Window);
+      default: return new TOSDPanel(Panel);
+    }
+  };
+}
+
+TFrmOSD_Info* InfoForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Info*>(OSD->Info.data()) : nullptr;
+}
+
+TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Channels*>(OSD->Channels.data()) : nullptr;
+}
+
+TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Bouquets*>(OSD->Bouquets.data()) : nullptr;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The OSD forms of a box window: the factory the window gives its video
+// frame, and typed access to the forms built so far. A form not built yet
+// stays a plain panel, and its typed getter answers null. GUI thread only.
+
+#include "BoxOSD.h"
+
+class TBoxWindowBase;
+class TFrmOSD_Bouquets;
+class TFrmOSD_Channels;
+class TFrmOSD_Info;
+
+// Makes each form of Window (not owned; it outlives the forms).
+TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window);
+
+// The form of the kind, or null (none, or not that class).
+TFrmOSD_Info* InfoForm(const TBoxOSD* OSD);
+TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD);
+TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD);
