@@ -85,7 +85,7 @@ TChannelRowPlaces ChannelRowPlaces(bool FullScreen, int BarLeft) {
 }
 
 void PaintRowBackground(QPainter& Painter, const QRect& Rect, TNoVScrolllistbox::TRowState State) {
-  Painter.fillRect(Rect, QColor(State.Selected ? kOSDSelected : kOSDNavy));
+  Painter.fillRect(Rect, State.Selected ? kOSDSelected : kOSDNavy);
 }
 
 void PaintRowFocus(QPainter& Painter, const QRect& Rect, TNoVScrolllistbox::TRowState State) {

@@ -2,9 +2,9 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QWheelEvent>
 
+#include "Anchors.h"
 #include "Bouquet.h"
 #include "BoxOSD.h"
 #include "BoxWindowSeam.h"
@@ -34,6 +34,12 @@ TFrmOSD_Bouquets::TFrmOSD_Bouquets(QWidget* OwnerPanelArg, TBoxWindowBase* Windo
             [this](TOSDButton::TGlyph Glyph) { PageList(Glyph == TOSDButton::Down); });
     (fullScreen ? PnlEPGBouquetsF : PnlEPGBouquets) = panel;
   }
+  // Full screen: the design's distances to the form's edges, so the set
+  // covers the monitor but for the margins; the window: 8 pixels inside the
+  // video.
+  const QSize design(644, 568);
+  Anchor(PnlEPGBouquetsF, QRect(26, 33, 591, 502), design, kAnchorAll);
+  Anchor(PnlEPGBouquets, QRect(8, 8, design.width() - 16, design.height() - 16), design, kAnchorAll);
 }
 
 // --- Show and close
@@ -76,11 +82,10 @@ void TFrmOSD_Bouquets::SelectCurrent() {
 void TFrmOSD_Bouquets::ChooseSet(bool FullScreenArg) {
   TOSDListPanel* on = FullScreenArg ? PnlEPGBouquetsF : PnlEPGBouquets;
   TOSDListPanel* off = FullScreenArg ? PnlEPGBouquets : PnlEPGBouquetsF;
-  off->hide();
+  ShowSet({on}, {off});
   ActivePanel = on;
   TimeLabel = on->Time;
   HeaderLabel = on->Header;
-  if (FullScreenArg) on->show();
   MakeList();
   SetUpOSDList(*List, *on, TOSDListKind::Bouquets, FullScreenArg);
 }
@@ -174,15 +179,6 @@ void TFrmOSD_Bouquets::TimerUpdateTimer() {
   const TBoxOSD* osd = Window ? Window->OSD() : nullptr;
   if (List && !(osd && Shown(osd->Channels))) List->viewport()->update();
   TFrmOSD::TimerUpdateTimer();
-}
-
-void TFrmOSD_Bouquets::resizeEvent(QResizeEvent* Event) {
-  TFrmOSD::resizeEvent(Event);
-  const QSize size = Event->size();
-  PnlEPGBouquetsF->setGeometry(26, 33, std::max(0, size.width() - 53),
-                               std::max(0, size.height() - 66));
-  PnlEPGBouquets->setGeometry(8, 8, std::max(0, size.width() - 16),
-                              std::max(0, size.height() - 16));
 }
 
 void TFrmOSD_Bouquets::wheelEvent(QWheelEvent* Event) {

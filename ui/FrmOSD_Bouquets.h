@@ -43,7 +43,6 @@ class TFrmOSD_Bouquets : public TFrmOSD {
   void TimerShowTimer() override;
   // Repaints the rows unless the channel list shows over them.
   void TimerUpdateTimer() override;
-  void resizeEvent(QResizeEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

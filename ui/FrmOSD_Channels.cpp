@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "Anchors.h"
 #include "Bouquet.h"
 #include "BoxOSD.h"
 #include "BoxWindowSeam.h"
@@ -52,6 +52,12 @@ TFrmOSD_Channels::TFrmOSD_Channels(QWidget* OwnerPanelArg, TBoxWindowBase* Windo
     });
     (fullScreen ? PnlEPGChannelsF : PnlEPGChannels) = panel;
   }
+  // Full screen: the design's distances to the form's edges, so the set
+  // covers the monitor but for the margins; the window: 8 pixels inside the
+  // video.
+  const QSize design(644, 545);
+  Anchor(PnlEPGChannelsF, QRect(26, 33, 591, 479), design, kAnchorAll);
+  Anchor(PnlEPGChannels, QRect(8, 8, design.width() - 16, design.height() - 16), design, kAnchorAll);
 }
 
 // --- Show and close
@@ -112,13 +118,10 @@ void TFrmOSD_Channels::SetHeader(const QString& Text) {
 void TFrmOSD_Channels::ChooseSet(bool FullScreenArg) {
   TOSDListPanel* on = FullScreenArg ? PnlEPGChannelsF : PnlEPGChannels;
   TOSDListPanel* off = FullScreenArg ? PnlEPGChannels : PnlEPGChannelsF;
-  off->hide();
+  ShowSet({on}, {off});
   ActivePanel = on;
   TimeLabel = on->Time;
   HeaderLabel = on->Header;
-  // The full-screen set shows with the form at the show tick; the windowed
-  // panel shows at once (ShowOSD).
-  if (FullScreenArg) on->show();
   MakeList();
   SetUpOSDList(*List, *on, TOSDListKind::Channels, FullScreenArg);
 }
@@ -283,17 +286,6 @@ void TFrmOSD_Channels::TimerUpdateTimer() {
   const TBoxOSD* osd = Window ? Window->OSD() : nullptr;
   if (List && !(osd && Shown(osd->Details))) List->viewport()->update();
   TFrmOSD::TimerUpdateTimer();
-}
-
-void TFrmOSD_Channels::resizeEvent(QResizeEvent* Event) {
-  TFrmOSD::resizeEvent(Event);
-  const QSize size = Event->size();
-  // Full screen: margins of 26 left, 27 right, 33 above and below; the
-  // window: 8 inside the video.
-  PnlEPGChannelsF->setGeometry(26, 33, std::max(0, size.width() - 53),
-                               std::max(0, size.height() - 66));
-  PnlEPGChannels->setGeometry(8, 8, std::max(0, size.width() - 16),
-                              std::max(0, size.height() - 16));
 }
 
 void TFrmOSD_Channels::wheelEvent(QWheelEvent* Event) {

@@ -67,7 +67,6 @@ class TFrmOSD_Channels : public TFrmOSD {
   void TimerShowTimer() override;
   // Repaints the rows (programmes, progress) unless the details show.
   void TimerUpdateTimer() override;
-  void resizeEvent(QResizeEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "FrmOSD.h"  // OSDFont, the colours
+
 namespace {
 
 // Sizes of the two presentations: buttons, header font, clock width.
@@ -15,14 +17,6 @@ constexpr TPanelSizes kFullScreenSizes{32, 31, 24, 21, 91};
 constexpr TPanelSizes kWindowSizes{19, 21, 16, 12, 52};
 
 const TPanelSizes& SizesOf(bool FullScreen) { return FullScreen ? kFullScreenSizes : kWindowSizes; }
-
-QFont OSDFont(int Pixels) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(Pixels);
-  font.setBold(true);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
 
 QLabel* WhiteLabel(QWidget* Parent, int Pixels, Qt::Alignment Align) {
   auto* label = new QLabel(Parent);
@@ -47,7 +41,7 @@ TOSDButton::TOSDButton(TGlyph Glyph, QWidget* Parent) : QAbstractButton(Parent),
 
 void TOSDButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(kOSDStrip));
+  painter.fillRect(rect(), kOSDDarkGrey);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(Qt::white);
@@ -88,7 +82,7 @@ TOSDListPanel::TOSDListPanel(QWidget* Parent, TOSDListKind Kind, bool FullScreen
   const TPanelSizes& sizes = SizesOf(FFullScreen);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(kOSDNavy));
+  palette.setColor(QPalette::Window, kOSDNavy);
   setPalette(palette);
 
   Header = WhiteLabel(this, sizes.HeaderPixels, Qt::AlignLeft);
@@ -116,7 +110,7 @@ void TOSDListPanel::resizeEvent(QResizeEvent*) { Layout(); }
 
 void TOSDListPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(0, 0, width(), StripHeight(), QColor(kOSDStrip));
+  painter.fillRect(0, 0, width(), StripHeight(), kOSDDarkGrey);
 }
 
 void TOSDListPanel::Layout() {

@@ -7,6 +7,7 @@
 // list set-up leaves. GUI thread only.
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QWidget>
 #include <initializer_list>
 
@@ -69,5 +70,5 @@ class TOSDListPanel : public QWidget {
   TOSDButton* FArrows[5] = {};
 };
 
-// The OSD colours (the list set-up's navy, the header strip's dark grey).
-inline constexpr QRgb kOSDNavy = 0xFF000080, kOSDStrip = 0xFF404040, kOSDSelected = 0xFF008000;
+// The selected row of a list.
+inline const QColor kOSDSelected{0x00, 0x80, 0x00};

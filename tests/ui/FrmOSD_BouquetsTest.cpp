@@ -107,7 +107,7 @@ TEST_F(BouquetsTest, KeyProtocol) {
     if (!c.EscAssigned) Unassign("key_fullscreen");
     if (c.Shown) Bouquets->ShowBouquets(Box, false, false);
     if (c.ChannelsOver) Channels->ShowChannels(Box, false, false);
-    Bouquets->List->setCurrentRow(1);
+    if (Bouquets->List) Bouquets->List->setCurrentRow(1);
     if (c.Stream) W->Mode = pmStream;
     EXPECT_EQ(Press(*Bouquets, c.Key), c.Consumed);
     EXPECT_EQ(Bouquets->IsShown(), c.Shown && !c.Closed);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ChannelRows.h"
+#include "FrmOSD_Info.h"
 #include "OSDListFixture.h"
 #include "OSDListPanel.h"
 #include "WordTables.h"
@@ -78,13 +79,12 @@ class ChannelRowPaint : public ::testing::Test {
                     {Selected, false});
     return image;
   }
-  // The blue of the bar ends at this column (the first column that is not
-  // blue, inside the frame).
-  static int BlueEnd(const QImage& Image) {
-    const int y = 3 + 10;
-    int x = kBarLeft + 1;
-    while (x < kBarLeft + kBarWidth && Image.pixelColor(x, y) == QColor(Qt::blue)) ++x;
-    return x;
+  // The columns of blue from the bar's left edge (the blue covers the
+  // frame).
+  static int BlueColumns(const QImage& Image) {
+    int x = kBarLeft;
+    while (x < kBarLeft + kBarWidth && Image.pixelColor(x, 13) == QColor(Qt::blue)) ++x;
+    return x - kBarLeft;
   }
   static TChannelRow RowOf(const char* DurationMin, const char* DurationSec,
                            const char* ElapsedSec) {
@@ -102,12 +102,13 @@ TEST_F(ChannelRowPaint, ProgressBarByElapsedShare) {
     const char* DurationMin;
     const char* DurationSec;
     const char* ElapsedSec;
-    int BlueColumns;  // 0: the silver bar only
+    int Blue;  // columns; 0: the framed silver bar only
   };
+  // The bar: 100 wide, from x 296 and y 3 to 20 above the row's bottom.
   const Case kCases[] = {
       {"half", "60", "3600", "1800", 51},
       {"elapsed beyond the total: full", "60", "3600", "9000", 100},
-      {"elapsed below 0: empty", "60", "3600", "-50", 1},
+      {"elapsed below 0: the first column", "60", "3600", "-50", 1},
       {"duration 0 minutes: no bar", "0", "3600", "1800", 0},
       {"duration empty: no bar", "", "3600", "1800", 0},
       {"seconds no number: total 0", "60", "abc", "1800", 0},
@@ -116,14 +117,14 @@ TEST_F(ChannelRowPaint, ProgressBarByElapsedShare) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
     const QImage image = Paint(RowOf(c.DurationMin, c.DurationSec, c.ElapsedSec));
-    // The frame is black, the unfilled inside silver.
-    EXPECT_EQ(image.pixelColor(kBarLeft, 3), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(kBarLeft + kBarWidth - 2, 10),
-              c.BlueColumns >= 100 ? QColor(Qt::blue) : QColor(0xC0, 0xC0, 0xC0));
-    if (c.BlueColumns == 0)
-      EXPECT_EQ(BlueEnd(image), kBarLeft + 1);
-    else
-      EXPECT_NEAR(BlueEnd(image) - kBarLeft, c.BlueColumns, 2);
+    EXPECT_EQ(BlueColumns(image), c.Blue);
+    EXPECT_EQ(image.pixelColor(kBarLeft + kBarWidth - 2, 13),
+              c.Blue == kBarWidth ? QColor(Qt::blue) : QColor(0xC0, 0xC0, 0xC0));
+    if (c.Blue == 0) {
+      EXPECT_EQ(image.pixelColor(kBarLeft, 13), QColor(Qt::black)) << "the frame";
+    }
+    EXPECT_EQ(image.pixelColor(kBarLeft + 50, 2), QColor(0x00, 0x00, 0x80)) << "above the bar";
+    EXPECT_EQ(image.pixelColor(kBarLeft + 50, 23), QColor(0x00, 0x00, 0x80)) << "below the bar";
   }
 }
 
@@ -352,7 +353,7 @@ TEST_F(ChannelsTest, KeyProtocol) {
     if (c.Shown) Channels->ShowChannels(Box, false, false);
     if (c.Over == Details) W->OSD()->Details->ShowOSD();
     if (c.Over == Programs) W->OSD()->ChannelPrograms->ShowOSD();
-    Channels->List->setCurrentRow(1);
+    if (Channels->List) Channels->List->setCurrentRow(1);
     EXPECT_EQ(Press(*Channels, c.Key), c.Consumed);
     EXPECT_EQ(Channels->IsShown(), c.Shown && c.Effect != Closed && c.Effect != Zapped);
     EXPECT_EQ(Channels->ShownBouquetIndex, c.Effect == Stepped ? 1 : 0);
@@ -365,12 +366,14 @@ TEST_F(ChannelsTest, KeyProtocol) {
 
 TEST_F(ChannelsTest, FullScreenShowTickHidesTheInfoBarAndReselects) {
   W->Fullscreen = true;
-  W->OSD()->Info->ShowOSD();
+  TFrmOSD_Info* info = InfoForm(W->OSD());
+  info->ShowInfo(Box, Box->CurrentChannel(), TVLCStats{}, false, false);
+  ASSERT_TRUE(info->IsShown());
   Channels->ShowChannels(Box, false, true);
   EXPECT_FALSE(Channels->IsShown()) << "shown 200 ms later";
   Channels->List->setCurrentRow(2);
   ASSERT_TRUE(Wait([&] { return Channels->IsShown(); }));
-  EXPECT_FALSE(W->OSD()->Info->IsShown());
+  EXPECT_FALSE(info->IsShown());
   EXPECT_EQ(Channels->List->currentRow(), 0);
   EXPECT_TRUE(Channels->PnlEPGChannelsF->isVisible());
   EXPECT_FALSE(Channels->PnlEPGChannels->isVisible());
