@@ -18,16 +18,28 @@
 // Each form reaches its own box window through Window (ui/BoxWindowSeam.h)
 // and the other forms of the window through Window->OSD().
 
+#include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QRegion>
+#include <initializer_list>
 
 #include "OSDPanel.h"
 
+class QChildEvent;
 class QLabel;
 class QTimer;
 class TBoxWindowBase;
 class THotKeyLumivo;
 class TKelbo;
+
+// The look the forms share: DejaVu Sans, bold, antialiased, Pixels high; a
+// size in points at 96 dpi as pixels (16 pt = 21 px).
+QFont OSDFont(int Pixels);
+int PointsToPixels(int Points);
+inline const QColor kOSDNavy{0x00, 0x00, 0x80};
+inline const QColor kOSDDarkGrey{0x40, 0x40, 0x40};  // the dark 3-D shadow colour
+inline const QColor kOSDSilver{0xC0, 0xC0, 0xC0};
 
 class TFrmOSD : public TOSDPanel {
   Q_OBJECT
@@ -95,6 +107,18 @@ class TFrmOSD : public TOSDPanel {
 
   // Makes the form cover OwnerPanel and keep its mask current.
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  // Watches each new child for the mask.
+  void childEvent(QChildEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+  // The set the show picks: Shown's widgets are shown, Hidden's hidden (the
+  // forms call it with their full-screen and windowed panels before
+  // ShowOSD).
+  static void ShowSet(std::initializer_list<QWidget*> Shown, std::initializer_list<QWidget*> Hidden);
+  // Where a windowed element placed at x Left in the box window goes in
+  // OwnerPanel: the video frame's x in the window is subtracted (0 while
+  // the frame is in the full-screen window).
+  int WindowX(int Left) const;
 
   TBoxWindowBase* Window = nullptr;
   QWidget* OwnerPanel = nullptr;

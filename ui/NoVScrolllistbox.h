@@ -35,8 +35,8 @@ class TNoVScrolllistbox : public QListWidget {
   // Appends a row with Text and its channel (null: a text row).
   void AddRow(const QString& Text, std::shared_ptr<TChannel> Channel = nullptr);
 
-  // The first row shown and its setter (clamped to the list; the last page
-  // may stay short, as a list box allows).
+  // The first row shown and its setter, clamped as a list box does: from 0
+  // to the top row of the last full page.
   int TopIndex() const;
   void SetTopIndex(int Row);
   // Rows that fit: the list's height div the item height (at least 1).
