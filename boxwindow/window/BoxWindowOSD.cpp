@@ -14,7 +14,7 @@
 #include "NoVScrolllistbox.h"
 #include "OSDForms.h"
 
-void TBoxWindow::ShowInfoBar(TKelbo* OfBox, bool AutoHide) {
+void TBoxWindow::ShowInfoBar(TKelbo* OfBox) {
   TFrmOSD_Info* info = InfoForm(OSD());
   if (!info) return;
   info->SetVolume(FVolumeBar);
@@ -31,7 +31,7 @@ void TBoxWindow::ShowInfoBar(TKelbo* OfBox, bool AutoHide) {
     stats = OfBox->VLC->Stats;
   }
   info->ShowInfo(OfBox, OfBox->HasCurrentChannel() ? OfBox->CurrentChannel() : nullptr, stats,
-                 AutoHide, FullscreenActive);
+                 true, FullscreenActive);
 }
 
 void TBoxWindow::ShowChannelList() {
