@@ -20,6 +20,7 @@
 #include "BoxWindowGlobals.h"
 #include "EPGCache.h"
 #include "FktDLL.h"
+#include "FrmOSD_Info.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
@@ -31,6 +32,7 @@
 #include "LibVLC.h"
 #include "Log.h"
 #include "Options.h"
+#include "OSDForms.h"
 #include "OptionsSections.h"
 #include "Paths.h"
 #include "ProcessPriority.h"
@@ -354,8 +356,11 @@ void TFrmLumivo::StartTimerEPGSoon() {
 }
 
 void TFrmLumivo::SleepStep() {
-  // Later: the info OSD's state decides, and it shows the minutes.
-  ::SleepStep(FSettings.Opt(), false, BoxNow());
+  TFrmOSD_Info* info = InfoForm(OSD());
+  ::SleepStep(FSettings.Opt(), info && info->IsShown(), BoxNow());
+  if (!info) return;
+  info->SetSleepMinutes(FSettings.Opt().SleepRemaining);
+  ShowInfoBar();
 }
 
 void TFrmLumivo::SleepTimerTimer() {
@@ -365,7 +370,9 @@ void TFrmLumivo::SleepTimerTimer() {
     StopStream();
     close();
   };
-  // Later: ShowRemaining, the info OSD's minutes.
+  actions.ShowRemaining = [this](int Minutes) {
+    if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetSleepMinutes(Minutes);
+  };
   SleepTimerTick(FSettings.Opt(), BoxNow(), actions);
 }
 
@@ -417,6 +424,7 @@ void TFrmLumivo::FormClose() {
     TimerTime->stop();
     TimerInputBlockKey->stop();
     TimerPopUp->stop();
+    TimerShowEPGOnSwitch->stop();
     // A recording still running (the stream stop above ends one, unless the
     // stream never started) gets its info file finished.
     if (opt.Recording.Recording) FinishRecordingNfo(true);
@@ -455,6 +463,9 @@ void TFrmLumivo::FormClose() {
   delete HotkeyManager;
   HotkeyManager = nullptr;
   try {
+    // The OSD forms' timers read the boxes freed below: the forms hide,
+    // which stops them.
+    if (TBoxOSD* osd = OSD()) osd->HideAll();
     SetWindowBox(nullptr);
     BoxStatus->Box = nullptr;
     if (WindowHandler) {
