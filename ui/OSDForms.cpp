@@ -2,6 +2,7 @@
 
 #include "FrmOSD_Bouquets.h"
 #include "FrmOSD_Channels.h"
+#include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
 
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
@@ -10,6 +11,7 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::Info: return new TFrmOSD_Info(Panel, Window);
       case TOSDKind::Channels: return new TFrmOSD_Channels(Panel, Window);
       case TOSDKind::Bouquets: return new TFrmOSD_Bouquets(Panel, Window);
+      case TOSDKind::Details: return new TFrmOSD_Details(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -25,4 +27,8 @@ TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Bouquets*>(OSD->Bouquets.data()) : nullptr;
+}
+
+TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Details*>(OSD->Details.data()) : nullptr;
 }

@@ -8,6 +8,7 @@
 class TBoxWindowBase;
 class TFrmOSD_Bouquets;
 class TFrmOSD_Channels;
+class TFrmOSD_Details;
 class TFrmOSD_Info;
 
 // Makes each form of Window (not owned; it outlives the forms).
@@ -17,3 +18,4 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window);
 TFrmOSD_Info* InfoForm(const TBoxOSD* OSD);
 TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD);
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD);
+TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
