@@ -4,6 +4,7 @@
 #include "FrmOSD_Channels.h"
 #include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_Numbers.h"
 
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
   return [Window](TOSDKind Kind, QWidget* Panel) -> TOSDPanel* {
@@ -12,6 +13,7 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::Channels: return new TFrmOSD_Channels(Panel, Window);
       case TOSDKind::Bouquets: return new TFrmOSD_Bouquets(Panel, Window);
       case TOSDKind::Details: return new TFrmOSD_Details(Panel, Window);
+      case TOSDKind::Numbers: return new TFrmOSD_Numbers(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -31,4 +33,8 @@ TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Details*>(OSD->Details.data()) : nullptr;
+}
+
+TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Numbers*>(OSD->Numbers.data()) : nullptr;
 }

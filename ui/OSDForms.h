@@ -10,6 +10,7 @@ class TFrmOSD_Bouquets;
 class TFrmOSD_Channels;
 class TFrmOSD_Details;
 class TFrmOSD_Info;
+class TFrmOSD_Numbers;
 
 // Makes each form of Window (not owned; it outlives the forms).
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window);
@@ -19,3 +20,4 @@ TFrmOSD_Info* InfoForm(const TBoxOSD* OSD);
 TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD);
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD);
 TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
+TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD);
