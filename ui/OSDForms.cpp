@@ -1,8 +1,10 @@
 #include "OSDForms.h"
 
 #include "FrmOSD_Bouquets.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_Timerlist.h"
 
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
   return [Window](TOSDKind Kind, QWidget* Panel) -> TOSDPanel* {
@@ -10,6 +12,8 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::Info: return new TFrmOSD_Info(Panel, Window);
       case TOSDKind::Channels: return new TFrmOSD_Channels(Panel, Window);
       case TOSDKind::Bouquets: return new TFrmOSD_Bouquets(Panel, Window);
+      case TOSDKind::ChannelPrograms: return new TFrmOSD_ChannelPrograms(Panel, Window);
+      case TOSDKind::Timerlist: return new TFrmOSD_Timerlist(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -25,4 +29,12 @@ TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Bouquets*>(OSD->Bouquets.data()) : nullptr;
+}
+
+TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_ChannelPrograms*>(OSD->ChannelPrograms.data()) : nullptr;
+}
+
+TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Timerlist*>(OSD->Timerlist.data()) : nullptr;
 }
