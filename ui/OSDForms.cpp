@@ -3,6 +3,7 @@
 #include "FrmOSD_Bouquets.h"
 #include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
+#include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
 #include "FrmOSD_Timerlist.h"
 
@@ -14,6 +15,7 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::Bouquets: return new TFrmOSD_Bouquets(Panel, Window);
       case TOSDKind::ChannelPrograms: return new TFrmOSD_ChannelPrograms(Panel, Window);
       case TOSDKind::Timerlist: return new TFrmOSD_Timerlist(Panel, Window);
+      case TOSDKind::Details: return new TFrmOSD_Details(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -37,4 +39,8 @@ TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Timerlist*>(OSD->Timerlist.data()) : nullptr;
+}
+
+TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Details*>(OSD->Details.data()) : nullptr;
 }

@@ -9,6 +9,7 @@ class TBoxWindowBase;
 class TFrmOSD_Bouquets;
 class TFrmOSD_ChannelPrograms;
 class TFrmOSD_Channels;
+class TFrmOSD_Details;
 class TFrmOSD_Info;
 class TFrmOSD_Timerlist;
 
@@ -21,3 +22,4 @@ TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD);
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD);
 TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD);
 TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD);
+TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
