@@ -145,6 +145,7 @@ void TFrmOSD::TimerHideTimer() { HideOSD(); }
 
 void TFrmOSD::TimerShowTimer() {
   TimerShow->stop();
+  if (ActivePanel) ActivePanel->show();
   show();
   raise();
   MakeTransparent();

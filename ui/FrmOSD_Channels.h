@@ -15,8 +15,10 @@
 
 #include "FrmOSD.h"
 
+class TBouquet;
 class TChannel;
 class TNoVScrolllistbox;
+class TOSDListPanel;
 
 class TFrmOSD_Channels : public TFrmOSD {
   Q_OBJECT
@@ -41,9 +43,44 @@ class TFrmOSD_Channels : public TFrmOSD {
   // One wheel notch: a page up or down; the selection stays.
   void HandleWheel(bool Down) override;
 
+  // The previous (Right false) or next bouquet, without wrap-around; the
+  // box's current bouquet index follows. Nothing in stream mode.
+  void StepBouquet(bool Right);
+  // One page of rows up or down (buttons and wheel); the selection stays.
+  void PageList(bool Down);
+  // The double-click: zaps to the selected channel (SwitchChannel, so a
+  // browsed bouquet becomes current) and closes. Nothing in stream mode or
+  // without a selected row.
+  void ZapSelected();
+
   // The bouquet listed (its BouquetIndex).
   int ShownBouquetIndex = 0;
   TNoVScrolllistbox* List = nullptr;  // made at the first show
+
+  // The two sets: full screen and windowed.
+  TOSDListPanel* PnlEPGChannelsF = nullptr;
+  TOSDListPanel* PnlEPGChannels = nullptr;
+
+ protected:
+  // The full-screen show tick also hides the info bar and the details and
+  // selects the box's current channel again.
+  void TimerShowTimer() override;
+  // Repaints the rows (programmes, progress) unless the details show.
+  void TimerUpdateTimer() override;
+  void wheelEvent(QWheelEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void ChooseSet(bool FullScreenArg);
+  void MakeList();
+  // Fills the list with Bouquet's channels and sets the header; Select: the
+  // row to select and show at the top (-1: the bouquet's LastChannelIndex).
+  void FillList(const std::shared_ptr<TBouquet>& Bouquet, int Select);
+  void DrawRow(QPainter& Painter, int Row, const QRect& Rect, bool Selected, bool Focused);
+  // Sets the box's current bouquet index back to its current bouquet.
+  void RestoreBouquetIndex();
+  bool StreamMode() const;
+  std::shared_ptr<TChannel> Selected() const;
 };
 
 // --- A row's texts, as plain functions (the caller holds the model lock)

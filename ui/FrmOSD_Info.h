@@ -9,16 +9,53 @@
 // and programmes, so every refresh reads them under the box's model lock and
 // draws what it copied.
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "FrmOSD.h"
 #include "VLCStats.h"
 
+class QLabel;
 class QPainter;
+class QPixmap;
+class QWheelEvent;
 class QProgressBar;
 class TChannel;
 class TChannelProgram;
+class TLogo;
+class TPaintBox;
+
+// One presentation's elements of the info bar: the full-screen set (laid
+// out by anchors against the form) or the windowed set (by LayoutPanels).
+struct TInfoSet {
+  QWidget* InfoPanel = nullptr;  // navy: name, clock, programmes, minutes
+  QWidget* ShadowPanel1 = nullptr;  // behind the logo box
+  QWidget* ShadowPanel2 = nullptr;  // behind the info and stats panels
+  QWidget* LogoPanel = nullptr;
+  QWidget* StatsPanel = nullptr;  // dark grey: stream line, sleep, bitrate, sound
+  QWidget* BarPanel = nullptr;    // white: the programme progress
+  QLabel* HeaderLabel = nullptr;  // the channel's name
+  QLabel* TimeLabel = nullptr;
+  QLabel* LogoImage = nullptr;
+  QLabel* ProgramLabel = nullptr;
+  QLabel* StatsLabel = nullptr;
+  QLabel* ElapsedLabel = nullptr;
+  QLabel* DurationLabel = nullptr;
+  QLabel* RecordImage = nullptr;
+  QLabel* SleepLabel = nullptr;
+  TPaintBox* BitrateBox = nullptr;
+  TPaintBox* ProgressBox = nullptr;
+  QLabel* SoundOffImage = nullptr;
+  QLabel* SoundOnImage = nullptr;
+  QProgressBar* VolumeBar = nullptr;
+  QLabel* NextTimerDot = nullptr;
+
+  // The panels that are the form's direct children.
+  std::array<QWidget*, 6> Panels() const {
+    return {ShadowPanel2, InfoPanel, ShadowPanel1, LogoPanel, StatsPanel, BarPanel};
+  }
+};
 
 class TFrmOSD_Info : public TFrmOSD {
   Q_OBJECT
@@ -61,10 +98,33 @@ class TFrmOSD_Info : public TFrmOSD {
   bool Recording = false;
   TVLCStats Stats{};  // the last copy of the player's statistics
 
+  // The two presentations and the one shown (null until the first
+  // ShowInfo).
+  TInfoSet FullSet, WindowSet;
+  const TInfoSet* Active = nullptr;
+
  protected:
   void TimerUpdateTimer() override;
   void TimerHideTimer() override;
   void TimerShowTimer() override;
+  // Clicks on the programme and logo labels.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  // The full-screen bar's wheel: HandleWheel per notch.
+  void wheelEvent(QWheelEvent* Event) override;
+
+ private:
+  // Builds the full-screen set (anchored) and the windowed set (placed by
+  // LayoutPanels); FrmOSD_InfoLayout.cpp.
+  void BuildFullSet();
+  void BuildWindowSet();
+  void PaintProgressBox(QPainter& Painter, const QRect& Rect);
+
+  // What the progress bar draws, copied at each refresh.
+  bool FHasDuration = false;
+  long long FTotalSec = 0, FElapsedSec = 0;
+  // The logo on screen and its label: scaled again only when either changes.
+  std::shared_ptr<TLogo> FLogoShown;
+  const QLabel* FLogoLabel = nullptr;
 };
 
 // --- What the bar shows, as plain functions (tested on their own)
@@ -86,3 +146,9 @@ void PaintBitrateBox(QPainter& Painter, const QRect& Rect, const TVLCStats& Stat
 // elapsed share of total seconds (elapsed clamped to 0..total; total 0 or
 // less: the frame only).
 void PaintProgress(QPainter& Painter, const QRect& Rect, long long TotalSec, long long ElapsedSec);
+// A minute or second text as a number; a text that is no decimal integer
+// counts as 0.
+long long InfoNumber(const std::string& Text);
+// The icons: the record mark, and the loudspeaker on or off, Size pixels.
+QPixmap RecordIcon(int Size);
+QPixmap SoundIcon(int Size, bool On);

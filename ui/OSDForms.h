@@ -7,10 +7,12 @@
 
 class TBoxWindowBase;
 class TFrmOSD_Bouquets;
+class TFrmOSD_ChannelPrograms;
 class TFrmOSD_Channels;
 class TFrmOSD_Details;
 class TFrmOSD_Info;
 class TFrmOSD_Numbers;
+class TFrmOSD_Timerlist;
 
 // Makes each form of Window (not owned; it outlives the forms).
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window);
@@ -19,5 +21,7 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window);
 TFrmOSD_Info* InfoForm(const TBoxOSD* OSD);
 TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD);
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD);
+TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD);
+TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD);
 TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
 TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD);

@@ -109,6 +109,7 @@ class FakeBoxWindow : public TBoxWindowBase {
     c->StreamInfo.AspectRatio = "16:9";
     c->StreamInfo.Resolution = "720x576";
     c->StreamInfo.AudioNames = "Deutsch,English,";
+    c->StreamInfo.AudioPIDCount = 2;
     return c;
   }
 

@@ -37,8 +37,8 @@ class TTestForm : public TFrmOSD {
 
   void Show(TKelbo* BoxArg, bool AutoHideArg, bool FullScreenArg) {
     if (IsShown()) return;
-    if (FullScreenArg) ShowSet({PanelF}, {PanelW});
-    else ShowSet({}, {PanelF});
+    // The full-screen panel is left to the show, as the info bar does.
+    ShowSet({}, {FullScreenArg ? PanelW : PanelF});
     ActivePanel = FullScreenArg ? PanelF : PanelW;
     TimeLabel = FullScreenArg ? TimeF : TimeW;
     ShowOSD(BoxArg, AutoHideArg, FullScreenArg);
