@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollBar>
 
 #include "Anchors.h"
 #include "FrmOSD.h"
+#include "OSDListPanel.h"
 
 namespace {
 
@@ -50,15 +50,9 @@ QLabel* PlainLabel(QWidget* Parent, const QRect& Rect, QSize Design, unsigned An
   return label;
 }
 
-QPushButton* Button(QWidget* Parent, const QString& Glyph, const QRect& Rect, QSize Design,
-                    unsigned Anchors, int Points) {
-  auto* button = new QPushButton(Glyph, Parent);
-  button->setFocusPolicy(Qt::NoFocus);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFlat(true);
-  button->setFont(OSDFont(PointsToPixels(Points)));
-  button->setStyleSheet(QStringLiteral("QPushButton { background: #404040; color: white; "
-                                       "border: none; padding: 0; }"));
+TOSDButton* Button(QWidget* Parent, TOSDButton::TGlyph Glyph, const QRect& Rect, QSize Design,
+                   unsigned Anchors) {
+  auto* button = new TOSDButton(Glyph, Parent);
   Anchor(button, Rect, Design, Anchors);
   return button;
 }
@@ -77,7 +71,7 @@ TDetailsPanel::TDetailsPanel(QWidget* Parent, bool FullScreenArg)
 
   Header = PlainLabel(this, l.Header, d, akLeft | akTop | akRight, l.HeaderPoints, Qt::AlignLeft);
   Time = PlainLabel(this, l.Time, d, akTop | akRight, l.HeaderPoints, Qt::AlignRight);
-  CloseButton = Button(this, QStringLiteral("x"), l.Close, d, akTop | akRight, l.HeaderPoints);
+  CloseButton = Button(this, TOSDButton::Close, l.Close, d, akTop | akRight);
   Info = PlainLabel(this, l.Info, d, akLeft | akTop | akRight, l.InfoPoints, Qt::AlignLeft);
 
   Description = new QPlainTextEdit(this);
@@ -94,18 +88,18 @@ TDetailsPanel::TDetailsPanel(QWidget* Parent, bool FullScreenArg)
   Description->setPalette(memo);
   Anchor(Description, l.Description, d, kAnchorAll);
 
-  PrevButton = Button(this, QStringLiteral("\u25C0"), l.Prev, d, akLeft | akBottom, l.RowPoints);
+  PrevButton = Button(this, TOSDButton::Left, l.Prev, d, akLeft | akBottom);
   TimeSpan = PlainLabel(this, l.TimeSpan, d, akLeft | akBottom, l.RowPoints, Qt::AlignLeft);
   // The dot: a filled circle, red.
   TimerDot = PlainLabel(this, l.Dot, d, akLeft | akBottom, l.RowPoints, Qt::AlignCenter, Qt::red);
   TimerDot->setText(QStringLiteral("\u25CF"));
   TimerDot->hide();
   Date = PlainLabel(this, l.Date, d, akLeft | akRight | akBottom, l.RowPoints, Qt::AlignRight);
-  NextButton = Button(this, QStringLiteral("\u25B6"), l.Next, d, akRight | akBottom, l.RowPoints);
+  NextButton = Button(this, TOSDButton::Right, l.Next, d, akRight | akBottom);
 
-  connect(CloseButton, &QPushButton::clicked, this, &TDetailsPanel::CloseClicked);
-  connect(PrevButton, &QPushButton::clicked, this, &TDetailsPanel::PrevClicked);
-  connect(NextButton, &QPushButton::clicked, this, &TDetailsPanel::NextClicked);
+  connect(CloseButton, &TOSDButton::clicked, this, &TDetailsPanel::CloseClicked);
+  connect(PrevButton, &TOSDButton::clicked, this, &TDetailsPanel::PrevClicked);
+  connect(NextButton, &TOSDButton::clicked, this, &TDetailsPanel::NextClicked);
   SetLargeText(false);
 }
 

@@ -12,7 +12,7 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
+class TOSDButton;
 
 class TDetailsPanel : public QWidget {
   Q_OBJECT
@@ -35,9 +35,9 @@ class TDetailsPanel : public QWidget {
   QLabel* TimeSpan = nullptr;
   QLabel* TimerDot = nullptr;  // red, hidden unless a timer covers the programme
   QLabel* Date = nullptr;
-  QPushButton* CloseButton = nullptr;
-  QPushButton* PrevButton = nullptr;
-  QPushButton* NextButton = nullptr;
+  TOSDButton* CloseButton = nullptr;
+  TOSDButton* PrevButton = nullptr;
+  TOSDButton* NextButton = nullptr;
 
  signals:
   void CloseClicked();

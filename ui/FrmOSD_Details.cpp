@@ -2,21 +2,24 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
+#include <optional>
 
+#include "Anchors.h"
 #include "Bouquet.h"
 #include "BoxOSD.h"
 #include "BoxWindowSeam.h"
 #include "Channel.h"
 #include "DetailsPanel.h"
 #include "FrmOSD_Channels.h"
+#include "FrmOptions.h"
 #include "FrmOSD_Info.h"
 #include "HotKeyLumivo.h"
 #include "Kelbo.h"
 #include "OSDForms.h"
+#include "Options.h"
+#include "ProgramTimer.h"
 #include "WordTables.h"
 
 namespace {
@@ -35,11 +38,6 @@ void SetText(QLabel* Label, const std::string& S) {
 int CurrentIndexOf(const TChannel& Channel) {
   const int index = Channel.CurrentProgram.Index;
   return index >= 0 && index < static_cast<int>(Channel.Programs.size()) ? index : 0;
-}
-
-// The red dot's rule: the info bar's.
-void FlagProgramTimer(TChannelProgram& Program, const TChannel&) {
-  TFrmOSD_Info::FlagRecordTimer(&Program);
 }
 
 }  // namespace
@@ -82,6 +80,11 @@ TFrmOSD_Details::TFrmOSD_Details(QWidget* OwnerPanelArg, TBoxWindowBase* WindowA
     panel->Description->viewport()->installEventFilter(this);
     (fullScreen ? PnlEPGDetailsF : PnlEPGDetails) = panel;
   }
+  // Full screen: the design's distances to the form's edges; the window: 8
+  // pixels inside the video.
+  const QSize design(634, 535);
+  Anchor(PnlEPGDetailsF, QRect(26, 33, 581, 469), design, kAnchorAll);
+  Anchor(PnlEPGDetails, QRect(8, 8, design.width() - 16, design.height() - 16), design, kAnchorAll);
 }
 
 TDetailsPanel* TFrmOSD_Details::Panel() const { return FullScreen ? PnlEPGDetailsF : PnlEPGDetails; }
@@ -125,7 +128,7 @@ void TFrmOSD_Details::ShowProgram(const std::shared_ptr<TChannel>& ChannelArg, i
     TChannelProgram* program = DetailsProgram(*ChannelArg, Index, &next);
     if (!program) return;
     texts = DetailsTextsOf(*ChannelArg, *program, next);
-    FlagProgramTimer(*program, *ChannelArg);
+    if (Options) FlagProgramTimer(Options->Recording.Timers, *program);
     hasTimer = program->HasTimer;
   }
   if (ChannelArg == Channel) ProgramIndex = Index;
@@ -238,7 +241,29 @@ void TFrmOSD_Details::StepBouquet(int Step) {
 // --- The record timer
 
 void TFrmOSD_Details::LblAddTimerClick() {
-  if (!Channel || !Box) return;
+  if (!Channel || !Box || !Options || !FrmOptions) return;
+  const TDateTime boxNow = Window ? Window->BoxNow() : NowDateTime() - Box->ClockOffset.load();
+  std::shared_ptr<TRecTimer> timer;
+  std::optional<TChannelProgram> flagged;
+  {
+    const auto lock = Box->LockModel();
+    int index = ProgramIndex;
+    // Without programmes this is the current programme: the one shown.
+    TChannelProgram* program = DetailsProgram(*Channel, index, nullptr);
+    if (!program) return;
+    ProgramIndex = index;
+    FlagProgramTimer(Options->Recording.Timers, *program);
+    if (program->HasTimer)
+      flagged = *program;
+    else if (!ProgramEnded(*program, boxNow))
+      timer = MakeProgramTimer(*Channel, *program, Box->Index,
+                               Options->Recording.GetDefaultRecPreset());
+  }
+  // The dialog writes the settings file: outside the model lock.
+  if (flagged)
+    FrmOptions->DeleteTimer(Box, &*flagged, -1);
+  else if (timer)
+    FrmOptions->AddTimer(Box, timer);
   ShowProgram(Channel, ProgramIndex);
 }
 
@@ -325,17 +350,6 @@ void TFrmOSD_Details::TimerUpdateTimer() {
     current = Channel->EPGCurrent;
   }
   if (current) TimerUpdate->stop();
-}
-
-void TFrmOSD_Details::resizeEvent(QResizeEvent* Event) {
-  TFrmOSD::resizeEvent(Event);
-  const QSize size = Event->size();
-  // Full screen: 26 left, 27 right, 33 above and below; the window: 8
-  // inside the video.
-  PnlEPGDetailsF->setGeometry(26, 33, std::max(0, size.width() - 53),
-                              std::max(0, size.height() - 66));
-  PnlEPGDetails->setGeometry(8, 8, std::max(0, size.width() - 16),
-                             std::max(0, size.height() - 16));
 }
 
 void TFrmOSD_Details::wheelEvent(QWheelEvent* Event) {

@@ -71,7 +71,6 @@ class TFrmOSD_Details : public TFrmOSD {
  protected:
   void TimerShowTimer() override;
   void TimerUpdateTimer() override;
-  void resizeEvent(QResizeEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

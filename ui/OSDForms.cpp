@@ -1,5 +1,6 @@
 #include "OSDForms.h"
 
+#include "FrmOSD_Audio.h"
 #include "FrmOSD_Bouquets.h"
 #include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
@@ -18,6 +19,7 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::Timerlist: return new TFrmOSD_Timerlist(Panel, Window);
       case TOSDKind::Details: return new TFrmOSD_Details(Panel, Window);
       case TOSDKind::Numbers: return new TFrmOSD_Numbers(Panel, Window);
+      case TOSDKind::Audio: return new TFrmOSD_Audio(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -49,4 +51,8 @@ TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Numbers*>(OSD->Numbers.data()) : nullptr;
+}
+
+TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Audio*>(OSD->Audio.data()) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "BoxOSD.h"
 
 class TBoxWindowBase;
+class TFrmOSD_Audio;
 class TFrmOSD_Bouquets;
 class TFrmOSD_ChannelPrograms;
 class TFrmOSD_Channels;
@@ -25,3 +26,4 @@ TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD);
 TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD);
 TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
 TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD);
+TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD);
