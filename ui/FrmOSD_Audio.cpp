@@ -35,7 +35,8 @@ TFrmOSD_Audio::TFrmOSD_Audio(QWidget* OwnerPanelArg, TBoxWindowBase* WindowArg)
     panel->hide();
     (fullScreen ? PnlEPGAudioF : PnlEPGAudio) = panel;
   }
-  PlaceSets();
+  // The windowed set until a show picks one (the plain panel show uses it).
+  ChooseSet(false);
 }
 
 // --- Show and close

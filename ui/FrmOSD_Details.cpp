@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <optional>
 
 #include "Anchors.h"
@@ -85,6 +86,8 @@ TFrmOSD_Details::TFrmOSD_Details(QWidget* OwnerPanelArg, TBoxWindowBase* WindowA
   const QSize design(634, 535);
   Anchor(PnlEPGDetailsF, QRect(26, 33, 581, 469), design, kAnchorAll);
   Anchor(PnlEPGDetails, QRect(8, 8, design.width() - 16, design.height() - 16), design, kAnchorAll);
+  // The windowed set until a show picks one (the plain panel show uses it).
+  ChooseSet(false);
 }
 
 TDetailsPanel* TFrmOSD_Details::Panel() const { return FullScreen ? PnlEPGDetailsF : PnlEPGDetails; }
@@ -169,20 +172,25 @@ void TFrmOSD_Details::HideInfo() {
 
 // --- Stepping
 
-void TFrmOSD_Details::PnlEpgPrevClick() {
-  if (!Channel || !Box || ProgramIndex <= 0) return;
-  ShowProgram(Channel, ProgramIndex - 1);
-}
+void TFrmOSD_Details::PnlEpgPrevClick() { StepProgram(-1); }
+void TFrmOSD_Details::PnlEpgNextClick() { StepProgram(1); }
 
-void TFrmOSD_Details::PnlEpgNextClick() {
+void TFrmOSD_Details::StepProgram(int Step) {
   if (!Channel || !Box) return;
-  size_t count = 0;
+  int count = 0;
   {
     const auto lock = Box->LockModel();
-    count = Channel->Programs.size();
+    count = static_cast<int>(Channel->Programs.size());
   }
-  if (ProgramIndex + 1 >= static_cast<int>(count)) return;
-  ShowProgram(Channel, ProgramIndex + 1);
+  // The guide may have shrunk under the position shown: the step starts
+  // from its last programme then.
+  const int from = std::min(ProgramIndex, count - 1);
+  const int to = from + Step;
+  if (from < 0 || to < 0 || to >= count) {
+    if (from >= 0 && from != ProgramIndex) ShowProgram(Channel, from);
+    return;
+  }
+  ShowProgram(Channel, to);
 }
 
 void TFrmOSD_Details::PnlEpgChanUp() { StepChannel(-1); }

@@ -77,6 +77,7 @@ class TFrmOSD_Details : public TFrmOSD {
  private:
   void ChooseSet(bool FullScreen);
   void ToggleLargeText();
+  void StepProgram(int Step);
   void StepChannel(int Step);
   void StepBouquet(int Step);
   // Esc: the info bar goes too.

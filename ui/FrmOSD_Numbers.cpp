@@ -55,6 +55,8 @@ TFrmOSD_Numbers::TFrmOSD_Numbers(QWidget* OwnerPanelArg, TBoxWindowBase* WindowA
   PnlEPGNumbersF = MakeSet(this, kFullScreen, LblNrF);
   PnlEPGNumbers = MakeSet(this, kWindow, LblNr);
   PlaceSets();
+  // The windowed set until a show picks one (the plain panel show uses it).
+  ChooseSet(false);
 }
 
 int TFrmOSD_Numbers::DigitOfKey(int VirtualKey) {
