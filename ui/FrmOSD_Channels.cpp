@@ -12,6 +12,7 @@
 #include "Channel.h"
 #include "ChannelRows.h"
 #include "FrmOSD_Bouquets.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Info.h"
 #include "HotKeyLumivo.h"
 #include "Host.h"
@@ -239,8 +240,11 @@ bool TFrmOSD_Channels::HandleKey(const TKeyPress& Key) {
     return true;
   }
   if (name == "key_osd_channelprog") {
-    // Later: the programme list shows the selected channel (auto-hide off,
-    // this presentation) over this one.
+    // The programme list of the selected channel, over this one.
+    const std::shared_ptr<TChannel> channel = Selected();
+    if (TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(Window->OSD());
+        programs && channel && Box)
+      programs->ShowChannelPrograms(Box, channel, false, FullScreen);
     return true;
   }
   if (name == "key_enter") {

@@ -16,11 +16,14 @@
 #include "BoxWindowGlobals.h"
 #include "Channel.h"
 #include "FrmLumivo.h"
+#include "FrmOSD_ChannelPrograms.h"
+#include "FrmOSD_Timerlist.h"
 #include "Host.h"
 #include "HotkeyManager.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "OSDForms.h"
 #include "Options.h"
 #include "VLC.h"
 #include "WindowHandler.h"
@@ -211,6 +214,23 @@ bool CopyURL(TBoxWindow& W, const TKeyPress&) {
   return true;
 }
 
+// The timer list and the current channel's programme list: all OSDs hide,
+// the list shows without auto-hide in the window's presentation.
+bool OSDTimerlist(TBoxWindow& W, const TKeyPress&) {
+  TBoxOSD& osd = *W.BoxVideo->OSD;
+  osd.HideAll();
+  if (TFrmOSD_Timerlist* form = TimerlistForm(&osd); form && W.Box)
+    form->ShowTimerlist(W.Box, false, W.IsFullscreen());
+  return false;
+}
+bool OSDChannelPrograms(TBoxWindow& W, const TKeyPress&) {
+  TBoxOSD& osd = *W.BoxVideo->OSD;
+  osd.HideAll();
+  if (TFrmOSD_ChannelPrograms* form = ChannelProgramsForm(&osd); form && W.Box)
+    form->ShowChannelPrograms(W.Box, W.CurrentChannel(), false, W.IsFullscreen());
+  return false;
+}
+
 bool Number(TBoxWindow& W, const TKeyPress& Key);
 
 // Every action of the hotkey table the window acts on; the mouse rows,
@@ -224,8 +244,8 @@ constexpr TActionRow kActions[] = {
     {"key_osd_bouquets", Nothing},
     {"key_osd_channels", Nothing},
     {"key_osd_audio", Nothing},
-    {"key_osd_timerlist", Nothing},
-    {"key_osd_channelprog", Nothing},
+    {"key_osd_timerlist", OSDTimerlist},
+    {"key_osd_channelprog", OSDChannelPrograms},
     {"key_osd_kelbo", Nothing},
     {"key_osd_telnet", Nothing},
     {"key_stream_record", RecordToggle},
