@@ -424,8 +424,14 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // without auto-hide, in the current full-screen state.
   void ShowChannelList();
   void ShowBouquetList();
-  // The channel and bouquet lists hide and are emptied: the box's bouquets
-  // are gone or new, and the next show fills them from the box again.
+  // Every OSD hides; then the timer list, or the programme list of the
+  // current channel, shows without auto-hide in the current full-screen
+  // state.
+  void ShowTimerList();
+  void ShowProgramList();
+  // The channel, bouquet and programme lists hide and are emptied: the
+  // box's bouquets are gone or new, and the next show fills them from the
+  // box again.
   void EmptyOSDLists();
 
   // --- Components

@@ -16,14 +16,11 @@
 #include "BoxWindowGlobals.h"
 #include "Channel.h"
 #include "FrmLumivo.h"
-#include "FrmOSD_ChannelPrograms.h"
-#include "FrmOSD_Timerlist.h"
 #include "Host.h"
 #include "HotkeyManager.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
-#include "OSDForms.h"
 #include "Options.h"
 #include "VLC.h"
 #include "WindowHandler.h"
@@ -203,6 +200,14 @@ bool OSDChannels(TBoxWindow& W, const TKeyPress&) {
   W.ShowChannelList();
   return false;
 }
+bool OSDTimerlist(TBoxWindow& W, const TKeyPress&) {
+  W.ShowTimerList();
+  return false;
+}
+bool OSDChannelPrograms(TBoxWindow& W, const TKeyPress&) {
+  W.ShowProgramList();
+  return false;
+}
 // Left shows the bar only over the bare video; Right also refreshes a shown
 // bar.
 bool InfoLeft(TBoxWindow& W, const TKeyPress&) {
@@ -238,23 +243,6 @@ bool CopyURL(TBoxWindow& W, const TKeyPress&) {
   return true;
 }
 
-// The timer list and the current channel's programme list: all OSDs hide,
-// the list shows without auto-hide in the window's presentation.
-bool OSDTimerlist(TBoxWindow& W, const TKeyPress&) {
-  TBoxOSD& osd = *W.BoxVideo->OSD;
-  osd.HideAll();
-  if (TFrmOSD_Timerlist* form = TimerlistForm(&osd); form && W.Box)
-    form->ShowTimerlist(W.Box, false, W.IsFullscreen());
-  return false;
-}
-bool OSDChannelPrograms(TBoxWindow& W, const TKeyPress&) {
-  TBoxOSD& osd = *W.BoxVideo->OSD;
-  osd.HideAll();
-  if (TFrmOSD_ChannelPrograms* form = ChannelProgramsForm(&osd); form && W.Box)
-    form->ShowChannelPrograms(W.Box, W.CurrentChannel(), false, W.IsFullscreen());
-  return false;
-}
-
 bool Number(TBoxWindow& W, const TKeyPress& Key);
 
 // Every action of the hotkey table the window acts on; the mouse rows,
@@ -266,8 +254,8 @@ constexpr TActionRow kActions[] = {
     {"key_osd_info", OSDInfo},
     {"key_osd_bouquets", OSDBouquets},
     {"key_osd_channels", OSDChannels},
-    // Later: the audio, timer and programme lists, the box OSD viewer and
-    // the telnet console: each hides all OSDs and shows its form.
+    // Later: the audio list, the box OSD viewer and the telnet console:
+    // each hides all OSDs and shows its form.
     {"key_osd_audio", Nothing},
     {"key_osd_timerlist", OSDTimerlist},
     {"key_osd_channelprog", OSDChannelPrograms},
