@@ -30,6 +30,21 @@ std::string Song(const std::string& Info2) {
 
 QString Q(const std::string& Text) { return QString::fromStdString(Text); }
 
+// A logo bitmap drawn transparent: without an alpha channel of its own, the
+// colour of its bottom-left pixel is left out (as a list box draws a
+// transparent bitmap).
+QImage TransparentLogo(const QImage& Logo) {
+  if (Logo.hasAlphaChannel()) return Logo;
+  QImage out = Logo.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = out.pixel(0, out.height() - 1);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      if (line[x] == key) line[x] = 0;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ChannelRowNowLine(const TChannel& Channel) {
@@ -119,7 +134,7 @@ void PaintChannelRow(QPainter& Painter, const QRect& Rect, const TChannelRow& Ro
     PaintProgress(Painter, QRect(Places.BarLeft, barTop, Places.BarWidth, barBottom - barTop),
                   Row.Bar ? Row.TotalSec : 0, Row.Bar ? Row.ElapsedSec : 0);
 
-  if (!Row.Logo.isNull()) Painter.drawImage(origin + Places.Logo, Row.Logo);
+  if (!Row.Logo.isNull()) Painter.drawImage(origin + Places.Logo, TransparentLogo(Row.Logo));
   PaintRowFocus(Painter, Rect, State);
   Painter.restore();
 }

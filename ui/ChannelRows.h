@@ -38,8 +38,9 @@ struct TChannelRowPlaces {
 TChannelRowPlaces ChannelRowPlaces(bool FullScreen, int BarLeft);
 
 // Draws Row into Rect: navy, or green when selected; name, now and next line
-// in the painter's font (white), the progress bar, the logo, and a focus
-// frame when the row has the focus.
+// in the painter's font (white), the progress bar, the logo (a bitmap
+// without alpha transparent in the colour of its bottom-left pixel), and a
+// focus frame when the row has the focus.
 void PaintChannelRow(QPainter& Painter, const QRect& Rect, const TChannelRow& Row,
                      const TChannelRowPlaces& Places, TNoVScrolllistbox::TRowState State);
 

@@ -183,13 +183,15 @@ void TFrmOSD_Bouquets::TimerUpdateTimer() {
 }
 
 void TFrmOSD_Bouquets::wheelEvent(QWheelEvent* Event) {
-  if (Event->angleDelta().y() != 0) HandleWheel(Event->angleDelta().y() < 0);
+  // The window pages the list for every notch (its input hook sees the
+  // wheel first, HandleWheel); here it must not go on to the video.
   Event->accept();
 }
 
 bool TFrmOSD_Bouquets::eventFilter(QObject* Watched, QEvent* Event) {
+  // Nor may the list scroll by itself: one notch is one page.
   if (List && Watched == List->viewport() && Event->type() == QEvent::Wheel) {
-    wheelEvent(static_cast<QWheelEvent*>(Event));
+    Event->accept();
     return true;
   }
   return TFrmOSD::eventFilter(Watched, Event);

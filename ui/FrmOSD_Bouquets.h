@@ -43,6 +43,8 @@ class TFrmOSD_Bouquets : public TFrmOSD {
   void TimerShowTimer() override;
   // Repaints the rows unless the channel list shows over them.
   void TimerUpdateTimer() override;
+  // Wheel events on the form and its list are taken without effect: the
+  // window's input pages the list once per notch (HandleWheel).
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

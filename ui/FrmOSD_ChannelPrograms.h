@@ -17,9 +17,10 @@
 #include <memory>
 
 #include "FrmOSD.h"
+#include "NoVScrolllistbox.h"
 
 class TChannel;
-class TNoVScrolllistbox;
+class TOSDListPanel;
 
 class TFrmOSD_ChannelPrograms : public TFrmOSD {
   Q_OBJECT
@@ -66,4 +67,26 @@ class TFrmOSD_ChannelPrograms : public TFrmOSD {
   std::shared_ptr<TChannel> Channel;  // the channel listed
   bool SortedByTitle = false;         // the last sort was by title
   TNoVScrolllistbox* List = nullptr;  // made at the first show
+
+  // The two sets: full screen and windowed.
+  TOSDListPanel* PnlEPGChannelProgramsF = nullptr;
+  TOSDListPanel* PnlEPGChannelPrograms = nullptr;
+
+ protected:
+  // Repaints the rows (timer dots, a changed guide), then the base tick.
+  void TimerUpdateTimer() override;
+  void wheelEvent(QWheelEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void ChooseSet(bool FullScreenArg);
+  void MakeList();
+  // Fills the rows with Channel's programmes in the order of the last sort,
+  // selects the current programme's row and sets the header.
+  void FillList();
+  void DrawRow(QPainter& Painter, int Row, const QRect& Rect,
+               TNoVScrolllistbox::TRowState State);
+  // Row moves the selection by Delta rows, within the list.
+  void MoveSelection(int Delta);
+  bool StreamMode() const;
 };

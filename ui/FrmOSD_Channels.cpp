@@ -12,6 +12,7 @@
 #include "Channel.h"
 #include "ChannelRows.h"
 #include "FrmOSD_Bouquets.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
 #include "HotKeyLumivo.h"
@@ -240,8 +241,11 @@ bool TFrmOSD_Channels::HandleKey(const TKeyPress& Key) {
     return true;
   }
   if (name == "key_osd_channelprog") {
-    // Later: the programme list shows the selected channel (auto-hide off,
-    // this presentation) over this one.
+    // The programme list of the selected channel, over this one.
+    const std::shared_ptr<TChannel> channel = Selected();
+    if (TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(Window->OSD());
+        programs && channel && Box)
+      programs->ShowChannelPrograms(Box, channel, false, FullScreen);
     return true;
   }
   if (name == "key_enter") {
@@ -297,14 +301,15 @@ void TFrmOSD_Channels::TimerUpdateTimer() {
 }
 
 void TFrmOSD_Channels::wheelEvent(QWheelEvent* Event) {
-  if (Event->angleDelta().y() != 0) HandleWheel(Event->angleDelta().y() < 0);
+  // The window pages the list for every notch (its input hook sees the
+  // wheel first, HandleWheel); here it must not go on to the video.
   Event->accept();
 }
 
 bool TFrmOSD_Channels::eventFilter(QObject* Watched, QEvent* Event) {
-  // The list scrolls by pages, not by the view's own steps.
+  // Nor may the list scroll by itself: one notch is one page.
   if (List && Watched == List->viewport() && Event->type() == QEvent::Wheel) {
-    wheelEvent(static_cast<QWheelEvent*>(Event));
+    Event->accept();
     return true;
   }
   return TFrmOSD::eventFilter(Watched, Event);

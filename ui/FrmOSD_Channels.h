@@ -67,6 +67,8 @@ class TFrmOSD_Channels : public TFrmOSD {
   void TimerShowTimer() override;
   // Repaints the rows (programmes, progress) unless the details show.
   void TimerUpdateTimer() override;
+  // Wheel events on the form and its list are taken without effect: the
+  // window's input pages the list once per notch (HandleWheel).
   void wheelEvent(QWheelEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -9,13 +9,11 @@
 // Row n shows the timer at position n of the settings' timers; a row
 // outside the list (the timers changed since the fill) is drawn empty.
 
-#include <QColor>
-
 #include "DateTime.h"
 #include "FrmOSD.h"
+#include "NoVScrolllistbox.h"
 
-class TNoVScrolllistbox;
-struct TRecTimer;
+class TOSDListPanel;
 
 class TFrmOSD_Timerlist : public TFrmOSD {
   Q_OBJECT
@@ -39,8 +37,31 @@ class TFrmOSD_Timerlist : public TFrmOSD {
   void PageList(bool Down);
 
   TNoVScrolllistbox* List = nullptr;  // made at the first show
-};
 
-// The text colour of Timer's row at BoxNow: lime while Active, grey when it
-// started before BoxNow, red with Error, else white.
-QColor TimerRowColor(const TRecTimer& Timer, TDateTime BoxNow);
+  // The two sets: full screen and windowed.
+  TOSDListPanel* PnlEPGTimerlistF = nullptr;
+  TOSDListPanel* PnlEPGTimerlist = nullptr;
+
+ protected:
+  // The full-screen show tick hides the info bar and closes the details,
+  // and selects the first timer that records or starts after the box's
+  // clock again.
+  void TimerShowTimer() override;
+  // Repaints the rows unless the channel list shows, then the base tick.
+  void TimerUpdateTimer() override;
+  void wheelEvent(QWheelEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void ChooseSet(bool FullScreenArg);
+  void MakeList();
+  // Fills the rows with the timers and selects the first that records or
+  // starts after the box's clock (else the first).
+  void FillList();
+  // The first row whose timer records or starts after the box's clock; -1
+  // when none does.
+  int FirstDueRow() const;
+  void SelectRow(int Row);
+  void DrawRow(QPainter& Painter, int Row, const QRect& Rect, TNoVScrolllistbox::TRowState State);
+  TDateTime BoxNow() const;
+};

@@ -20,6 +20,7 @@
 #include "BoxWindowGlobals.h"
 #include "EPGCache.h"
 #include "FktDLL.h"
+#include "FrmOSD_Info.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
@@ -31,6 +32,7 @@
 #include "LibVLC.h"
 #include "Log.h"
 #include "Options.h"
+#include "OSDForms.h"
 #include "OptionsSections.h"
 #include "Paths.h"
 #include "ProcessPriority.h"
@@ -354,8 +356,11 @@ void TFrmLumivo::StartTimerEPGSoon() {
 }
 
 void TFrmLumivo::SleepStep() {
-  // Later: the info OSD's state decides, and it shows the minutes.
-  ::SleepStep(FSettings.Opt(), false, BoxNow());
+  TFrmOSD_Info* info = InfoForm(OSD());
+  ::SleepStep(FSettings.Opt(), info && info->IsShown(), BoxNow());
+  if (!info) return;
+  info->SetSleepMinutes(FSettings.Opt().SleepRemaining);
+  ShowInfoBar();
 }
 
 void TFrmLumivo::SleepTimerTimer() {
@@ -365,7 +370,9 @@ void TFrmLumivo::SleepTimerTimer() {
     StopStream();
     close();
   };
-  // Later: ShowRemaining, the info OSD's minutes.
+  actions.ShowRemaining = [this](int Minutes) {
+    if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetSleepMinutes(Minutes);
+  };
   SleepTimerTick(FSettings.Opt(), BoxNow(), actions);
 }
 

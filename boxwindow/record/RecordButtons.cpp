@@ -21,6 +21,7 @@
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
+#include "FrmOSD_Info.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
@@ -29,6 +30,7 @@
 #include "LibVLC.h"
 #include "Log.h"
 #include "Numbers.h"
+#include "OSDForms.h"
 #include "Options.h"
 #include "OptionsSections.h"
 #include "Recorder.h"
@@ -125,8 +127,7 @@ void TBoxWindow::BtnRecordOffClick(bool ByUser) {
     if (TimerRecord) TimerRecord->start();
   }
   RecordOffClick(ByUser);
-  // Later: the info bar takes the volume bar's position and is shown for
-  // the box, its channel and the statistics under WindowLock (ShowInfo).
+  ShowInfoBar();
   PumpMessages();
 }
 
@@ -196,8 +197,11 @@ void TBoxWindow::BtnRecordONClick() {
   // The statistics thread reads the players under this lock.
   std::lock_guard<std::recursive_mutex> lock(WindowLock);
   RecordOnClick();
-  // Later: the info bar takes the volume and the recording flag and is
-  // shown while the player plays (ShowInfo).
+  if (TFrmOSD_Info* info = InfoForm(OSD())) {
+    info->SetVolume(FVolumeBar);
+    info->SetRecording(IsRecording());
+    if (IsPlaying()) ShowInfoBar();
+  }
   PumpMessages();
 
   // The end of a time-shift: live TV again.

@@ -90,6 +90,8 @@ bool TBoxWindow::InitBouquets() {
   SetStatus(loading, true);
   LoadBouquets();
   if (!Box || Box->BouquetCount() == 0) return InitFailed("no bouquets found!");
+  // The lists refill from the new bouquets at their next show.
+  EmptyOSDLists();
   emit BouquetChanged();
   int position = 0;
   {

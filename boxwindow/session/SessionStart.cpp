@@ -159,8 +159,9 @@ bool TBoxWindow::InitFailed(const std::string& Text) {
   SplashText(Text);
   HideSplash();
   if (Box) Box->NotStarted = true;
-  // The channel combo, the "Bouquets" menu and the lists of the channel,
-  // programme and bouquet OSDs empty themselves for a box not started.
+  EmptyOSDLists();
+  // The channel combo and the "Bouquets" menu empty themselves for a box
+  // not started.
   emit BoxChanged();
   Log(lcFunc, "ERROR: " + Text);
   return false;

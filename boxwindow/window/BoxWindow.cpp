@@ -13,12 +13,14 @@
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
+#include "FrmOSD_Info.h"
 #include "FrmSplash.h"
 #include "HookEvents.h"
 #include "Host.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "OSDForms.h"
 #include "OSDPanel.h"
 #include "Recorder.h"
 #include "VLCThread.h"
@@ -53,7 +55,7 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   setWindowTitle(QStringLiteral("Box"));
   Instance = std::make_unique<TInstanceClient>(Context());
   FRecorder = std::make_unique<TRecorder>(Context());
-  BoxVideo = new TBoxVideo(this, Forms);
+  BoxVideo = new TBoxVideo(this, Forms ? Forms : OSDFormFactory(this));
   BoxVideo->setObjectName(QStringLiteral("BoxVideo"));
   BoxStatus = new TBoxStatus(this);
   BoxStatus->setObjectName(QStringLiteral("BoxStatus"));
@@ -77,6 +79,13 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   CreateZapTimers();
   CreateStreamWatch();
   CreateInputTimers();
+  // The info bar shows the recording and the sound as the window has them.
+  connect(this, &TBoxWindowBase::RecordingChanged, this, [this](bool Recording) {
+    if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetRecording(Recording);
+  });
+  connect(this, &TBoxWindowBase::MuteChanged, this, [this](bool Muted) {
+    if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetSoundOn(!Muted);
+  });
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
 
@@ -171,6 +180,7 @@ void TBoxWindow::ShowCaption() {
 }
 
 void TBoxWindow::StartWithVolume(int Volume) {
+  if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetVolume(Volume);
   SetVolume(Volume);
   show();
   InitKelbo(false);
@@ -368,6 +378,7 @@ void TBoxWindow::TimerTimeTimer() {
     std::lock_guard<std::recursive_mutex> lock(WindowLock);
     stats = Box->VLC->Stats;
   }
+  if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetStats(stats);
   emit StatsChanged(stats);
 }
 

@@ -95,7 +95,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
 
   // Builds the components and sizes the window for the design video size
   // (FormCreate). Without a parent the window is a top-level window of its
-  // own. Forms makes the OSD forms (plain panels without it).
+  // own. Forms makes the OSD forms (the real ones, OSDFormFactory, without
+  // it).
   explicit TBoxWindow(QWidget* Parent = nullptr, const TOSDFormFactory& Forms = {});
   // Detaches the status bar from the window first: its clock must not ask a
   // half-destroyed source.
@@ -407,10 +408,33 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // another interval.
   QTimer* TimerOnStart = nullptr;
   // The statistics refresh: every second from the window's creation, it
-  // hands the box's player statistics to the UI (StatsChanged). The main
+  // hands the box's player statistics to the info bar and the UI
+  // (StatsChanged). The main
   // form stops it while it starts up and while it closes.
   QTimer* TimerTime = nullptr;
   void TimerTimeTimer();
+
+  // --- The OSD forms as the window uses them (BoxWindowOSD.cpp). Each does
+  // nothing when the window's form of that kind is not the real one (tests
+  // that give the window their own forms).
+  // The info bar takes the window's volume and shows OfBox's current
+  // channel (nothing without one) with the player's statistics, in the
+  // current full-screen state.
+  void ShowInfoBar(TKelbo* OfBox, bool AutoHide = true);
+  void ShowInfoBar() { ShowInfoBar(Box); }
+  // Every OSD hides; then the channel or bouquet list shows for the box,
+  // without auto-hide, in the current full-screen state.
+  void ShowChannelList();
+  void ShowBouquetList();
+  // Every OSD hides; then the timer list, or the programme list of the
+  // current channel, shows without auto-hide in the current full-screen
+  // state.
+  void ShowTimerList();
+  void ShowProgramList();
+  // The channel, bouquet and programme lists hide and are emptied: the
+  // box's bouquets are gone or new, and the next show fills them from the
+  // box again.
+  void EmptyOSDLists();
 
   // --- Components
   TBoxVideo* BoxVideo = nullptr;

@@ -88,7 +88,7 @@ bool Fullscreen(TBoxWindow&, const TKeyPress&) {
 bool Volume(TBoxWindow& W, int Step) {
   if (W.IsMuted()) return false;
   W.SetVolume(std::clamp(W.Volume() + Step, 0, 100));
-  // Later: the info bar takes the volume and shows (under WindowLock).
+  W.ShowInfoBar();
   return false;
 }
 bool VolumeUp(TBoxWindow& W, const TKeyPress&) { return Volume(W, TBoxWindow::kVolumeStep); }
@@ -190,6 +190,38 @@ bool UpdateChannelEPG(TBoxWindow& W, const TKeyPress&) {
   return true;
 }
 
+bool OSDInfo(TBoxWindow& W, const TKeyPress&) {
+  W.BoxVideo->OSD->HideAll();
+  W.ShowInfoBar();
+  return false;
+}
+bool OSDBouquets(TBoxWindow& W, const TKeyPress&) {
+  W.ShowBouquetList();
+  return false;
+}
+bool OSDChannels(TBoxWindow& W, const TKeyPress&) {
+  W.ShowChannelList();
+  return false;
+}
+bool OSDTimerlist(TBoxWindow& W, const TKeyPress&) {
+  W.ShowTimerList();
+  return false;
+}
+bool OSDChannelPrograms(TBoxWindow& W, const TKeyPress&) {
+  W.ShowProgramList();
+  return false;
+}
+// Left shows the bar only over the bare video; Right also refreshes a shown
+// bar.
+bool InfoLeft(TBoxWindow& W, const TKeyPress&) {
+  if (!W.BoxVideo->OSD->AnyShowing()) W.ShowInfoBar();
+  return false;
+}
+bool InfoRight(TBoxWindow& W, const TKeyPress&) {
+  W.ShowInfoBar();
+  return false;
+}
+
 bool OpenOptions(TBoxWindow& W, const TKeyPress&) {
   W.Options1Click();
   return false;
@@ -225,13 +257,14 @@ bool NumberDown(TBoxWindow& W, const TKeyPress& Key);
 constexpr TActionRow kActions[] = {
     {"key_options", OpenOptions},
     {"key_osd_close", OSDClose},
-    // Later: the OSD forms: each of these hides all OSDs and shows its form.
-    {"key_osd_info", Nothing},
-    {"key_osd_bouquets", Nothing},
-    {"key_osd_channels", Nothing},
+    {"key_osd_info", OSDInfo},
+    {"key_osd_bouquets", OSDBouquets},
+    {"key_osd_channels", OSDChannels},
+    // Later: the box OSD viewer and the telnet console: each hides all OSDs
+    // and shows its form.
     {"key_osd_audio", OSDAudio},
-    {"key_osd_timerlist", Nothing},
-    {"key_osd_channelprog", Nothing},
+    {"key_osd_timerlist", OSDTimerlist},
+    {"key_osd_channelprog", OSDChannelPrograms},
     {"key_osd_kelbo", Nothing},
     {"key_osd_telnet", Nothing},
     {"key_stream_record", RecordToggle},
@@ -261,11 +294,10 @@ constexpr TActionRow kActions[] = {
     {"key_reset_epgdata", NothingUsed},
     {"key_update_epgdata_channel", UpdateChannelEPG},
     {"key_copy_url", CopyURL},
-    // Later: the info bar (key_left, key_right).
     {"key_up", NumberUp},
     {"key_down", NumberDown},
-    {"key_left", Nothing},
-    {"key_right", Nothing},
+    {"key_left", InfoLeft},
+    {"key_right", InfoRight},
     {"key_fullscreen", Fullscreen},
     {"key_stream_pause", Pause},
     {"key_zap_up", ZapUp},

@@ -190,7 +190,7 @@ void TBoxWindow::RouteMouse(const THookEvent& Message) {
       // Later: also only while the channel combo is closed.
       if (FullscreenActive && !osd.AnyShowing() && activeBoxWindow && !FMuted) {
         Log(lcMsg, "WM_MOUSEWHEEL");
-        // Later: the info bar takes the volume and shows.
+        ShowInfoBar();
       }
       return;
     case kMiddleDown:
@@ -201,7 +201,7 @@ void TBoxWindow::RouteMouse(const THookEvent& Message) {
         activateWindow();
       }
       Log(lcMsg, "WM_MBUTTONDOWN");
-      // Later: the info bar takes the volume and shows.
+      ShowInfoBar();
       return;
     case kRightDown:
       if (PopupShowing) return;
@@ -250,7 +250,7 @@ bool TBoxWindow::WheelNotch(bool Down, const QPoint& Pos) {
   if (osd.AnyShowing() && !(osd.Info && osd.Info->IsShown())) return false;
   if (!FMuted) {
     SetVolume(std::clamp(FVolumeBar + (Down ? -kVolumeStep : kVolumeStep), 0, 100));
-    // Later: the info bar takes the volume and shows (under WindowLock).
+    ShowInfoBar();
   }
   return true;
 }

@@ -111,8 +111,9 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
   if (FullscreenActive) {
     if (Options->hide_cursor_on_fs) QCursor::setPos(2000, 2000);
     if (TimerShowEPGOnSwitch) TimerShowEPGOnSwitch->start();
+  } else if (!::Starting) {
+    ShowInfoBar();
   }
-  // Otherwise, unless Starting, the info OSD (later) as after a zap.
   busy.Release();
   HourglassOff();
   emit PlayStateChanged();

@@ -29,6 +29,7 @@
 #include "Bouquet.h"
 #include "BoxInterface.h"
 #include "BoxOSD.h"
+#include "FrmOSD_Channels.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -41,6 +42,7 @@
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "OSDForms.h"
 #include "OSDPanel.h"
 #include "Options.h"
 #include "SettingsItems.h"
@@ -106,10 +108,11 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     if (FullscreenActive) {
       if (Options && Options->hide_cursor_on_fs) QCursor::setPos(2000, 2000);
       if (TimerShowEPGOnSwitch) TimerShowEPGOnSwitch->start();
+    } else {
+      // In full screen the black screen covers the picture until it runs:
+      // the bar comes with TimerShowEPGOnSwitch there.
+      ShowInfoBar(OnBox);
     }
-    // Otherwise, when the info OSD exists (later): SetVolume with the control
-    // bar's volume, then under WindowLock ShowInfo(Box, its current channel,
-    // Box->VLC->Stats, auto hide, FullscreenActive).
     Log(lcFunc, "switching time: " + SwitchTimeText(TClock::now() - start));
   });
 
@@ -367,6 +370,7 @@ void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Chann
 
   int position = 0;
   int32_t index = 0;
+  std::string header;
   {
     const auto lock = Box->LockModel();
     std::shared_ptr<TChannel> c = Channel;
@@ -374,9 +378,12 @@ void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Chann
     if (c) position = std::max(0, bouquet->IndexOfChannelId(c->ChannelID));
     index = bouquet->Data.BouquetIndex;
     bouquet->LastChannelIndex = position;
+    header = bouquet->Data.Name + " (" + std::to_string(bouquet->Channels.Count()) + ")";
   }
   Box->SetCurrentBouquetIndex(index);
   // Main menu (later): enabled again.
+  if (TFrmOSD_Channels* channels = ChannelsForm(OSD()))
+    channels->SetHeader(QString::fromStdString(header));
   emit BouquetChanged();
   if (TimerEPG) TimerEPG->start();
 }

@@ -78,9 +78,7 @@ void TBoxWindow::CreateZapTimers() {
     connect(TimerShowEPGOnSwitch, &QTimer::timeout, this, [this] {
       Log(lcTimer, "EPGOnSwitchTimer");
       TimerShowEPGOnSwitch->stop();
-      // Info OSD (later): SetVolume with the control bar's volume, then under
-      // WindowLock ShowInfo(Box, its current channel, Box->VLC->Stats, auto
-      // hide, FullscreenActive).
+      ShowInfoBar();
     });
   }
 }

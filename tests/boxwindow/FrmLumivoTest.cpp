@@ -35,13 +35,16 @@
 #include "BoxSimulator.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
+#include "Channel.h"
 #include "FktDLL.h"
+#include "FrmOSD_Info.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
 #include "IniFile.h"
 #include "Kelbo.h"
 #include "Log.h"
+#include "OSDForms.h"
 #include "Options.h"
 #include "Paths.h"
 #include "../core/RecordingPower.h"
@@ -533,6 +536,40 @@ TEST_F(FrmLumivoTest, SleepTimerEndActsOnce) {
     SetPowerControl(nullptr);
     EndRun();
   }
+}
+
+// The sleep hotkey shows its minutes on the info bar: presses while the bar
+// shows go up by 15, a press while it is hidden only shows it, and the tick
+// shows what is left.
+TEST_F(FrmLumivoTest, SleepStepsShowTheirMinutesOnTheInfoBar) {
+  Start(pmLive);
+  TKelbo* box = Form->ChosenBox();
+  ASSERT_TRUE(box);
+  box->SetCurrentChannel(std::make_shared<TChannel>());
+  TFrmOSD_Info* info = InfoForm(Form->OSD());
+  ASSERT_TRUE(info);
+  struct Step {
+    const char* Name;
+    bool HideFirst;
+    int Minutes;
+  };
+  const Step kSteps[] = {
+      {"the first press", false, 15},
+      {"a press on the shown bar", false, 30},
+      {"a press on the hidden bar only shows it", true, 30},
+  };
+  for (const Step& s : kSteps) {
+    SCOPED_TRACE(s.Name);
+    if (s.HideFirst) info->HideOSD();
+    Form->SleepStep();
+    EXPECT_TRUE(info->IsShown());
+    EXPECT_EQ(info->SleepMinutes, s.Minutes);
+  }
+  Options->SleepStart = Form->BoxNow() - 10.5 / (24 * 60);
+  Form->SleepTimerTimer();
+  EXPECT_EQ(info->SleepMinutes, 20);
+  Form->close();
+  EndRun();
 }
 
 // The first run (no settings yet) asks for the boxes in the options dialog,

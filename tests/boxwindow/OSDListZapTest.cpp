@@ -50,12 +50,15 @@ class OSDListZap : public ZapTest {
     ZapTest::TearDown();
   }
 
-  // Shows the list, steps Right times to the right and selects Row.
-  void Browse(int Right, int Row) {
+  // Shows the list, steps with Left and Right to bouquet Bouquet and selects
+  // Row.
+  void Browse(int Bouquet, int Row) {
     Channels->ShowChannels(Box, false, false);
     ASSERT_TRUE(Channels->IsShown());
-    for (int i = 0; i < Right; ++i) ASSERT_TRUE(Channels->HandleKey(TKeyPress{39, 0}));
-    ASSERT_EQ(Box->GetCurrentBouquetIndex(), Right) << "browsing moves the index";
+    for (int i = Channels->ShownBouquetIndex; i != Bouquet; i += i < Bouquet ? 1 : -1)
+      ASSERT_TRUE(Channels->HandleKey(TKeyPress{i < Bouquet ? 39 : 37, 0}));
+    ASSERT_EQ(Channels->ShownBouquetIndex, Bouquet);
+    ASSERT_EQ(Box->GetCurrentBouquetIndex(), Bouquet) << "browsing moves the index";
     Channels->List->setCurrentRow(Row);
   }
 
@@ -83,12 +86,7 @@ TEST_F(OSDListZap, EnterAndDoubleClickZapIntoTheBrowsedBouquet) {
     SCOPED_TRACE(c.Name);
     const std::shared_ptr<TChannel> target = ChannelAt(c.Bouquet, c.Row);
     ASSERT_TRUE(target);
-    // From the current bouquet's position to the target's.
-    const int from = Box->CurrentBouquet()->Data.BouquetIndex;
-    Channels->ShowChannels(Box, false, false);
-    for (int i = from; i > 0; --i) ASSERT_TRUE(Channels->HandleKey(TKeyPress{37, 0}));
-    ASSERT_EQ(Channels->ShownBouquetIndex, 0);
-    Channels->HideOSD();
+    ASSERT_NE(Box->CurrentBouquet()->Data.BouquetIndex, c.Bouquet);
     Browse(c.Bouquet, c.Row);
     Sim->ClearRecords();
     if (c.Way == Enter) {

@@ -130,16 +130,24 @@ TEST_F(ChannelRowPaint, ProgressBarByElapsedShare) {
 
 TEST_F(ChannelRowPaint, RowFillTextAndLogo) {
   TChannelRow row = RowOf("60", "3600", "0");
+  // A bitmap logo: white ground, a yellow mark in it.
   row.Logo = QImage(20, 10, QImage::Format_RGB32);
-  row.Logo.fill(Qt::yellow);
+  row.Logo.fill(Qt::white);
+  for (int y = 2; y < 8; ++y)
+    for (int x = 2; x < 18; ++x) row.Logo.setPixel(x, y, qRgb(0xFF, 0xFF, 0x00));
   const QImage navy = Paint(row, false);
   const QImage green = Paint(row, true);
   EXPECT_EQ(navy.pixelColor(200, 88), QColor(0x00, 0x00, 0x80));
   EXPECT_EQ(green.pixelColor(200, 88), QColor(0x00, 0x80, 0x00));
-  // The logo at (3, 48).
-  EXPECT_EQ(navy.pixelColor(3, 48), QColor(Qt::yellow));
-  EXPECT_EQ(navy.pixelColor(22, 57), QColor(Qt::yellow));
-  EXPECT_NE(navy.pixelColor(23, 58), QColor(Qt::yellow));
+  // The logo at (3, 48), its ground transparent.
+  EXPECT_EQ(navy.pixelColor(3 + 2, 48 + 2), QColor(Qt::yellow));
+  EXPECT_EQ(navy.pixelColor(3 + 17, 48 + 7), QColor(Qt::yellow));
+  EXPECT_EQ(navy.pixelColor(3, 48), QColor(0x00, 0x00, 0x80));
+  EXPECT_EQ(green.pixelColor(3 + 19, 48 + 9), QColor(0x00, 0x80, 0x00));
+  // A picture with its own alpha keeps its colours.
+  row.Logo = QImage(4, 4, QImage::Format_ARGB32);
+  row.Logo.fill(Qt::white);
+  EXPECT_EQ(Paint(row).pixelColor(3, 48), QColor(Qt::white));
   // Some white text on the now line's band (y 31 onwards, from x 90).
   bool white = false;
   for (int x = 90; x < 250 && !white; ++x)
@@ -261,11 +269,13 @@ TEST_F(ChannelsTest, PagingMovesTheTopRowNotTheSelection) {
   };
   const Step kSteps[] = {
       {"up at the top stays", [&] { Channels->HandleWheel(false); }, 0},
-      {"wheel down", [&] { wheel(true); }, page},
+      {"the list's own wheel: the window pages, not the list", [&] { wheel(true); }, 0},
+      {"a notch down", [&] { Channels->HandleWheel(true); }, page},
       {"down button", [&] { Channels->PnlEPGChannels->Arrow(TOSDButton::Down)->click(); },
        2 * page},
       {"up button", [&] { Channels->PnlEPGChannels->Arrow(TOSDButton::Up)->click(); }, page},
-      {"wheel up", [&] { wheel(false); }, 0},
+      {"the list's own wheel up", [&] { wheel(false); }, page},
+      {"a notch up", [&] { Channels->HandleWheel(false); }, 0},
   };
   for (const Step& s : kSteps) {
     SCOPED_TRACE(s.Name);

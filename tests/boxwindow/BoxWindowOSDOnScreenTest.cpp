@@ -1,0 +1,292 @@
+// The box window's info bar, channel, programme and timer lists over the
+// simulator's playing stream on a real X server (ctest runs this suite
+// under xvfb-run with a window manager), in the window and in full screen:
+// the forms' panels are on the screen as they paint themselves, and the
+// video plays around them, where the mask leaves the form open. With
+// LUMIVO_SCREENSHOT_DIR set the screen is saved there at each step
+// (ImageMagick's import), for a look by eye.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <cstdlib>
+#include <memory>
+
+#include "BoxVideo.h"
+#include "FormFS.h"
+#include "FrmOSD_ChannelPrograms.h"
+#include "FrmOSD_Channels.h"
+#include "FrmOSD_Info.h"
+#include "FrmOSD_Timerlist.h"
+#include "NoVScrolllistbox.h"
+#include "HotkeyManager.h"
+#include "IniFile.h"
+#include "OSDForms.h"
+#include "ZapFixture.h"
+
+namespace osd_onscreen_test {
+
+using namespace zap_test;
+
+class BoxWindowOSDOnScreen : public ZapTest {
+ protected:
+  BoxWindowOSDOnScreen() {
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.172";
+  }
+  void TearDown() override {
+    if (Window) Window->hide();
+    delete HotkeyManager;
+    HotkeyManager = nullptr;
+    ZapTest::TearDown();
+  }
+  TWindowHandler Handler;
+};
+
+QImage Grab(const QRect& Area) {
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+void Save(const char* Name) {
+  if (const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR"))
+    QProcess::execute("import", {"-window", "root", QString(dir) + "/" + Name});
+}
+
+bool Near(QRgb A, QRgb B) {
+  return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) +
+             std::abs(qBlue(A) - qBlue(B)) <
+         24;
+}
+
+// The share of the form's open area (its mask) whose pixels on the screen
+// are those the form paints: 1 when nothing covers it.
+double ShareAsPainted(QWidget* Form) {
+  const QImage own = Form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  long same = 0, all = 0;
+  for (const QRect& r : Form->mask()) {
+    const QImage screen = Grab(QRect(Form->mapToGlobal(r.topLeft()), r.size()));
+    if (screen.size() != r.size()) return 0;
+    for (int y = 0; y < r.height(); y += 2)
+      for (int x = 0; x < r.width(); x += 2) {
+        ++all;
+        if (Near(screen.pixel(x, y), own.pixel(r.x() + x, r.y() + y))) ++same;
+      }
+  }
+  return all ? static_cast<double>(same) / all : 0;
+}
+
+// The largest rectangle of Panel that the form leaves open, in global
+// coordinates; empty when it covers all.
+QRect OpenArea(const QWidget* Form, const QWidget* Panel) {
+  const QRegion open = QRegion(Panel->rect().adjusted(2, 2, -2, -2)) - Form->mask();
+  QRect best;
+  for (const QRect& r : open)
+    if (r.width() * r.height() > best.width() * best.height()) best = r;
+  return best.isEmpty() ? QRect() : QRect(Panel->mapToGlobal(best.topLeft()), best.size());
+}
+
+// The video is lit in Band and its picture moves.
+void ExpectVideoPlaying(const QRect& Band) {
+  ASSERT_FALSE(Band.isEmpty()) << "the form covers the whole video";
+  double lit = 0;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const QImage image = Grab(Band);
+        long n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+          for (int x = 0; x < image.width(); x += 2) n += qGray(image.pixel(x, y)) > 40;
+        lit = 4.0 * n / (image.width() * image.height());
+        return lit > 0.3;
+      },
+      5000))
+      << "no video beside the form: " << lit;
+  const QImage before = Grab(Band);
+  EXPECT_TRUE(WaitFor([&] { return Grab(Band) != before; }, 5000)) << "the video stands still";
+}
+
+void ExpectFormOverVideo(QWidget* Form, QWidget* Panel) {
+  ASSERT_TRUE(Form->isVisible());
+  ASSERT_FALSE(Form->mask().isEmpty());
+  double share = 0;
+  EXPECT_TRUE(WaitFor([&] { return (share = ShareAsPainted(Form)) > 0.9; }, 5000))
+      << "the form's panels are hidden: " << share << " of them on the screen";
+  ExpectVideoPlaying(OpenArea(Form, Panel));
+}
+
+TEST_F(BoxWindowOSDOnScreen, InfoBarAndChannelListOverThePlayingVideoInTheWindowAndInFullScreen) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Opt->osdshowtime = "600000";
+  Handler.RegisterMainWindow(Window.get());
+  WindowHandler = &Handler;
+  TIniFile ini((Folder / "Lumivo.ini").string());
+  QScrollArea scroll;
+  scroll.setWidget(new QWidget);
+  HotkeyManager = new THotkeyManager(ini);
+  HotkeyManager->LoadFromIni(&scroll);
+  TFrmOSD_Info* info = InfoForm(Window->OSD());
+  TFrmOSD_Channels* channels = ChannelsForm(Window->OSD());
+  ASSERT_TRUE(info && channels);
+
+  // The stream's 16:9 fills the video without bars.
+  Window->move(60, 60);
+  Window->SetVideoSize(640, 360);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  ASSERT_TRUE(Window->InitVLC());
+  // The plain X11 output, as in the other on-screen tests.
+  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
+      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+      Window->BoxVideo->Video));
+  ASSERT_TRUE(Box->VLC->VlcPlay);
+  Box->NotStarted = false;
+  Window->ZapTo(ChannelAt(0, 0));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        TVLCStats stats;
+        Box->VLC->VlcPlay->GetStats(stats);
+        return stats.i_displayed_pictures > 5;
+      },
+      20000))
+      << "the simulator's stream does not play\n" << Logged();
+  QWidget* panel = Window->BoxVideo->Panel1;
+
+  // The zap left the bar on the window's video.
+  ASSERT_TRUE(info->IsShown());
+  ExpectFormOverVideo(info, panel);
+  Save("lumivo-osd-info-window.png");
+
+  Window->ShowChannelList();
+  ASSERT_TRUE(channels->IsShown());
+  EXPECT_FALSE(info->IsShown());
+  ExpectFormOverVideo(channels, panel);
+  Save("lumivo-osd-channels-window.png");
+  Window->OSD()->HideAll();
+
+  // Full screen: the frame moves into the full-screen window; the forms
+  // show 200 ms after they are asked to.
+  Window->ToggleFullscreen();
+  ASSERT_TRUE(WaitFor(
+      [&] { return Window->BoxVideo->window() == Box->VLC->VlcPlay->FullScreenForm(); }, 5000));
+  EXPECT_EQ(QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()),
+            QGuiApplication::primaryScreen()->geometry());
+  Window->ShowInfoBar();
+  ASSERT_TRUE(WaitFor([&] { return info->IsShown() && info->isVisible(); }, 3000));
+  EXPECT_TRUE(info->FullScreen);
+  ExpectFormOverVideo(info, panel);
+  Save("lumivo-osd-info-fullscreen.png");
+
+  Window->ShowChannelList();
+  ASSERT_TRUE(WaitFor([&] { return channels->IsShown() && channels->isVisible(); }, 3000));
+  ExpectFormOverVideo(channels, panel);
+  Save("lumivo-osd-channels-fullscreen.png");
+
+  // Leaving full screen takes a full-screen list away at its next tick.
+  Window->ToggleFullscreen();
+  ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return !channels->IsShown(); }, 5000));
+  EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying()) << "the stream goes on through both";
+}
+
+// The programme list (a guide of five programmes, one with a record timer)
+// and the timer list over the playing video, in the window and in full
+// screen.
+TEST_F(BoxWindowOSDOnScreen, ProgrammeAndTimerListsOverThePlayingVideo) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Opt->osdshowtime = "600000";
+  Handler.RegisterMainWindow(Window.get());
+  WindowHandler = &Handler;
+  TIniFile ini((Folder / "Lumivo.ini").string());
+  QScrollArea scroll;
+  scroll.setWidget(new QWidget);
+  HotkeyManager = new THotkeyManager(ini);
+  HotkeyManager->LoadFromIni(&scroll);
+  TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(Window->OSD());
+  TFrmOSD_Timerlist* timers = TimerlistForm(Window->OSD());
+  ASSERT_TRUE(programs && timers);
+
+  Window->move(60, 60);
+  Window->SetVideoSize(640, 360);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  ASSERT_TRUE(Window->InitVLC());
+  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
+      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+      Window->BoxVideo->Video));
+  ASSERT_TRUE(Box->VLC->VlcPlay);
+  Box->NotStarted = false;
+  const std::shared_ptr<TChannel> channel = ChannelAt(0, 0);
+  Window->ZapTo(channel);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        TVLCStats stats;
+        Box->VLC->VlcPlay->GetStats(stats);
+        return stats.i_displayed_pictures > 5;
+      },
+      20000))
+      << "the simulator's stream does not play\n" << Logged();
+  {
+    const auto lock = Box->LockModel();
+    const TDateTime now = NowDateTime();
+    channel->Programs.clear();
+    for (int i = 0; i < 5; ++i) {
+      auto p = std::make_shared<TChannelProgram>();
+      p->ChannelID = channel->ChannelID;
+      p->Title = "Sendung <b>" + std::to_string(i + 1) + "</b>";
+      p->DurationMin = "45";
+      p->Start = now + (i - 1) * 45 / 1440.0;
+      p->Stop = p->Start + 45 / 1440.0;
+      p->Index = i;
+      channel->Programs.push_back(p);
+    }
+    channel->CurrentProgram = *channel->Programs[1];
+    auto timer = std::make_shared<TRecTimer>();
+    timer->name = channel->Programs[2]->Title;
+    timer->channel_id = channel->ChannelID;
+    timer->channel_name = channel->Name;
+    timer->start_datetime = channel->Programs[2]->Start;
+    timer->stopp_datetime = channel->Programs[2]->Stop;
+    Opt->Recording.Timers.Add(timer->name, timer);
+  }
+  QWidget* panel = Window->BoxVideo->Panel1;
+
+  Window->ShowProgramList();
+  ASSERT_TRUE(programs->IsShown());
+  EXPECT_EQ(programs->List->count(), 5);
+  ExpectFormOverVideo(programs, panel);
+  Save("lumivo-osd-programmes-window.png");
+  Window->ShowTimerList();
+  ASSERT_TRUE(timers->IsShown());
+  ExpectFormOverVideo(timers, panel);
+  Save("lumivo-osd-timers-window.png");
+  Window->OSD()->HideAll();
+
+  Window->ToggleFullscreen();
+  ASSERT_TRUE(WaitFor(
+      [&] { return Window->BoxVideo->window() == Box->VLC->VlcPlay->FullScreenForm(); }, 5000));
+  Window->ShowProgramList();
+  ASSERT_TRUE(WaitFor([&] { return programs->IsShown() && programs->isVisible(); }, 3000));
+  EXPECT_TRUE(programs->FullScreen);
+  ExpectFormOverVideo(programs, panel);
+  Save("lumivo-osd-programmes-fullscreen.png");
+  Window->ShowTimerList();
+  ASSERT_TRUE(WaitFor([&] { return timers->IsShown() && timers->isVisible(); }, 3000));
+  ExpectFormOverVideo(timers, panel);
+  Save("lumivo-osd-timers-fullscreen.png");
+
+  Window->ToggleFullscreen();
+  ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return !timers->IsShown(); }, 5000));
+  EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying());
+}
+
+}  // namespace osd_onscreen_test
