@@ -44,6 +44,7 @@ class QTableWidget;
 class QWidget;
 class THotkeyManager;
 class TIniFile;
+class TChannelProgram;
 class TKelbo;
 class TNumEdit;
 class TSettings;
@@ -141,6 +142,24 @@ class TFrmOptions : public QDialog {
   // The record timers' check and repetition against the current box's
   // clock (FrmOptionsTimers.cpp).
   void ValidateTimers(TRecTimers& Timers);
+
+  // The timer operations of the OSD lists (FrmOptionsTimers.cpp). They work
+  // while the dialog is closed: each changes the settings object's timers
+  // and writes them to the settings file at once (a read-only file is
+  // logged and not written).
+  // Appends Timer (null: a default timer for Box's current bouquet and
+  // channel), validates the timers and writes them. Returns the timer.
+  std::shared_ptr<TRecTimer> AddTimer(TKelbo* Box, std::shared_ptr<TRecTimer> Timer);
+  // With Program: deletes the first timer of its channel (channel_id) that
+  // starts at its Start or stops at its Stop, and clears its HasTimer;
+  // without one, or when none matches, the timer at Index (nothing for a
+  // position outside the list). Then writes the timers. A running
+  // recording's timer goes on in CurrentTimer to its stop. True when a
+  // timer was deleted.
+  bool DeleteTimer(TKelbo* Box, TChannelProgram* Program, int Index);
+  // The timer at Index switches between record (0) and switch channel (1);
+  // other types stay. Written as add and delete write.
+  void ToggleTimerType(TKelbo* Box, TChannelProgram* Program, int Index);
 
   bool PingReplied = false;
   // Set while editors are filled by code: change handlers do nothing then.
@@ -372,6 +391,8 @@ class TFrmOptions : public QDialog {
 
  private:
   void FormCreate();
+  // The timers into the store and the store into the file, now.
+  void WriteTimers();
   void FindPluginCandidates();
   void SetFirstRunValues();
   // The page builders (FrmOptionsPages*.cpp).

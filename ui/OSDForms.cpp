@@ -1,8 +1,13 @@
 #include "OSDForms.h"
 
+#include "FrmOSD_Audio.h"
 #include "FrmOSD_Bouquets.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
+#include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_Numbers.h"
+#include "FrmOSD_Timerlist.h"
 
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
   return [Window](TOSDKind Kind, QWidget* Panel) -> TOSDPanel* {
@@ -10,6 +15,11 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::Info: return new TFrmOSD_Info(Panel, Window);
       case TOSDKind::Channels: return new TFrmOSD_Channels(Panel, Window);
       case TOSDKind::Bouquets: return new TFrmOSD_Bouquets(Panel, Window);
+      case TOSDKind::ChannelPrograms: return new TFrmOSD_ChannelPrograms(Panel, Window);
+      case TOSDKind::Timerlist: return new TFrmOSD_Timerlist(Panel, Window);
+      case TOSDKind::Details: return new TFrmOSD_Details(Panel, Window);
+      case TOSDKind::Numbers: return new TFrmOSD_Numbers(Panel, Window);
+      case TOSDKind::Audio: return new TFrmOSD_Audio(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -25,4 +35,24 @@ TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Bouquets*>(OSD->Bouquets.data()) : nullptr;
+}
+
+TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_ChannelPrograms*>(OSD->ChannelPrograms.data()) : nullptr;
+}
+
+TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Timerlist*>(OSD->Timerlist.data()) : nullptr;
+}
+
+TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Details*>(OSD->Details.data()) : nullptr;
+}
+
+TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Numbers*>(OSD->Numbers.data()) : nullptr;
+}
+
+TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Audio*>(OSD->Audio.data()) : nullptr;
 }

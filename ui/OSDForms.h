@@ -6,9 +6,14 @@
 #include "BoxOSD.h"
 
 class TBoxWindowBase;
+class TFrmOSD_Audio;
 class TFrmOSD_Bouquets;
+class TFrmOSD_ChannelPrograms;
 class TFrmOSD_Channels;
+class TFrmOSD_Details;
 class TFrmOSD_Info;
+class TFrmOSD_Numbers;
+class TFrmOSD_Timerlist;
 
 // Makes each form of Window (not owned; it outlives the forms).
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window);
@@ -17,3 +22,8 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window);
 TFrmOSD_Info* InfoForm(const TBoxOSD* OSD);
 TFrmOSD_Channels* ChannelsForm(const TBoxOSD* OSD);
 TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD);
+TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD);
+TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD);
+TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
+TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD);
+TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD);

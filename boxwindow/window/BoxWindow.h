@@ -293,6 +293,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) override;
   bool ZapTo(std::shared_ptr<TChannel> Channel) override;
   void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) override;
+  // (AudioTrackSwitch.cpp) AudioTrackId becomes the track's PID text.
+  bool SwitchAudioTrack(int Position) override;
   bool SetKelboMode(std::shared_ptr<TChannel> Channel);
   void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item) override;
   void StartEPG();
@@ -424,8 +426,14 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // without auto-hide, in the current full-screen state.
   void ShowChannelList();
   void ShowBouquetList();
-  // The channel and bouquet lists hide and are emptied: the box's bouquets
-  // are gone or new, and the next show fills them from the box again.
+  // Every OSD hides; then the timer list, or the programme list of the
+  // current channel, shows without auto-hide in the current full-screen
+  // state.
+  void ShowTimerList();
+  void ShowProgramList();
+  // The channel, bouquet and programme lists hide and are emptied: the
+  // box's bouquets are gone or new, and the next show fills them from the
+  // box again.
   void EmptyOSDLists();
 
   // --- Components

@@ -1,15 +1,17 @@
 // The OSD forms as the box window uses them: the info bar shown after zaps,
-// stream switches and on the input's gestures, the channel and bouquet
-// lists shown by the hotkeys, and the lists emptied when the box's bouquets
-// go or come.
+// stream switches and on the input's gestures, the channel, bouquet,
+// programme and timer lists shown by the hotkeys, and the lists emptied
+// when the box's bouquets go or come.
 #include <memory>
 
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
 #include "FrmOSD_Bouquets.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_Timerlist.h"
 #include "Kelbo.h"
 #include "NoVScrolllistbox.h"
 #include "OSDForms.h"
@@ -48,6 +50,21 @@ void TBoxWindow::ShowBouquetList() {
   bouquets->ShowBouquets(Box, false, FullscreenActive);
 }
 
+void TBoxWindow::ShowTimerList() {
+  TFrmOSD_Timerlist* timers = TimerlistForm(OSD());
+  if (!timers) return;
+  OSD()->HideAll();
+  timers->ShowTimerlist(Box, false, FullscreenActive);
+}
+
+void TBoxWindow::ShowProgramList() {
+  TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(OSD());
+  if (!programs) return;
+  OSD()->HideAll();
+  if (Box && Box->HasCurrentChannel())
+    programs->ShowChannelPrograms(Box, Box->CurrentChannel(), false, FullscreenActive);
+}
+
 void TBoxWindow::EmptyOSDLists() {
   // The channel list's hide sets the box's current bouquet index back: it
   // goes before the list forgets its channels.
@@ -59,5 +76,9 @@ void TBoxWindow::EmptyOSDLists() {
     if (bouquets->IsShown()) bouquets->HideOSD();
     if (bouquets->List) bouquets->List->clear();
   }
-  // Later: the programme list is emptied too.
+  if (TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(OSD())) {
+    if (programs->IsShown()) programs->HideOSD();
+    programs->Channel = nullptr;
+    if (programs->List) programs->List->clear();
+  }
 }

@@ -2,8 +2,9 @@
 // (ZapFixture.h): the key protocol through the window's input (which form
 // took a key, what the hotkey did), the info bar after a zap and a stream
 // switch and on the input's gestures, the statistics each second, the
-// channel list's header after a bouquet switch, and the bar and the list
-// refreshed while the EPG rewrites the programmes they show.
+// channel list's header after a bouquet switch, the bar and the lists
+// refreshed while the EPG rewrites the programmes they show, and the
+// programme and timer lists through the window's keys.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -26,8 +27,10 @@
 #include "ChannelProgram.h"
 #include "Compression.h"
 #include "FrmOSD_Bouquets.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_Timerlist.h"
 #include "HookEvents.h"
 #include "HotkeyManager.h"
 #include "IniFile.h"
@@ -476,6 +479,93 @@ TEST_F(BoxWindowOSD, AFakeEPGWriterRewritesProgrammesWhileBarAndListRefresh) {
   writer.join();
   EXPECT_GT(rounds.load(), 10);
   EXPECT_TRUE(Info->IsShown() && Channels->IsShown());
+}
+
+// The programme and timer lists through the window's keys: G and E show
+// them over the bare video, the programme list takes E and G itself, the
+// timer list shows over it, and the channel list hands G on to the
+// programme list of its selected channel.
+TEST_F(BoxWindowOSD, TheProgrammeAndTimerListsThroughTheWindowsKeys) {
+  TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(W->OSD());
+  TFrmOSD_Timerlist* timers = TimerlistForm(W->OSD());
+  ASSERT_TRUE(programs && timers);
+  const auto state = [&] {
+    return Shown() + (programs->IsShown() ? "G" : "") + (timers->IsShown() ? "E" : "");
+  };
+  Reset();
+  W->ShowInfoBar();
+  Press('G');
+  EXPECT_EQ(state(), "G") << "every other OSD hides";
+  EXPECT_EQ(programs->Channel, Box->CurrentChannel());
+  EXPECT_FALSE(programs->AutoHide);
+  Press('E');
+  EXPECT_EQ(state(), "GE");
+  Press('G');
+  EXPECT_EQ(state(), "GE") << "the timer list takes precedence; G is not its key";
+  Press('E');
+  EXPECT_EQ(state(), "G");
+  Press('G');
+  EXPECT_EQ(state(), "");
+  Press('E');
+  EXPECT_EQ(state(), "E");
+  Press(kEsc);
+  EXPECT_EQ(state(), "");
+  EXPECT_TRUE(W->Calls.empty()) << "Esc closed the list, no full screen";
+
+  W->ShowChannelList();
+  Channels->List->setCurrentRow(1);
+  Press('G');
+  EXPECT_EQ(state(), "CG");
+  EXPECT_EQ(programs->Channel, ChannelAt(0, 1));
+  Press(kEsc);
+  EXPECT_EQ(state(), "C");
+}
+
+// The EPG thread rewrites the channel's programmes while the programme
+// list fills, sorts and paints its rows (each flagged against a timer): the
+// rows read them under the lock and check each position.
+TEST_F(BoxWindowOSD, AFakeEPGWriterRewritesTheProgrammeListsGuide) {
+  TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(W->OSD());
+  ASSERT_TRUE(programs);
+  Reset();
+  const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
+  auto timer = std::make_shared<TRecTimer>();
+  timer->channel_id = channel->ChannelID;
+  Opt->Recording.Timers.Add("t", timer);
+  W->ShowProgramList();
+  ASSERT_TRUE(programs->IsShown());
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::thread writer([&] {
+    for (int n = 0; !stop; ++n) {
+      auto lock = Box->LockModel();
+      TPrograms list;
+      for (int i = 0; i < n % 7; ++i) {
+        auto p = std::make_shared<TChannelProgram>();
+        p->Title = "Sendung " + std::to_string(n) + "/" + std::to_string(i);
+        p->Start = NowDateTime() + i / 24.0;
+        p->Stop = p->Start + 1 / 24.0;
+        p->Index = i;
+        p->ChannelID = channel->ChannelID;
+        list.push_back(p);
+      }
+      channel->Programs = std::move(list);
+      channel->CurrentProgram.Index = n % 9 - 1;
+      ++rounds;
+    }
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
+    if (n % 10 == 0) programs->ShowChannelPrograms(Box, channel, false, false);
+    if (programs->List->count() > 0) programs->List->setCurrentRow(n % programs->List->count());
+    if (n % 25 == 0) programs->LblSortClick();
+    (void)programs->grab();
+    QCoreApplication::processEvents();
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GT(rounds.load(), 10);
+  EXPECT_TRUE(programs->IsShown());
 }
 
 }  // namespace osd_window_test

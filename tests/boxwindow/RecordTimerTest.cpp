@@ -2,8 +2,8 @@
 // the states in which a tick does nothing, the timers it refuses or marks,
 // the repetitions on a clock of the test's own, two timers at once, the
 // info file while a recording runs, the ping, and with the real stream the
-// switch to a timer's bouquet, channel and box and a recording by timer on
-// two days.
+// switch to a timer's bouquet, channel and box, a recording by timer on two
+// days and the recording timer deleted from the timer list.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "BoxVideo.h"
+#include "FrmOSD_Timerlist.h"
 #include "FrmOptions.h"
+#include "IniFile.h"
+#include "NoVScrolllistbox.h"
 #include "RecordTimerFixture.h"
 #include "Recorder.h"
 
@@ -504,6 +508,74 @@ TEST_F(RecordTimerTest, DailyRecordTimerRecordsOnTwoDaysWithItsInfoFile) {
   }
   ASSERT_EQ(files.size(), 2u);
   EXPECT_NE(files[0], files[1]);
+}
+
+// The timer list's delete key on the timer that records: the timer leaves
+// the list and the settings file at once, and the recording goes on to its
+// stop through the current timer, then closes its info file.
+TEST_F(RecordTimerTest, DeletingTheRecordingTimerFromTheTimerListRecordsToItsStop) {
+  StartEngine();
+  Opt->no_epgdata = true;
+  new TFrmOptions(*Settings, std::string(LUMIVO_APPDIR) + "/");
+  const auto timer = AddTimer("Film", 0, At(3, 4, 20, 0), At(3, 4, 20, 30), 0, 1);
+  const auto later = AddTimer("Later", 0, At(3, 4, 22, 0), At(3, 4, 22, 30), 0, 1);
+  timer->event_id = "ev-film";
+  {
+    const std::shared_ptr<TChannel> channel = ChannelAt(*Box, 0, 1);
+    auto lock = Box->LockModel();
+    auto p = std::make_shared<TChannelProgram>();
+    p->EventID = "ev-film";
+    p->Title = "Film";
+    p->Start = At(3, 4, 20, 0);
+    p->Stop = At(3, 4, 20, 30);
+    p->Index = static_cast<int32_t>(channel->Programs.size());
+    channel->Programs.push_back(p);
+  }
+  TRecording& rec = Opt->Recording;
+  TickAt(At(3, 4, 19, 55));
+  ASSERT_TRUE(rec.Recording);
+  ASSERT_EQ(rec.CurrentTimer, timer);
+  const std::filesystem::path file = timer->RecordFile + ".ts";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(file, ec) > 100000 && !ec;
+      },
+      20000));
+
+  {
+    TFrmOSD_Timerlist list(Form->BoxVideo->Panel1, Form.get());
+    list.ShowTimerlist(Box, false, false);
+    ASSERT_TRUE(list.IsShown());
+    EXPECT_EQ(list.List->currentRow(), 0) << "the recording timer";
+    EXPECT_TRUE(list.HandleKey(TKeyPress{46, 0}));  // key_delete
+    EXPECT_EQ(list.List->count(), 1);
+    list.CloseOSD();
+  }
+  ASSERT_EQ(rec.Timers.Count(), 1);
+  EXPECT_EQ(rec.GetTimer(0), later);
+  const TIniFile stored((Folder / "Lumivo.ini").string());
+  EXPECT_EQ(stored.ReadString("Counter", "rectimer_count", ""), "1");
+  EXPECT_EQ(stored.ReadString("RecordTimer_0", "name", ""), "Later");
+
+  // The recording goes on, its info file too.
+  TickAt(At(3, 4, 20, 1));
+  EXPECT_TRUE(rec.Recording);
+  EXPECT_EQ(rec.CurrentTimer, timer);
+  const std::filesystem::path nfo = timer->RecordFile + ".nfo";
+  testsupport::ExpectInOrder(ReadFile(nfo), {"[Title]\r\nFilm\r\n"});
+  TickAt(At(3, 4, 20, 35));
+  EXPECT_TRUE(rec.Recording);
+  // Its stop plus offset passed: it ends, and nothing else starts.
+  TickAt(At(3, 4, 20, 35, 1));
+  EXPECT_NE(Logged().find("RecordTimer: stop current timer! (Film)"), std::string::npos);
+  EXPECT_FALSE(rec.Recording);
+  EXPECT_EQ(rec.CurrentTimer, nullptr);
+  EXPECT_FALSE(timer->Active);
+  EXPECT_TRUE(Box->VLC->VlcRecord == nullptr || !Box->VLC->VlcRecord->IsPlaying());
+  testsupport::ExpectInOrder(ReadFile(nfo), {"[Title]\r\n", "[Duration] \r\n00:34:01\r\n"});
+  EXPECT_FALSE(later->Done);
+  EXPECT_FALSE(later->Active);
 }
 
 TEST_F(RecordTimerTest, TimerOfAnotherBoxSwitchesTheBoxFirst) {
