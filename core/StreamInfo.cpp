@@ -1,6 +1,37 @@
 #include "StreamInfo.h"
 
+#include <charconv>
+
 #include "BinaryStream.h"
+#include "TextHelpers.h"
+
+namespace {
+
+// A PID: 1 to 8191, hexadecimal after "0x" or "0X", else decimal; -1 for
+// anything else.
+int PidNumber(std::string_view Text) {
+  int base = 10;
+  if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
+    Text.remove_prefix(2);
+    base = 16;
+  }
+  int value = 0;
+  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value, base);
+  if (ec != std::errc() || end != Text.data() + Text.size() || Text.empty()) return -1;
+  return value >= 1 && value <= 0x1FFF ? value : -1;
+}
+
+}  // namespace
+
+int TStreamInfo::AudioPidAt(int Position) const {
+  if (Position < 0) return -1;
+  return PidNumber(TrimWhite(GetField(AudioPIDs, ",", Position + 1)));
+}
+
+std::string TStreamInfo::AudioPidTextAt(int Position) const {
+  if (AudioPidAt(Position) < 0) return {};
+  return TrimWhite(GetField(AudioPIDs, ",", Position + 1));
+}
 
 void TStreamInfo::AssignRec(const TStreamInfoRec& Rec) {
   using lumivo_abi::ShortStringText;

@@ -23,6 +23,14 @@ class TStreamInfo {
   bool ListAllAudioTracks = true;
   int32_t SelectedAudioTrack = 0;
 
+  // The PID of audio track Position (from 0, the position of its name in
+  // AudioNames): field Position + 1 of AudioPIDs as a number ("0x01b8" is
+  // hexadecimal, else decimal); -1 when that field is empty, 0 or no PID.
+  // Empty and "0" fields keep their place: positions never shift.
+  int AudioPidAt(int Position) const;
+  // AudioPIDs' text of that track ("0x01b8"), trimmed; empty with -1 above.
+  std::string AudioPidTextAt(int Position) const;
+
   void AssignRec(const TStreamInfoRec& Rec);
   // The record for GetStreamURL; texts cut to 255 bytes on a character
   // boundary.

@@ -57,6 +57,14 @@ class IBoxActions {
   virtual void SetVolume(int BarValue) = 0;
   virtual void SetMute(bool Mute) = 0;
 
+  // The audio track at Position of the current channel (its row in the
+  // audio list, the position of its name in the stream information): the
+  // stream information's SelectedAudioTrack and the window's choice for the
+  // next stream starts become it, and the playing player switches to the
+  // track's PID. False, and nothing changes, for a position without a name
+  // or without a PID (empty or 0).
+  virtual bool SwitchAudioTrack(int Position) = 0;
+
   // The record buttons: start (ByUser: a click, which takes the length of a
   // manual recording from the settings) and stop.
   virtual void BtnRecordOffClick(bool ByUser) = 0;

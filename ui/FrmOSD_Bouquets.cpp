@@ -10,6 +10,7 @@
 #include "BoxWindowSeam.h"
 #include "ChannelRows.h"
 #include "FrmOSD_Channels.h"
+#include "FrmOSD_Details.h"
 #include "HotKeyLumivo.h"
 #include "Host.h"
 #include "Kelbo.h"
@@ -168,8 +169,8 @@ void TFrmOSD_Bouquets::TimerShowTimer() {
   if (Window)
     if (const TBoxOSD* osd = Window->OSD()) {
       if (Shown(osd->Info)) osd->Info->HideOSD();
-      // Later: the details form's CloseOSD.
-      if (Shown(osd->Details)) osd->Details->HideOSD();
+      if (TFrmOSD_Details* details = DetailsForm(osd); details && details->IsShown())
+        details->CloseOSD();
     }
   SelectCurrent();
   TFrmOSD::TimerShowTimer();

@@ -13,6 +13,7 @@
 #include "ChannelRows.h"
 #include "FrmOSD_Bouquets.h"
 #include "FrmOSD_ChannelPrograms.h"
+#include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
 #include "HotKeyLumivo.h"
 #include "Host.h"
@@ -256,8 +257,15 @@ bool TFrmOSD_Channels::HandleKey(const TKeyPress& Key) {
     return true;
   }
   if (name == "key_osd_info") {
-    // Later: the details show the selected channel and its current
-    // programme (auto-hide off, this presentation).
+    if (const std::shared_ptr<TChannel> channel = Selected(); channel && Box)
+      if (TFrmOSD_Details* details = DetailsForm(Window->OSD())) {
+        int index = 0;
+        {
+          const auto lock = Box->LockModel();
+          index = channel->CurrentProgram.Index;
+        }
+        details->ShowDetails(Box, channel, index, false, FullScreen);
+      }
     return true;
   }
   return false;
@@ -270,8 +278,8 @@ void TFrmOSD_Channels::TimerShowTimer() {
   if (!Window) return;
   if (const TBoxOSD* osd = Window->OSD()) {
     if (Shown(osd->Info)) osd->Info->HideOSD();
-    // Later: the details form's CloseOSD.
-    if (Shown(osd->Details)) osd->Details->HideOSD();
+    if (TFrmOSD_Details* details = DetailsForm(osd); details && details->IsShown())
+      details->CloseOSD();
   }
   if (Box && List && Box->HasCurrentChannel()) {
     int current = 0;

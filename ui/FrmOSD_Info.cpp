@@ -13,6 +13,8 @@
 #include "ChannelLogo.h"
 #include "DateTime.h"
 #include "FrmOSD_Channels.h"
+#include "FrmOSD_Details.h"
+#include "FrmOSD_Numbers.h"
 #include "GlobalFlags.h"
 #include "HotKeyLumivo.h"
 #include "Kelbo.h"
@@ -196,11 +198,27 @@ bool TFrmOSD_Info::HandleKey(const TKeyPress& Key) {
     return false;
   const THotKeyLumivo* action = KeyAction(Key);
   if (!action || action->Name != "key_osd_info") return false;
-  // Later: the number entry closes (Numbers CloseOSD) once that form exists.
-  // Later: the details show for the box's current channel and this channel's
-  // current programme (auto-hide off, this presentation) once that form exists.
+  if (TFrmOSD_Numbers* numbers = NumbersForm(Window ? Window->OSD() : nullptr);
+      numbers && numbers->IsShown())
+    numbers->CloseOSD();
+  // The channel the bar shows (a number entry's preview too) with its own
+  // current programme.
+  ShowDetails(FullScreen);
   HideOSD();
   return true;
+}
+
+void TFrmOSD_Info::ShowDetails(bool FullScreenArg) {
+  std::shared_ptr<TChannel> channel = Channel;
+  if (!channel && Box && Box->HasCurrentChannel()) channel = Box->CurrentChannel();
+  TFrmOSD_Details* details = DetailsForm(Window ? Window->OSD() : nullptr);
+  if (!channel || !Box || !details) return;
+  int index = 0;
+  {
+    const auto lock = Box->LockModel();
+    index = channel->CurrentProgram.Index;
+  }
+  details->ShowDetails(Box, channel, index, false, FullScreenArg);
 }
 
 void TFrmOSD_Info::HandleWheel(bool Down) {
@@ -243,8 +261,7 @@ bool TFrmOSD_Info::eventFilter(QObject* Watched, QEvent* Event) {
     const bool click = mouse->button() == Qt::LeftButton && widget &&
                        widget->rect().contains(mouse->position().toPoint());
     if (click && (Watched == FullSet.ProgramLabel || Watched == WindowSet.ProgramLabel)) {
-      // Later: the details show for Channel and its current programme
-      // (auto-hide off, full screen when the program is) once that form exists.
+      ShowDetails(Window && Window->IsFullscreen());
       return true;
     }
     if (click && (Watched == FullSet.LogoImage || Watched == WindowSet.LogoImage)) {

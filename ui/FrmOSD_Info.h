@@ -118,6 +118,8 @@ class TFrmOSD_Info : public TFrmOSD {
   void BuildFullSet();
   void BuildWindowSet();
   void PaintProgressBox(QPainter& Painter, const QRect& Rect);
+  // The details of the shown channel's current programme (auto-hide off).
+  void ShowDetails(bool FullScreen);
 
   // What the progress bar draws, copied at each refresh.
   bool FHasDuration = false;

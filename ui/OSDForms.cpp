@@ -1,10 +1,12 @@
 #include "OSDForms.h"
 
+#include "FrmOSD_Audio.h"
 #include "FrmOSD_Bouquets.h"
 #include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
 #include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_Numbers.h"
 #include "FrmOSD_Timerlist.h"
 
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
@@ -16,6 +18,8 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::ChannelPrograms: return new TFrmOSD_ChannelPrograms(Panel, Window);
       case TOSDKind::Timerlist: return new TFrmOSD_Timerlist(Panel, Window);
       case TOSDKind::Details: return new TFrmOSD_Details(Panel, Window);
+      case TOSDKind::Numbers: return new TFrmOSD_Numbers(Panel, Window);
+      case TOSDKind::Audio: return new TFrmOSD_Audio(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -43,4 +47,12 @@ TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Details*>(OSD->Details.data()) : nullptr;
+}
+
+TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Numbers*>(OSD->Numbers.data()) : nullptr;
+}
+
+TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Audio*>(OSD->Audio.data()) : nullptr;
 }

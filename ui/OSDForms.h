@@ -6,11 +6,13 @@
 #include "BoxOSD.h"
 
 class TBoxWindowBase;
+class TFrmOSD_Audio;
 class TFrmOSD_Bouquets;
 class TFrmOSD_ChannelPrograms;
 class TFrmOSD_Channels;
 class TFrmOSD_Details;
 class TFrmOSD_Info;
+class TFrmOSD_Numbers;
 class TFrmOSD_Timerlist;
 
 // Makes each form of Window (not owned; it outlives the forms).
@@ -23,3 +25,5 @@ TFrmOSD_Bouquets* BouquetsForm(const TBoxOSD* OSD);
 TFrmOSD_ChannelPrograms* ChannelProgramsForm(const TBoxOSD* OSD);
 TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD);
 TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
+TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD);
+TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD);

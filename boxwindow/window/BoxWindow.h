@@ -293,6 +293,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) override;
   bool ZapTo(std::shared_ptr<TChannel> Channel) override;
   void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) override;
+  // (AudioTrackSwitch.cpp) AudioTrackId becomes the track's PID text.
+  bool SwitchAudioTrack(int Position) override;
   bool SetKelboMode(std::shared_ptr<TChannel> Channel);
   void SwitchStream(int Index, std::shared_ptr<TStreamItem> Item) override;
   void StartEPG();

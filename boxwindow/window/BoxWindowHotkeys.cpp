@@ -16,10 +16,13 @@
 #include "BoxWindowGlobals.h"
 #include "Channel.h"
 #include "FrmLumivo.h"
+#include "FrmOSD_Audio.h"
+#include "FrmOSD_Numbers.h"
 #include "Host.h"
 #include "HotkeyManager.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
+#include "OSDForms.h"
 #include "Log.h"
 #include "Options.h"
 #include "VLC.h"
@@ -244,6 +247,9 @@ bool CopyURL(TBoxWindow& W, const TKeyPress&) {
 }
 
 bool Number(TBoxWindow& W, const TKeyPress& Key);
+bool OSDAudio(TBoxWindow& W, const TKeyPress& Key);
+bool NumberUp(TBoxWindow& W, const TKeyPress& Key);
+bool NumberDown(TBoxWindow& W, const TKeyPress& Key);
 
 // Every action of the hotkey table the window acts on; the mouse rows,
 // key_enter, key_delete and key_sort_chprograms act only inside the OSD
@@ -254,9 +260,9 @@ constexpr TActionRow kActions[] = {
     {"key_osd_info", OSDInfo},
     {"key_osd_bouquets", OSDBouquets},
     {"key_osd_channels", OSDChannels},
-    // Later: the audio list, the box OSD viewer and the telnet console:
-    // each hides all OSDs and shows its form.
-    {"key_osd_audio", Nothing},
+    // Later: the box OSD viewer and the telnet console: each hides all OSDs
+    // and shows its form.
+    {"key_osd_audio", OSDAudio},
     {"key_osd_timerlist", OSDTimerlist},
     {"key_osd_channelprog", OSDChannelPrograms},
     {"key_osd_kelbo", Nothing},
@@ -288,9 +294,8 @@ constexpr TActionRow kActions[] = {
     {"key_reset_epgdata", NothingUsed},
     {"key_update_epgdata_channel", UpdateChannelEPG},
     {"key_copy_url", CopyURL},
-    // Later: the number entry (key_up, key_down).
-    {"key_up", Nothing},
-    {"key_down", Nothing},
+    {"key_up", NumberUp},
+    {"key_down", NumberDown},
     {"key_left", InfoLeft},
     {"key_right", InfoRight},
     {"key_fullscreen", Fullscreen},
@@ -316,8 +321,37 @@ bool Number(TBoxWindow& W, const TKeyPress& Key) {
     if (bound && bound->Name != "key_number")
       if (const TActionRow* row = FindAction(bound->Name)) return row->Run(W, Key);
   }
-  // Later: the number entry opens with the typed digit.
+  if (TFrmOSD_Numbers* numbers = NumbersForm(&osd); numbers && W.Box)
+    numbers->ShowNumbers(W.Box, Key.VirtualKey, -1, true, FullscreenActive);
   return true;
+}
+
+bool OSDAudio(TBoxWindow& W, const TKeyPress&) {
+  TBoxOSD& osd = *W.BoxVideo->OSD;
+  osd.HideAll();
+  if (TFrmOSD_Audio* audio = AudioForm(&osd)) audio->ShowAudio(W.Box, false, FullscreenActive);
+  return false;
+}
+
+// The number entry, opened with the current channel's number (its global
+// index + 1).
+bool OpenNumbers(TBoxWindow& W) {
+  TFrmOSD_Numbers* numbers = NumbersForm(W.BoxVideo->OSD.get());
+  if (!numbers || numbers->IsShown() || !W.Box || !W.Box->HasCurrentChannel()) return false;
+  const std::shared_ptr<TChannel> channel = W.Box->CurrentChannel();
+  int number = 0;
+  {
+    const auto lock = W.Box->LockModel();
+    number = channel->GlobalIndex + 1;
+  }
+  numbers->ShowNumbers(W.Box, 0, number, true, FullscreenActive);
+  return false;
+}
+bool NumberUp(TBoxWindow& W, const TKeyPress&) { return OpenNumbers(W); }
+// Down opens it only over the bare video.
+bool NumberDown(TBoxWindow& W, const TKeyPress&) {
+  if (W.BoxVideo->OSD->AnyShowing()) return false;
+  return OpenNumbers(W);
 }
 
 }  // namespace

@@ -206,6 +206,21 @@ class FakeBoxWindow : public TBoxWindowBase {
     emit VolumeChanged(BarValue);
   }
   void SetMute(bool Mute) override { Muted = Mute; }
+  // As the box window: the stream information's choice; the PID switched
+  // to is kept in AudioPid.
+  bool SwitchAudioTrack(int Position) override {
+    ++SwitchAudioCalls;
+    if (!Box || !Box->HasCurrentChannel()) return false;
+    const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
+    const auto lock = Box->LockModel();
+    if (Position < 0 || Position >= static_cast<int>(channel->FillAudioTracks().Items.size()))
+      return false;
+    const int pid = channel->StreamInfo.AudioPidAt(Position);
+    if (pid < 0) return false;
+    channel->StreamInfo.SelectedAudioTrack = Position;
+    AudioPid = pid;
+    return true;
+  }
   void BtnRecordOffClick(bool) override {}
   void BtnRecordONClick() override {}
   TBoxCommandResult RunCommand(std::string_view, std::string_view) override {
@@ -259,7 +274,8 @@ class FakeBoxWindow : public TBoxWindowBase {
   // --- Calls counted
 
   int ZapToCalls = 0, SwitchChannelCalls = 0, SwitchBouquetCalls = 0, SetVolumeCalls = 0,
-      SwitchStreamCalls = 0;
+      SwitchStreamCalls = 0, SwitchAudioCalls = 0;
+  int AudioPid = -1;  // the last PID SwitchAudioTrack switched to
   std::shared_ptr<TChannel> LastZapped, LastSwitched;
   bool LastForce = false;
   int LastBouquetIndex = -1;

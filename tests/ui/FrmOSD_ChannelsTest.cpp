@@ -346,7 +346,7 @@ TEST_F(ChannelsTest, KeyProtocol) {
       {"Esc without an action: not consumed", true, None, kEscape, false, false, Stays},
       {"Right steps", true, None, kRight, true, true, Stepped},
       {"G: the programme list (later), consumed", true, None, kG, true, true, Stays},
-      {"I: the details (later), consumed", true, None, kI, true, true, Stays},
+      {"I: the details over it, consumed", true, None, kI, true, true, Stays},
       {"Enter zaps", true, None, kEnter, true, true, Zapped},
       {"B: not this list's", true, None, kB, true, false, Stays},
       {"a key without an action", true, None, kQ, true, false, Stays},

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "FakeBoxWindow.h"
+#include "FrmOSD_Details.h"
 #include "HotkeyManager.h"
 #include "IniFile.h"
 #include "PaintBox.h"
@@ -428,6 +429,10 @@ TEST_F(FrmOSD_InfoInputTest, TheInfoKeyWhileShownHidesTheBar) {
 
   EXPECT_TRUE(Info->HandleKey({kVkI, 0}));
   EXPECT_FALSE(Info->IsShown());
+  TFrmOSD_Details* details = DetailsForm(Window.OSD());
+  ASSERT_TRUE(details);
+  EXPECT_TRUE(details->IsShown()) << "the second press opens the details";
+  EXPECT_EQ(details->Channel, Current());
 }
 
 TEST_F(FrmOSD_InfoInputTest, TheFullScreenWheelSetsTheVolumeUnlessMuted) {
@@ -467,10 +472,14 @@ TEST_F(FrmOSD_InfoInputTest, ALogoClickHidesTheBar) {
   EXPECT_FALSE(Info->IsShown());
 }
 
-TEST_F(FrmOSD_InfoInputTest, AProgrammeClickKeepsTheBar) {
+TEST_F(FrmOSD_InfoInputTest, AProgrammeClickOpensTheDetailsInsteadOfTheBar) {
   ShowWindowed();
   QTest::mouseClick(Set().ProgramLabel, Qt::LeftButton);
-  EXPECT_TRUE(Info->IsShown());
+  TFrmOSD_Details* details = DetailsForm(Window.OSD());
+  ASSERT_TRUE(details);
+  EXPECT_TRUE(details->IsShown());
+  EXPECT_EQ(details->Channel, Current());
+  EXPECT_FALSE(Info->IsShown());
 }
 
 // --- The EPG thread replaces programmes while the bar refreshes
