@@ -462,9 +462,6 @@ void TFrmLumivo::FormClose() {
   delete HotkeyManager;
   HotkeyManager = nullptr;
   try {
-    // The OSD forms read their box at each tick: they hide, and their
-    // timers stop, before the boxes go.
-    if (BoxVideo && BoxVideo->OSD) BoxVideo->OSD->HideAll();
     SetWindowBox(nullptr);
     BoxStatus->Box = nullptr;
     if (WindowHandler) {
