@@ -218,6 +218,9 @@ void TFrmOSD_Channels::ZapSelected() {
   if (!IsShown() || StreamMode() || !Box || !Window) return;
   const std::shared_ptr<TChannel> channel = Selected();
   if (!channel) return;
+  // Behind the video while the zap runs (the black screen, the new picture).
+  lower();
+  PumpMessages();
   Window->SwitchChannel(Box, channel, false);
   CloseOSD();
   PumpMessages();

@@ -424,6 +424,7 @@ void TFrmLumivo::FormClose() {
     TimerTime->stop();
     TimerInputBlockKey->stop();
     TimerPopUp->stop();
+    TimerShowEPGOnSwitch->stop();
     // A recording still running (the stream stop above ends one, unless the
     // stream never started) gets its info file finished.
     if (opt.Recording.Recording) FinishRecordingNfo(true);
@@ -462,6 +463,9 @@ void TFrmLumivo::FormClose() {
   delete HotkeyManager;
   HotkeyManager = nullptr;
   try {
+    // The OSD forms' timers read the boxes freed below: the forms hide,
+    // which stops them.
+    if (TBoxOSD* osd = OSD()) osd->HideAll();
     SetWindowBox(nullptr);
     BoxStatus->Box = nullptr;
     if (WindowHandler) {

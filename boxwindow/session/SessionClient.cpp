@@ -100,6 +100,9 @@ bool TBoxWindow::SetUpClientMode() {
   // window on a box that is gone. The windows' statistics threads read
   // their window's box under WindowLock: the whole swap is one step for
   // them.
+  // The OSD forms hold the shown box and read it on their timers: they
+  // hide (and pump) before the old boxes go.
+  if (TBoxOSD* osd = OSD()) osd->HideAll();
   Options->kelbo_count = static_cast<int32_t>(count);
   Options->kelbo_index = static_cast<int32_t>(index);
   TKelboes old;

@@ -419,8 +419,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // that give the window their own forms).
   // The info bar takes the window's volume and shows OfBox's current
   // channel (nothing without one) with the player's statistics, in the
-  // current full-screen state.
-  void ShowInfoBar(TKelbo* OfBox, bool AutoHide = true);
+  // current full-screen state, hiding itself osdshowtime later.
+  void ShowInfoBar(TKelbo* OfBox);
   void ShowInfoBar() { ShowInfoBar(Box); }
   // Every OSD hides; then the channel or bouquet list shows for the box,
   // without auto-hide, in the current full-screen state.

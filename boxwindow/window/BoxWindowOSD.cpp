@@ -16,7 +16,7 @@
 #include "NoVScrolllistbox.h"
 #include "OSDForms.h"
 
-void TBoxWindow::ShowInfoBar(TKelbo* OfBox, bool AutoHide) {
+void TBoxWindow::ShowInfoBar(TKelbo* OfBox) {
   TFrmOSD_Info* info = InfoForm(OSD());
   if (!info) return;
   info->SetVolume(FVolumeBar);
@@ -33,7 +33,7 @@ void TBoxWindow::ShowInfoBar(TKelbo* OfBox, bool AutoHide) {
     stats = OfBox->VLC->Stats;
   }
   info->ShowInfo(OfBox, OfBox->HasCurrentChannel() ? OfBox->CurrentChannel() : nullptr, stats,
-                 AutoHide, FullscreenActive);
+                 true, FullscreenActive);
 }
 
 void TBoxWindow::ShowChannelList() {

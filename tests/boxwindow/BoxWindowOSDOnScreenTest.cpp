@@ -1,4 +1,5 @@
-// The box window's info bar, channel, programme and timer lists over the
+// The box window's info bar, channel, programme and timer lists, the
+// details and the number entry over the
 // simulator's playing stream on a real X server (ctest runs this suite
 // under xvfb-run with a window manager), in the window and in full screen:
 // the forms' panels are on the screen as they paint themselves, and the
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -18,10 +20,13 @@
 #include <memory>
 
 #include "BoxVideo.h"
+#include "DetailsPanel.h"
 #include "FormFS.h"
 #include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
+#include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_Numbers.h"
 #include "FrmOSD_Timerlist.h"
 #include "NoVScrolllistbox.h"
 #include "HotkeyManager.h"
@@ -286,6 +291,103 @@ TEST_F(BoxWindowOSDOnScreen, ProgrammeAndTimerListsOverThePlayingVideo) {
   Window->ToggleFullscreen();
   ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
   EXPECT_TRUE(WaitFor([&] { return !timers->IsShown(); }, 5000));
+  EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying());
+}
+
+// The details (a programme with a long description and a record timer) and
+// the number entry with the info bar's preview over the playing video, in
+// the window and in full screen.
+TEST_F(BoxWindowOSDOnScreen, DetailsAndNumberEntryOverThePlayingVideo) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Opt->osdshowtime = "600000";
+  Handler.RegisterMainWindow(Window.get());
+  WindowHandler = &Handler;
+  TIniFile ini((Folder / "Lumivo.ini").string());
+  QScrollArea scroll;
+  scroll.setWidget(new QWidget);
+  HotkeyManager = new THotkeyManager(ini);
+  HotkeyManager->LoadFromIni(&scroll);
+  TFrmOSD_Details* details = DetailsForm(Window->OSD());
+  TFrmOSD_Numbers* numbers = NumbersForm(Window->OSD());
+  TFrmOSD_Info* info = InfoForm(Window->OSD());
+  ASSERT_TRUE(details && numbers && info);
+
+  Window->move(60, 60);
+  Window->SetVideoSize(640, 360);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  ASSERT_TRUE(Window->InitVLC());
+  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
+      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+      Window->BoxVideo->Video));
+  ASSERT_TRUE(Box->VLC->VlcPlay);
+  Box->NotStarted = false;
+  const std::shared_ptr<TChannel> channel = ChannelAt(0, 0);
+  Window->ZapTo(channel);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        TVLCStats stats;
+        Box->VLC->VlcPlay->GetStats(stats);
+        return stats.i_displayed_pictures > 5;
+      },
+      20000))
+      << "the simulator's stream does not play\n" << Logged();
+  int number = 0;
+  {
+    const auto lock = Box->LockModel();
+    const TDateTime now = NowDateTime();
+    auto p = std::make_shared<TChannelProgram>();
+    p->ChannelID = channel->ChannelID;
+    p->Title = "Tatort <i>Neu</i>";
+    p->Info1 = "Krimi, D 2030";
+    for (int i = 0; i < 30; ++i) p->Info2 += "Zeile " + std::to_string(i + 1) + " der Beschreibung.\n";
+    p->StartTime = "20:15";
+    p->StartText = "Mo, 04.03.";
+    p->DurationMin = "90";
+    p->Start = now - 10 / 1440.0;
+    p->Stop = p->Start + 90 / 1440.0;
+    channel->Programs.assign(1, p);
+    channel->CurrentProgram = *p;
+    auto timer = std::make_shared<TRecTimer>();
+    timer->name = p->Title;
+    timer->channel_id = channel->ChannelID;
+    timer->start_datetime = p->Start;
+    timer->stopp_datetime = p->Stop;
+    Opt->Recording.Timers.Add(timer->name, timer);
+    number = ChannelAt(0, 1)->GlobalIndex + 1;
+  }
+  QWidget* panel = Window->BoxVideo->Panel1;
+
+  details->ShowDetails(Box, channel, 0, false, false);
+  ASSERT_TRUE(details->IsShown());
+  EXPECT_TRUE(details->Panel()->TimerDot->isVisible());
+  ExpectFormOverVideo(details, panel);
+  Save("lumivo-osd-details-window.png");
+  Window->OSD()->HideAll();
+  numbers->ShowNumbers(Box, 0, number, true, false);
+  ASSERT_TRUE(numbers->IsShown());
+  EXPECT_TRUE(info->IsShown()) << "the preview";
+  ExpectFormOverVideo(numbers, panel);
+  Save("lumivo-osd-numbers-window.png");
+  Window->OSD()->HideAll();
+
+  Window->ToggleFullscreen();
+  ASSERT_TRUE(WaitFor(
+      [&] { return Window->BoxVideo->window() == Box->VLC->VlcPlay->FullScreenForm(); }, 5000));
+  details->ShowDetails(Box, channel, 0, false, true);
+  ASSERT_TRUE(WaitFor([&] { return details->IsShown() && details->isVisible(); }, 3000));
+  ExpectFormOverVideo(details, panel);
+  Save("lumivo-osd-details-fullscreen.png");
+  Window->OSD()->HideAll();
+  numbers->ShowNumbers(Box, 0, number, true, true);
+  ASSERT_TRUE(WaitFor([&] { return numbers->IsShown() && numbers->isVisible(); }, 3000));
+  ExpectFormOverVideo(numbers, panel);
+  Save("lumivo-osd-numbers-fullscreen.png");
+
+  Window->ToggleFullscreen();
+  ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return !numbers->IsShown(); }, 5000));
   EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying());
 }
 

@@ -27,10 +27,7 @@ constexpr int kEnter = 13, kPgDn = 34;
 
 class OSDDetailsZap : public ZapTest {
  protected:
-  OSDDetailsZap() {
-    BoxAddress = "127.0.0.190";
-    BoxStreamPort = 31339;
-  }
+  OSDDetailsZap() { BoxAddress = "127.0.0.190"; }
 
   void SetUp() override {
     ZapTest::SetUp();
@@ -149,7 +146,17 @@ TEST_F(OSDDetailsZap, TheAudioChoiceIsTheTrackAtTheRowsPosition) {
   }
 }
 
-TEST_F(OSDDetailsZap, OnThePlayingStreamTheChosenPidIsTheTrackPlayed) {
+// Plays the box's stream, which the plug-in names on port 31339: an address
+// of its own.
+class OSDAudioPlay : public OSDDetailsZap {
+ protected:
+  OSDAudioPlay() {
+    BoxAddress = "127.0.0.191";
+    BoxStreamPort = 31339;
+  }
+};
+
+TEST_F(OSDAudioPlay, OnThePlayingStreamTheChosenPidIsTheTrackPlayed) {
   StartEngine();
   const std::shared_ptr<TChannel> lumi = ChannelAt(0, 0);
   ASSERT_TRUE(Window->SwitchChannel(Box, lumi, true));
