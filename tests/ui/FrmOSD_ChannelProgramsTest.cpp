@@ -116,6 +116,8 @@ TEST_F(ChannelProgramsTest, TwoSortsOrderTheRowsOnly) {
   EXPECT_TRUE(Press(*Programs, kEnter));
   EXPECT_EQ(details->Channel, First);
   EXPECT_EQ(details->ProgramIndex, 3);
+  EXPECT_TRUE(details->IsShown());
+  EXPECT_FALSE(Press(*Programs, kS)) << "the details take precedence";
 }
 
 // Left and Right step through the channel's bouquet; at its first channel
