@@ -21,15 +21,9 @@
 #include "OSDForms.h"
 #include "Options.h"
 #include "PaintBox.h"
+#include "ProgramTimer.h"
 
 namespace {
-
-// Date-times count as the same when they agree to six decimal places.
-std::string SixDecimals(TDateTime Value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6f", static_cast<double>(Value));
-  return buffer;
-}
 
 void SetTextIfChanged(QLabel* Label, const QString& Text) {
   if (Label && Label->text() != Text) Label->setText(Text);
@@ -178,17 +172,11 @@ void TFrmOSD_Info::PaintProgressBox(QPainter& Painter, const QRect& Rect) {
 
 void TFrmOSD_Info::FlagRecordTimer(TChannelProgram* Program) {
   if (!Program) return;
-  Program->HasTimer = false;
-  if (!Options) return;
-  const std::string start = SixDecimals(Program->Start), stop = SixDecimals(Program->Stop);
-  for (const auto& item : Options->Recording.Timers) {
-    const TRecTimer& timer = *item.Object;
-    if (timer.channel_id != Program->ChannelID) continue;
-    if (SixDecimals(timer.start_datetime) == start || SixDecimals(timer.stopp_datetime) == stop) {
-      Program->HasTimer = true;
-      return;
-    }
+  if (!Options) {
+    Program->HasTimer = false;
+    return;
   }
+  FlagProgramTimer(Options->Recording.Timers, *Program);
 }
 
 bool TFrmOSD_Info::HandleKey(const TKeyPress& Key) {
