@@ -102,6 +102,8 @@ class IBoxView {
   virtual bool IsFullscreen() const = 0;
   // The window's OSD forms; null before the video frame exists.
   virtual TBoxOSD* OSD() const = 0;
+  // The window stays on top of other windows (the menu's "Always On Top").
+  virtual bool IsAlwaysOnTop() const = 0;
 };
 
 // The box window as the UI sees it: a widget with the interfaces (the

@@ -33,6 +33,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
+class QMenu;
+class QToolButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -44,6 +47,7 @@ class QTableWidget;
 class QWidget;
 class THotkeyManager;
 class TIniFile;
+class TBouquet;
 class TChannelProgram;
 class TKelbo;
 class TNumEdit;
@@ -316,9 +320,69 @@ class TFrmOptions : public QDialog {
   QLineEdit* EdtVlcCustomOptions = nullptr;
   QComboBox* CmbVLCCustomCompPreset = nullptr;
 
-  // --- "Timerlist" and "Hotkeys": filled by their own pages.
+  // --- "Timerlist" (FrmOptionsTimerGrid.cpp: the grid, its popup and the
+  // page commands; FrmOptionsTimerEditor.cpp: the editor panel).
+  // The grid: one row per timer of Options->Recording.Timers in list order
+  // (row r holds the timer at r - 1 below the header; each row's first
+  // item keeps the timer's Id under Qt::UserRole, never a position kept
+  // across a refill). Rebuilt whole by FillTimerGrid.
+  void FillTimerGrid(TKelbo* Box);
+  // The timer of the selected grid row, or null; its position in the list
+  // (-1 without one).
+  std::shared_ptr<TRecTimer> SelectedTimer() const;
+  int SelectedTimerIndex() const;
+  // Selects the row of the timer with Id (nothing when none has it).
+  void SelectTimerRow(int Id);
+  // The cell text of Timer under the column header Header (empty for a
+  // header the page does not know).
+  QString TimerCellText(const TRecTimer& Timer, const QString& Header) const;
+  // The box clock the page compares with (ValidateTimers' clock).
+  TDateTime TimerBoxNow() const;
+  void BtnTimerAddClick();
+  void BtnTimerDeleteClick();
+  void DeleteInactivetimers1Click();
+  void AutoResizeColumns1Click();
+  void AutoSort1Click();
+  void TimerlistClick();
   QTableWidget* Timerlist = nullptr;
+  QMenu* TimerlistPopup = nullptr;
+
+  // The editor panel: shows timer Index of the list (defaults for a new
+  // timer when Index is past the end), copies the panel into timer Index,
+  // and the handler bound to every control's change (Sender: the control).
+  void LoadTimerEditor(TKelbo* Box, int Index);
+  void StoreTimerEditor(TKelbo* Box, int Index);
+  void BtnUpdateTimerClick(QObject* Sender);
+  void BtnAutoFindProgramClick();
+  void CmbTimerRepeatClick();
+  void CmbTimerChannelDropDown();
+  void CmbTimerBouquetDropDown();
+  // The channels of Bouquet into CmbTimerChannel, each item holding its
+  // channel, selecting the bouquet's LastChannelIndex (the zap and the
+  // dialog's load call it with the current bouquet).
+  void FillTimerChannels(const TBouquet* Bouquet);
+  // The box's bouquet names into CmbTimerBouquet (the box start).
+  void FillTimerBouquets(const TKelbo* Box);
   QWidget* PnlTimerCtrls = nullptr;
+  QLineEdit* EdtTimerName = nullptr;
+  QToolButton* BtnAutoFindProgram = nullptr;
+  QComboBox* CmbTimerKelbo = nullptr;
+  QComboBox* CmbTimerBouquet = nullptr;
+  QComboBox* CmbTimerChannel = nullptr;
+  QDateTimeEdit* EdtTimerStartDate = nullptr;
+  QDateTimeEdit* EdtTimerStartTime = nullptr;
+  QDateTimeEdit* EdtTimerStoppDate = nullptr;
+  QDateTimeEdit* EdtTimerStoppTime = nullptr;
+  QComboBox* CmbTimerTyp = nullptr;
+  QComboBox* CmbTimerRecPreset = nullptr;
+  QComboBox* CmbTimerRepeat = nullptr;
+  TNumEdit* EdtTimerRepeatCnt = nullptr;
+  QLabel* LblTimerRepeatX = nullptr;
+  QLineEdit* EdtTimerWeekDays = nullptr;
+  TNumEdit* EdtTimerOffset = nullptr;
+  TNumEdit* EdtTimerAudio = nullptr;
+
+  // --- "Hotkeys": filled by its own page.
   QScrollArea* ScrollHotkeys = nullptr;
 
   // --- "Advanced"
@@ -404,6 +468,9 @@ class TFrmOptions : public QDialog {
   void BuildVlcImagePage();
   void BuildVlcAdvancedPage();
   void BuildTimerPage();
+  // The timer page's two halves, into TabTimerlist.
+  void BuildTimerGrid();
+  void BuildTimerEditor();
   void BuildHotkeyPage();
   void BuildAdvancedPage();
   // The list editors, into the containers of their pages.

@@ -216,15 +216,9 @@ void TFrmOptions::BuildServersPage() {
 }
 
 void TFrmOptions::BuildTimerPage() {
-  // The record timer page fills the grid's rows and the editor panel.
-  Timerlist = new QTableWidget(TabTimerlist);
-  Timerlist->setObjectName(QStringLiteral("Timerlist"));
-  Timerlist->verticalHeader()->setVisible(false);
-  Timerlist->horizontalHeader()->setSectionsMovable(true);
-  Timerlist->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Timerlist->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  PnlTimerCtrls = new QWidget(TabTimerlist);
-  PnlTimerCtrls->setObjectName(QStringLiteral("PnlTimerCtrls"));
+  // The grid of the timers above, the editor of the selected one below.
+  BuildTimerGrid();
+  BuildTimerEditor();
   auto* page = new QVBoxLayout(TabTimerlist);
   page->setContentsMargins(4, 4, 4, 4);
   page->addWidget(Timerlist, 1);

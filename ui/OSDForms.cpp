@@ -6,7 +6,9 @@
 #include "FrmOSD_Channels.h"
 #include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_KelboOSD.h"
 #include "FrmOSD_Numbers.h"
+#include "FrmOSD_Telnet.h"
 #include "FrmOSD_Timerlist.h"
 
 TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
@@ -20,6 +22,8 @@ TOSDFormFactory OSDFormFactory(TBoxWindowBase* Window) {
       case TOSDKind::Details: return new TFrmOSD_Details(Panel, Window);
       case TOSDKind::Numbers: return new TFrmOSD_Numbers(Panel, Window);
       case TOSDKind::Audio: return new TFrmOSD_Audio(Panel, Window);
+      case TOSDKind::KelboOSD: return new TFrmOSD_KelboOSD(Panel, Window);
+      case TOSDKind::Telnet: return new TFrmOSD_Telnet(Panel, Window);
       default: return new TOSDPanel(Panel);
     }
   };
@@ -55,4 +59,12 @@ TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD) {
 
 TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD) {
   return OSD ? qobject_cast<TFrmOSD_Audio*>(OSD->Audio.data()) : nullptr;
+}
+
+TFrmOSD_KelboOSD* KelboOSDForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_KelboOSD*>(OSD->KelboOSD.data()) : nullptr;
+}
+
+TFrmOSD_Telnet* TelnetForm(const TBoxOSD* OSD) {
+  return OSD ? qobject_cast<TFrmOSD_Telnet*>(OSD->Telnet.data()) : nullptr;
 }

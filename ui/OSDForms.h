@@ -12,7 +12,9 @@ class TFrmOSD_ChannelPrograms;
 class TFrmOSD_Channels;
 class TFrmOSD_Details;
 class TFrmOSD_Info;
+class TFrmOSD_KelboOSD;
 class TFrmOSD_Numbers;
+class TFrmOSD_Telnet;
 class TFrmOSD_Timerlist;
 
 // Makes each form of Window (not owned; it outlives the forms).
@@ -27,3 +29,5 @@ TFrmOSD_Timerlist* TimerlistForm(const TBoxOSD* OSD);
 TFrmOSD_Details* DetailsForm(const TBoxOSD* OSD);
 TFrmOSD_Numbers* NumbersForm(const TBoxOSD* OSD);
 TFrmOSD_Audio* AudioForm(const TBoxOSD* OSD);
+TFrmOSD_KelboOSD* KelboOSDForm(const TBoxOSD* OSD);
+TFrmOSD_Telnet* TelnetForm(const TBoxOSD* OSD);

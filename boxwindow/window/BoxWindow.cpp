@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "BoxCommands.h"
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
@@ -59,6 +60,9 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   BoxVideo->setObjectName(QStringLiteral("BoxVideo"));
   BoxStatus = new TBoxStatus(this);
   BoxStatus->setObjectName(QStringLiteral("BoxStatus"));
+  // Not placed yet: the window's layout takes it up with its height.
+  BoxControl = new TBoxControl(this, this);
+  BoxControl->hide();
   YesNoDialog = [](QWidget* Owner, const QString& Text) {
     return QMessageBox::warning(Owner, QStringLiteral("Lumivo"), Text,
                                 QMessageBox::Yes | QMessageBox::No);

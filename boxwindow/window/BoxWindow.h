@@ -39,6 +39,7 @@ class QTimer;
 class QWindow;
 class THookEvent;
 class TBouquet;
+class TBoxControl;
 class TBoxVideo;
 class TLibVLC;
 class TRecorder;
@@ -134,6 +135,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   QString StatusText() const override;
   bool IsFullscreen() const override;
   TBoxOSD* OSD() const override;
+  bool IsAlwaysOnTop() const override { return AlwaysOnTop; }
 
   // --- TBoxStatusSource
   bool Starting() const override;
@@ -439,8 +441,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // --- Components
   TBoxVideo* BoxVideo = nullptr;
   TBoxStatus* BoxStatus = nullptr;
-  // Later: BoxMenu (menu bar, right-click and tray menus), BoxControl (the
-  // control bar under the video) and Tray.
+  // The control bar under the video (ui/BoxControl.h).
+  TBoxControl* BoxControl = nullptr;
+  // Later: BoxMenu (menu bar, right-click and tray menus) and Tray.
 
   // --- Input (BoxWindowInput.cpp, BoxWindowHotkeys.cpp). The input hook
   // (InputHook.h) posts every key press and mouse event of the program's

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "BoxControl.h"
+#include "SimBox.h"
 #include "BoxData.h"
 #include "BoxSettings.h"
 
@@ -89,7 +89,7 @@ class TBoxSimulator {
   bool Fail(std::string Error);
 
   const TBoxSimSettings FSettings;
-  TBoxControl FControl;
+  TSimBox FControl;
   std::string FError;
 
   std::unique_ptr<httplib::Server> FWeb;

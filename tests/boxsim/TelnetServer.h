@@ -1,7 +1,7 @@
 #pragma once
 // TTelnetServer: the telnet port of a simulated box. A session asks
 // "login: " and, when the box has a password, "Password: ", then shows the
-// "# " prompt and runs one shell line after the other through TBoxControl
+// "# " prompt and runs one shell line after the other through TSimBox
 // ("passwd" asks for the new password twice itself). Three failed logins, an
 // idle session (five minutes) or "exit" end the session. Telnet option
 // requests of the client are refused; the box does not echo.
@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <string>
 
-#include "BoxControl.h"
+#include "SimBox.h"
 #include "TcpListener.h"
 
 class TTelnetServer {
  public:
-  TTelnetServer(TBoxControl& Control, std::string User)
+  TTelnetServer(TSimBox& Control, std::string User)
       : FControl(Control), FUser(std::move(User)) {}
   ~TTelnetServer() { Stop(); }
 
@@ -28,7 +28,7 @@ class TTelnetServer {
  private:
   void Serve(int Socket, const std::atomic<bool>& Stopping);
 
-  TBoxControl& FControl;
+  TSimBox& FControl;
   const std::string FUser;
   TTcpListener FListener;
 };

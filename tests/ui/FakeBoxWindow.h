@@ -247,6 +247,7 @@ class FakeBoxWindow : public TBoxWindowBase {
   QString StatusText() const override { return Status; }
   bool IsFullscreen() const override { return Fullscreen; }
   TBoxOSD* OSD() const override { return Forms.get(); }
+  bool IsAlwaysOnTop() const override { return OnTop; }
 
   // --- The parts
 
@@ -263,6 +264,7 @@ class FakeBoxWindow : public TBoxWindowBase {
   TVLCStats Stats{};
   TDateTime Now = 0;  // 0: the PC's clock
   bool Fullscreen = false;
+  bool OnTop = false;
   int Mode = pmLive;
   int VolumeValue = 50;
   bool Muted = false;

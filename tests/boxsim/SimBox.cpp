@@ -1,4 +1,4 @@
-#include "BoxControl.h"
+#include "SimBox.h"
 
 #include <charconv>
 #include <chrono>
@@ -67,7 +67,7 @@ std::string Dec(int64_t Value) {
 
 }  // namespace
 
-TBoxControl::TBoxControl(TFirmware Firmware, TBoxVariants Variants, TBoxData Data,
+TSimBox::TSimBox(TFirmware Firmware, TBoxVariants Variants, TBoxData Data,
                          int64_t ClockOffset, std::string TelnetPassword)
     : FFirmware(Firmware), FVariants(Variants), FData(std::move(Data)), FClockOffset(ClockOffset) {
   FState.TelnetPassword = std::move(TelnetPassword);
@@ -75,39 +75,39 @@ TBoxControl::TBoxControl(TFirmware Firmware, TBoxVariants Variants, TBoxData Dat
     FState.CurrentChannelId = ChannelIdText(FData.Channels[0], FFirmware);
 }
 
-void TBoxControl::SetHooks(THooks Hooks) {
+void TSimBox::SetHooks(THooks Hooks) {
   std::lock_guard<std::mutex> lock(FLock);
   FHooks = std::move(Hooks);
 }
 
-int64_t TBoxControl::Now() const {
+int64_t TSimBox::Now() const {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() + FClockOffset;
 }
 
-TAnswer TBoxControl::Answer(std::string_view Path, std::string_view Query) {
-  using THandler = TAnswer (TBoxControl::*)(std::string_view);
+TAnswer TSimBox::Answer(std::string_view Path, std::string_view Query) {
+  using THandler = TAnswer (TSimBox::*)(std::string_view);
   struct TRow {
     std::string_view Name;
     THandler Handler;
   };
   static const TRow kRows[] = {
-      {"gettime", &TBoxControl::GetTime},
-      {"info", &TBoxControl::Info},
-      {"setmode", &TBoxControl::SetMode},
-      {"getmode", &TBoxControl::GetMode},
-      {"system", &TBoxControl::System},
-      {"message", &TBoxControl::Message},
-      {"rc", &TBoxControl::Rc},
-      {"rcem", &TBoxControl::Rcem},
-      {"exec", &TBoxControl::Exec},
-      {"zapto", &TBoxControl::Zapto},
-      {"shutdown", &TBoxControl::Shutdown},
-      {"standby", &TBoxControl::Standby},
-      {"reboot", &TBoxControl::Reboot},
-      {"getbouquetsxml", &TBoxControl::BouquetsFile},
-      {"getservicesxml", &TBoxControl::ServicesFile},
-      {"epg", &TBoxControl::Epg},
+      {"gettime", &TSimBox::GetTime},
+      {"info", &TSimBox::Info},
+      {"setmode", &TSimBox::SetMode},
+      {"getmode", &TSimBox::GetMode},
+      {"system", &TSimBox::System},
+      {"message", &TSimBox::Message},
+      {"rc", &TSimBox::Rc},
+      {"rcem", &TSimBox::Rcem},
+      {"exec", &TSimBox::Exec},
+      {"zapto", &TSimBox::Zapto},
+      {"shutdown", &TSimBox::Shutdown},
+      {"standby", &TSimBox::Standby},
+      {"reboot", &TSimBox::Reboot},
+      {"getbouquetsxml", &TSimBox::BouquetsFile},
+      {"getservicesxml", &TSimBox::ServicesFile},
+      {"epg", &TSimBox::Epg},
   };
   std::lock_guard<std::mutex> lock(FLock);
   TAnswer answer{404, "404 : Not Found", "text/plain"};
@@ -130,14 +130,14 @@ TAnswer TBoxControl::Answer(std::string_view Path, std::string_view Query) {
   return answer;
 }
 
-TAnswer TBoxControl::GetTime(std::string_view Query) {
+TAnswer TSimBox::GetTime(std::string_view Query) {
   const int64_t now = Now();
   if (Query == "rawtime") return Text(Dec(now) + "\n");
   if (Query.empty()) return Text(ClockText(now) + "\n");
   return kError;
 }
 
-TAnswer TBoxControl::Info(std::string_view Query) {
+TAnswer TSimBox::Info(std::string_view Query) {
   if (Query == "settings") {
     // Neutrino HD does not know this question.
     if (FFirmware == TFirmware::NeutrinoHD) return kError;
@@ -149,7 +149,7 @@ TAnswer TBoxControl::Info(std::string_view Query) {
   return kError;
 }
 
-TAnswer TBoxControl::SetMode(std::string_view Query) {
+TAnswer TSimBox::SetMode(std::string_view Query) {
   if (Query == "status") return Text(FState.RecordMode ? "on" : "off");
   if (Query == "tv" || Query == "radio") {
     FState.Mode = std::string(Query);
@@ -162,12 +162,12 @@ TAnswer TBoxControl::SetMode(std::string_view Query) {
   return kError;
 }
 
-TAnswer TBoxControl::GetMode(std::string_view Query) {
+TAnswer TSimBox::GetMode(std::string_view Query) {
   if (!Query.empty()) return kError;
   return Text(FState.Mode + "\r\n");
 }
 
-TAnswer TBoxControl::System(std::string_view Query) {
+TAnswer TSimBox::System(std::string_view Query) {
   if (Query == "getAViAExtPlayBack") return Text(FState.Spts ? "1\n" : "0\n");
   if (Query == "setAViAExtPlayBack=spts" || Query == "setAViAExtPlayBack=pes") {
     FState.Spts = Query == "setAViAExtPlayBack=spts";
@@ -176,7 +176,7 @@ TAnswer TBoxControl::System(std::string_view Query) {
   return kError;
 }
 
-TAnswer TBoxControl::Message(std::string_view Query) {
+TAnswer TSimBox::Message(std::string_view Query) {
   for (std::string_view kind : {"nmsg=", "popup="})
     if (StartsWith(Query, kind)) {
       FState.Messages.emplace_back(Query.substr(kind.size()));
@@ -185,7 +185,7 @@ TAnswer TBoxControl::Message(std::string_view Query) {
   return kError;
 }
 
-TAnswer TBoxControl::Rc(std::string_view Query) {
+TAnswer TSimBox::Rc(std::string_view Query) {
   if (Query == "lock" || Query == "unlock") {
     FState.RcLocked = Query == "lock";
     return kOk;
@@ -193,7 +193,7 @@ TAnswer TBoxControl::Rc(std::string_view Query) {
   return kError;
 }
 
-TAnswer TBoxControl::Rcem(std::string_view Query) {
+TAnswer TSimBox::Rcem(std::string_view Query) {
   FState.Keys.emplace_back(Query);
   if (!KnownKey(Query)) {
     FMenu = -1;
@@ -203,7 +203,7 @@ TAnswer TBoxControl::Rcem(std::string_view Query) {
   return kOk;
 }
 
-bool TBoxControl::KnownKey(std::string_view Key) const {
+bool TSimBox::KnownKey(std::string_view Key) const {
   for (std::string_view k : kKeys)
     if (k == Key) return true;
   for (std::string_view k : FVariants.NewKeyNames ? kNewKeys : kOldKeys)
@@ -211,7 +211,7 @@ bool TBoxControl::KnownKey(std::string_view Key) const {
   return false;
 }
 
-void TBoxControl::StepOptionMenu(std::string_view Key) {
+void TSimBox::StepOptionMenu(std::string_view Key) {
   int32_t base = FState.CurrentChannel;
   if (FData.Channels[static_cast<size_t>(base)].Parent >= 0)
     base = FData.Channels[static_cast<size_t>(base)].Parent;
@@ -236,7 +236,7 @@ void TBoxControl::StepOptionMenu(std::string_view Key) {
   }
 }
 
-TAnswer TBoxControl::Exec(std::string_view Query) {
+TAnswer TSimBox::Exec(std::string_view Query) {
   const std::vector<std::string_view> w = Words(Query);
   if (w.size() < 3 || w[0] != "api" || w[1] != "udp_stream") return kError;
   if (w[2] == "stop" && w.size() == 3) {
@@ -258,12 +258,12 @@ TAnswer TBoxControl::Exec(std::string_view Query) {
   return kOk;
 }
 
-void TBoxControl::StopUdp() {
+void TSimBox::StopUdp() {
   if (FHooks.UdpStop) FHooks.UdpStop();
   FState.UdpStreaming = false;
 }
 
-TAnswer TBoxControl::Zapto(std::string_view Query) {
+TAnswer TSimBox::Zapto(std::string_view Query) {
   const TSimChannel& current = FData.Channels[static_cast<size_t>(FState.CurrentChannel)];
   if (Query.empty()) return Text(FState.CurrentChannelId + "\n");
   if (Query == "getallpids") return Text(PidLines(current, FVariants));
@@ -278,20 +278,20 @@ TAnswer TBoxControl::Zapto(std::string_view Query) {
   return kOk;
 }
 
-void TBoxControl::ZapTo(int32_t Channel) {
+void TSimBox::ZapTo(int32_t Channel) {
   const TSimChannel& ch = FData.Channels[static_cast<size_t>(Channel)];
   FState.CurrentChannel = Channel;
   FState.CurrentChannelId = ChannelIdText(ch, FFirmware);
   FState.Mode = ch.IsRadio() ? "radio" : "tv";
 }
 
-TAnswer TBoxControl::Shutdown(std::string_view Query) {
+TAnswer TSimBox::Shutdown(std::string_view Query) {
   if (!Query.empty()) return kError;
   ++FState.Shutdowns;
   return kOk;
 }
 
-TAnswer TBoxControl::Standby(std::string_view Query) {
+TAnswer TSimBox::Standby(std::string_view Query) {
   if (Query.empty()) return Text(FState.Standby ? "on\n" : "off\n");
   if (Query == "on" || Query == "off") {
     FState.Standby = Query == "on";
@@ -300,21 +300,21 @@ TAnswer TBoxControl::Standby(std::string_view Query) {
   return kError;
 }
 
-TAnswer TBoxControl::Reboot(std::string_view Query) {
+TAnswer TSimBox::Reboot(std::string_view Query) {
   if (!Query.empty()) return kError;
   ++FState.Reboots;
   return kOk;
 }
 
-TAnswer TBoxControl::BouquetsFile(std::string_view) {
+TAnswer TSimBox::BouquetsFile(std::string_view) {
   return {200, BouquetsXml(FData, FFirmware, FVariants), "text/xml"};
 }
 
-TAnswer TBoxControl::ServicesFile(std::string_view) {
+TAnswer TSimBox::ServicesFile(std::string_view) {
   return {200, ServicesXml(FData, FFirmware, FVariants), "text/xml"};
 }
 
-TAnswer TBoxControl::Epg(std::string_view Query) {
+TAnswer TSimBox::Epg(std::string_view Query) {
   if (Query == "ext") return Text(EpgCurrentLines(FData, FFirmware, Now()));
   std::string_view xml, id;
   if (QueryValue(Query, "xml", xml) && xml == "true" && QueryValue(Query, "channelid", id))
@@ -323,7 +323,7 @@ TAnswer TBoxControl::Epg(std::string_view Query) {
   return kError;
 }
 
-std::string TBoxControl::Shell(std::string_view Line, bool& Close) {
+std::string TSimBox::Shell(std::string_view Line, bool& Close) {
   std::lock_guard<std::mutex> lock(FLock);
   Close = false;
   const std::vector<std::string_view> w = Words(Line);
@@ -358,32 +358,32 @@ std::string TBoxControl::Shell(std::string_view Line, bool& Close) {
   return "-sh: " + std::string(w[0]) + ": not found\r\n";
 }
 
-bool TBoxControl::TelnetPasswordMatches(std::string_view Password) const {
+bool TSimBox::TelnetPasswordMatches(std::string_view Password) const {
   std::lock_guard<std::mutex> lock(FLock);
   return Password == FState.TelnetPassword;
 }
 
-void TBoxControl::SetTelnetPassword(std::string Password) {
+void TSimBox::SetTelnetPassword(std::string Password) {
   std::lock_guard<std::mutex> lock(FLock);
   FState.TelnetPassword = std::move(Password);
 }
 
-void TBoxControl::RecordTelnetLogin() {
+void TSimBox::RecordTelnetLogin() {
   std::lock_guard<std::mutex> lock(FLock);
   ++FState.TelnetLogins;
 }
 
-void TBoxControl::RecordTelnetCommand(std::string Line) {
+void TSimBox::RecordTelnetCommand(std::string Line) {
   std::lock_guard<std::mutex> lock(FLock);
   FState.TelnetCommands.push_back(std::move(Line));
 }
 
-TBoxState TBoxControl::State() const {
+TBoxState TSimBox::State() const {
   std::lock_guard<std::mutex> lock(FLock);
   return FState;
 }
 
-void TBoxControl::ClearRecords() {
+void TSimBox::ClearRecords() {
   std::lock_guard<std::mutex> lock(FLock);
   FState.Zaps.clear();
   FState.Messages.clear();
@@ -394,7 +394,7 @@ void TBoxControl::ClearRecords() {
   FState.Reboots = 0;
 }
 
-bool TBoxControl::File(const std::string& Path, std::string& Bytes) const {
+bool TSimBox::File(const std::string& Path, std::string& Bytes) const {
   std::lock_guard<std::mutex> lock(FLock);
   auto it = FFiles.find(Path);
   if (it == FFiles.end()) return false;
@@ -402,12 +402,12 @@ bool TBoxControl::File(const std::string& Path, std::string& Bytes) const {
   return true;
 }
 
-void TBoxControl::SetRecordMode(bool On) {
+void TSimBox::SetRecordMode(bool On) {
   std::lock_guard<std::mutex> lock(FLock);
   FState.RecordMode = On;
 }
 
-bool TBoxControl::SetCurrentChannel(int32_t Channel) {
+bool TSimBox::SetCurrentChannel(int32_t Channel) {
   std::lock_guard<std::mutex> lock(FLock);
   if (Channel < 0 || static_cast<size_t>(Channel) >= FData.Channels.size()) return false;
   ZapTo(Channel);

@@ -1,5 +1,5 @@
 #pragma once
-// TBoxControl: the state of a simulated box and its answers to the web
+// TSimBox: the state of a simulated box and its answers to the web
 // interface's /control functions and file requests, as the firmware gives
 // them: "ok" and "error" bare, lists ending their lines with LF, "getmode"
 // with CR LF, an unknown function 404. It also records what it was asked
@@ -50,14 +50,14 @@ struct TBoxState {
   int32_t Screenshots = 0;
 };
 
-class TBoxControl {
+class TSimBox {
  public:
   struct THooks {
     std::function<bool(const std::string& Address, int32_t Port, std::set<uint16_t> Pids)> UdpStart;
     std::function<void()> UdpStop;
   };
 
-  TBoxControl(TFirmware Firmware, TBoxVariants Variants, TBoxData Data, int64_t ClockOffset,
+  TSimBox(TFirmware Firmware, TBoxVariants Variants, TBoxData Data, int64_t ClockOffset,
               std::string TelnetPassword);
   void SetHooks(THooks Hooks);
 
