@@ -36,6 +36,17 @@ void ShowDateTime(QDateTimeEdit* DatePicker, QDateTimeEdit* TimePicker, TDateTim
   TimePicker->setDateTime(shown);
 }
 
+// The reload after each change leaves an edit alone that already holds the
+// value: rewriting it would move the cursor, or turn the empty text the
+// user is typing into into "0".
+void ShowText(QLineEdit* Edit, const std::string& Value) {
+  const QString text = QString::fromStdString(Value);
+  if (Edit->text() != text) Edit->setText(text);
+}
+void ShowNumber(TNumEdit* Edit, int32_t Value) {
+  if (Edit->ValInteger() != Value) Edit->SetValInteger(Value);
+}
+
 // The time picker takes the date picker's date, keeping its time of day.
 void FeedDate(const QDateTimeEdit* DatePicker, QDateTimeEdit* TimePicker) {
   const QDate date = DatePicker->date();
@@ -77,16 +88,16 @@ void TFrmOptions::LoadTimerEditor(TKelbo* Box, int Index) {
     return;
   }
   const TRecTimer& timer = *FEditedTimer;
-  EdtTimerName->setText(QString::fromStdString(timer.name));
+  ShowText(EdtTimerName, timer.name);
   Select(CmbTimerTyp, timer.event_typ);
   ShowDateTime(EdtTimerStartDate, EdtTimerStartTime, timer.start_datetime);
   ShowDateTime(EdtTimerStoppDate, EdtTimerStoppTime, timer.stopp_datetime);
-  EdtTimerAudio->SetValInteger(timer.audio_option);
+  ShowNumber(EdtTimerAudio, timer.audio_option);
   Select(CmbTimerRepeat, timer.repeat);
   ShowTimerRepeatFields(timer.repeat);
-  EdtTimerRepeatCnt->SetValInteger(timer.repeat_count);
-  EdtTimerWeekDays->setText(QString::fromStdString(timer.repeat_weekdays));
-  EdtTimerOffset->SetValInteger(timer.offset);
+  ShowNumber(EdtTimerRepeatCnt, timer.repeat_count);
+  ShowText(EdtTimerWeekDays, timer.repeat_weekdays);
+  ShowNumber(EdtTimerOffset, timer.offset);
   // The box (its own, not the current one), bouquet, channel and preset.
   ShowEditedTimerLinks();
   Loading = wasLoading;

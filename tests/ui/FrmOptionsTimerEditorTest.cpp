@@ -461,3 +461,26 @@ TEST_F(FrmOptionsTimerEditorTest, PanelIsDisabledWithoutTimers) {
   EXPECT_FALSE(d.PnlTimerCtrls->isEnabled());
   EXPECT_EQ(d.EditedTimer(), nullptr);
 }
+
+// Typing goes on where it is: the reload after each change leaves the edit
+// being typed into alone.
+TEST_F(FrmOptionsTimerEditorTest, TypingIsNotDisturbedByTheReload) {
+  TFrmOptions& d = *Dialog;
+  const std::shared_ptr<TRecTimer> timer = AddShown("Typed");
+  d.BtnAutoFindProgram->click();
+  QApplication::setActiveWindow(Dialog.get());
+  d.EdtTimerOffset->setFocus();
+  d.EdtTimerOffset->selectAll();
+  QTest::keyClick(d.EdtTimerOffset, Qt::Key_Backspace);
+  EXPECT_EQ(d.EdtTimerOffset->text(), "");
+  EXPECT_EQ(timer->offset, 0);
+  QTest::keyClicks(d.EdtTimerOffset, "15");
+  EXPECT_EQ(d.EdtTimerOffset->text(), "15");
+  EXPECT_EQ(timer->offset, 15);
+
+  d.EdtTimerName->setFocus();
+  d.EdtTimerName->setCursorPosition(2);
+  QTest::keyClicks(d.EdtTimerName, "XY");
+  EXPECT_EQ(timer->name, "TyXYped");
+  EXPECT_EQ(d.EdtTimerName->cursorPosition(), 4);
+}
