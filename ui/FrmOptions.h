@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SettingsItems.h"
 
@@ -48,6 +49,7 @@ class QWidget;
 class THotkeyManager;
 class TIniFile;
 class TBouquet;
+class TChannel;
 class TChannelProgram;
 class TKelbo;
 class TNumEdit;
@@ -368,6 +370,11 @@ class TFrmOptions : public QDialog {
   void FillTimerChannels(const TBouquet* Bouquet);
   // The box's bouquet names into CmbTimerBouquet (the box start).
   void FillTimerBouquets(const TKelbo* Box);
+  // The box switch: CmbTimerKelbo selects kelbo_index while the panel shows
+  // no timer; a timer shown keeps its own box.
+  void SelectTimerKelbo();
+  // The timer the panel shows; null while it shows a new timer's defaults.
+  std::shared_ptr<TRecTimer> EditedTimer() const { return FEditedTimer; }
   QWidget* PnlTimerCtrls = nullptr;
   QLineEdit* EdtTimerName = nullptr;
   QToolButton* BtnAutoFindProgram = nullptr;
@@ -527,6 +534,41 @@ class TFrmOptions : public QDialog {
   bool FWheelFilterInstalled = false;
   // The hotkey manager this dialog made (the global may have gone since).
   THotkeyManager* FHotkeyManager = nullptr;
+
+  // The timer panel (FrmOptionsTimerEditor.cpp, FrmOptionsTimerPanel.cpp).
+  // The entries of CmbTimerChannel and CmbTimerBouquet, position for
+  // position, copied out of the model when the combos are filled.
+  struct TTimerChannelEntry {
+    std::shared_ptr<TChannel> Channel;
+    std::string Id, Name;
+  };
+  struct TTimerBouquetEntry {
+    std::shared_ptr<TBouquet> Bouquet;
+    std::string Name;
+  };
+  std::vector<TTimerChannelEntry> FTimerChannels;
+  std::vector<TTimerBouquetEntry> FTimerBouquets;
+  std::shared_ptr<TRecTimer> FEditedTimer;
+  // Shows the count or the weekday mask that the repeat choice Repeat uses.
+  void ShowTimerRepeatFields(int Repeat);
+  // The channels of Bouquet (the current box's) into CmbTimerChannel,
+  // selecting its LastChannelIndex.
+  void FillTimerChannelList(const TBouquet* Bouquet);
+  // The position of the channel entry with Id, -1 when none has it.
+  int TimerChannelPosition(const std::string& Id) const;
+  // After a refill of the box, preset or channel combo: they show the
+  // edited timer's own values again (none for a value not listed).
+  void ShowEditedTimerLinks();
+  // "Auto": Timer's name and event id from the guide of the channel the
+  // panel shows, in the timer's bouquet of the timer's box, at the start
+  // picker's time; the name stays empty when nothing is found.
+  void AutoFindTimerProgram(TRecTimer& Timer);
+  // The widest of Names in Combo's font + 40 (200 + 40 without a name) as
+  // the width of its open list.
+  static void SetDropDownWidth(QComboBox* Combo, const std::vector<std::string>& Names);
+  // Cancel gives back the timers' links as they were at showing, except
+  // what the timer page chose since: that edit is written already.
+  void KeepTimerLinks(const TRecTimer& Timer);
 };
 
 // The options dialog of the run; null before the program made it and after

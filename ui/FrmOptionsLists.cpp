@@ -42,7 +42,9 @@ void TFrmOptions::FillRecPresetCombos(bool Full) {
   if (!Options) return;
   const TRecPresets& presets = Options->Recording.RecPresets;
   Refill(CmbStreamRecPreset, presets);
-  // Later: the timer page's CmbTimerRecPreset.
+  Refill(CmbTimerRecPreset, presets);
+  // A position kept across a delete is another preset: the timer's own.
+  ShowEditedTimerLinks();
   if (Options->DefaultRecPreset) {
     const int position = presets.IndexOf(Options->DefaultRecPreset.get());
     if (position >= 0) Options->Recording.DefaultRecPresetIndex = position;
@@ -56,7 +58,9 @@ void TFrmOptions::FillRecPresetCombos(bool Full) {
 void TFrmOptions::FillKelboCombos() {
   if (!Options) return;
   Refill(CmbKelbo, Options->Boxes, Options->kelbo_index);
-  // Later: the timer page's CmbTimerKelbo.
+  // The timer page shows a timer's own box, the current one for a new timer.
+  Refill(CmbTimerKelbo, Options->Boxes, Options->kelbo_index);
+  ShowEditedTimerLinks();
   // (-1 would show a new box's values.)
   if (Options->kelbo_index >= 0) LoadKelboEditor(Options->kelbo_index);
 }

@@ -1,28 +1,190 @@
-// The record timer page's editor panel: the selected timer's fields, written
-// back on every change.
+// The record timer page's editor panel: the timer it shows, written back on
+// every change of a control, at once into the settings file as an add or a
+// delete is, and the list sorted again with the edited timer kept selected.
+//
+// A value the panel cannot show (a box, bouquet or preset outside its list,
+// a channel the channel list lacks, no preset) shows as no selection and is
+// kept by the store: no control shows a previous timer's value as the
+// timer's own.
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QToolButton>
+#include <exception>
 
 #include "Bouquet.h"
+#include "Channel.h"
+#include "ChannelProgram.h"
 #include "FrmOptions.h"
 #include "Kelbo.h"
+#include "Log.h"
 #include "NumEdit.h"
 #include "Options.h"
+#include "TimerPickers.h"
 
-void TFrmOptions::BuildTimerEditor() {
-  PnlTimerCtrls = new QWidget(TabTimerlist);
-  PnlTimerCtrls->setObjectName(QStringLiteral("PnlTimerCtrls"));
+namespace {
+
+void Select(QComboBox* Combo, int Position) {
+  Combo->setCurrentIndex(Position >= 0 && Position < Combo->count() ? Position : -1);
 }
 
-void TFrmOptions::LoadTimerEditor(TKelbo*, int) {}
-void TFrmOptions::StoreTimerEditor(TKelbo*, int) {}
-void TFrmOptions::BtnUpdateTimerClick(QObject*) {}
-void TFrmOptions::BtnAutoFindProgramClick() {}
-void TFrmOptions::CmbTimerRepeatClick() {}
-void TFrmOptions::CmbTimerChannelDropDown() {}
-void TFrmOptions::CmbTimerBouquetDropDown() {}
-void TFrmOptions::FillTimerChannels(const TBouquet*) {}
-void TFrmOptions::FillTimerBouquets(const TKelbo*) {}
+void ShowDateTime(QDateTimeEdit* DatePicker, QDateTimeEdit* TimePicker, TDateTime Value) {
+  const QDateTime shown = PickerDateTime(Value);
+  if (!shown.isValid()) return;
+  DatePicker->setDateTime(shown);
+  TimePicker->setDateTime(shown);
+}
+
+// The time picker takes the date picker's date, keeping its time of day.
+void FeedDate(const QDateTimeEdit* DatePicker, QDateTimeEdit* TimePicker) {
+  const QDate date = DatePicker->date();
+  if (date != TimePicker->date())
+    TimePicker->setDateTime(QDateTime(date, TimePicker->time(), Qt::UTC));
+}
+
+}  // namespace
+
+void TFrmOptions::LoadTimerEditor(TKelbo* Box, int Index) {
+  if (!Options) return;
+  TRecTimers& timers = Options->Recording.Timers;
+  ValidateTimers(timers);
+  PnlTimerCtrls->setEnabled(!timers.Empty());
+  const bool wasLoading = Loading;
+  Loading = true;
+  FEditedTimer = timers.Get(Index);
+  if (!FEditedTimer) {
+    // A new timer's values: the box's current bouquet and channel, now.
+    std::shared_ptr<TKelbo> current = Options->CurrentBox();
+    const TKelbo* box = Box ? Box : current.get();
+    Select(CmbTimerKelbo, box ? Options->Boxes.IndexOf(box) : -1);
+    Select(CmbTimerTyp, 0);
+    int bouquet = -1;
+    std::string channelId;
+    if (box) {
+      const auto lock = box->LockModel();
+      bouquet = box->Bouquets.IndexOf(box->CurrentBouquet().get());
+      if (box->HasCurrentChannel()) channelId = box->CurrentChannel()->ChannelID;
+    }
+    Select(CmbTimerBouquet, bouquet);
+    Select(CmbTimerChannel, channelId.empty() ? -1 : TimerChannelPosition(channelId));
+    ShowDateTime(EdtTimerStartDate, EdtTimerStartTime, NowDateTime());
+    ShowDateTime(EdtTimerStoppDate, EdtTimerStoppTime, NowDateTime());
+    Select(CmbTimerRecPreset, 0);
+    Select(CmbTimerRepeat, 0);
+    ShowTimerRepeatFields(0);
+    Loading = wasLoading;
+    return;
+  }
+  const TRecTimer& timer = *FEditedTimer;
+  EdtTimerName->setText(QString::fromStdString(timer.name));
+  Select(CmbTimerTyp, timer.event_typ);
+  ShowDateTime(EdtTimerStartDate, EdtTimerStartTime, timer.start_datetime);
+  ShowDateTime(EdtTimerStoppDate, EdtTimerStoppTime, timer.stopp_datetime);
+  EdtTimerAudio->SetValInteger(timer.audio_option);
+  Select(CmbTimerRepeat, timer.repeat);
+  ShowTimerRepeatFields(timer.repeat);
+  EdtTimerRepeatCnt->SetValInteger(timer.repeat_count);
+  EdtTimerWeekDays->setText(QString::fromStdString(timer.repeat_weekdays));
+  EdtTimerOffset->SetValInteger(timer.offset);
+  // The box (its own, not the current one), bouquet, channel and preset.
+  ShowEditedTimerLinks();
+  Loading = wasLoading;
+}
+
+void TFrmOptions::StoreTimerEditor(TKelbo* /*Box*/, int Index) {
+  if (!Options) return;
+  const std::shared_ptr<TRecTimer> timer = Options->Recording.GetTimer(Index);
+  if (!timer) return;
+  TRecTimer& t = *timer;
+  if (CmbTimerKelbo->currentIndex() >= 0) t.kelbo = CmbTimerKelbo->currentIndex();
+  if (CmbTimerTyp->currentIndex() >= 0) t.event_typ = CmbTimerTyp->currentIndex();
+  t.name = EdtTimerName->text().toStdString();
+  if (CmbTimerBouquet->currentIndex() >= 0) t.bouquet_index = CmbTimerBouquet->currentIndex();
+  const int channel = CmbTimerChannel->currentIndex();
+  if (channel >= 0 && channel < static_cast<int>(FTimerChannels.size())) {
+    t.channel_id = FTimerChannels[static_cast<size_t>(channel)].Id;
+    t.channel_name = FTimerChannels[static_cast<size_t>(channel)].Name;
+  }
+  t.start_datetime = FromPickerDateTime(EdtTimerStartTime->dateTime());
+  t.stopp_datetime = FromPickerDateTime(EdtTimerStoppTime->dateTime());
+  t.audio_option = EdtTimerAudio->ValInteger();
+  if (auto preset = Options->Recording.GetRecPreset(CmbTimerRecPreset->currentIndex()))
+    t.recpreset = std::move(preset);
+  if (CmbTimerRepeat->currentIndex() >= 0) t.repeat = CmbTimerRepeat->currentIndex();
+  t.repeat_count = EdtTimerRepeatCnt->ValInteger();
+  t.repeat_weekdays = EdtTimerWeekDays->text().toStdString();
+  t.offset = EdtTimerOffset->ValInteger();
+}
+
+void TFrmOptions::AutoFindTimerProgram(TRecTimer& Timer) {
+  EdtTimerName->clear();
+  Timer.name.clear();
+  const int shownChannel = CmbTimerChannel->currentIndex();
+  const std::string channelId =
+      shownChannel >= 0 && shownChannel < static_cast<int>(FTimerChannels.size())
+          ? FTimerChannels[static_cast<size_t>(shownChannel)].Id
+          : Timer.channel_id;
+  const int bouquetPosition =
+      CmbTimerBouquet->currentIndex() >= 0 ? CmbTimerBouquet->currentIndex() : Timer.bouquet_index;
+  const TDateTime at = FromPickerDateTime(EdtTimerStartTime->dateTime());
+  const std::shared_ptr<TKelbo> box = Options->Boxes.Get(Timer.kelbo);
+  if (!box) return;
+  std::string title, eventId;
+  bool found = false;
+  {
+    const auto lock = box->LockModel();
+    const std::shared_ptr<TBouquet> bouquet = box->GetBouquet(bouquetPosition);
+    if (!bouquet) return;
+    const std::shared_ptr<TChannel> channel =
+        bouquet->GetChannel(bouquet->IndexOfChannelId(channelId));
+    if (!channel) return;
+    for (const std::shared_ptr<TChannelProgram>& program : channel->Programs) {
+      if (program && program->Start <= at && at < program->Stop) {
+        title = program->Title;
+        eventId = program->EventID;
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) return;
+  EdtTimerName->setText(QString::fromStdString(title));
+  Timer.name = title;
+  Timer.event_id = eventId;
+}
+
+void TFrmOptions::BtnUpdateTimerClick(QObject* Sender) {
+  if (!Options || !isVisible() || Loading) return;
+  TRecTimers& timers = Options->Recording.Timers;
+  // The timer the panel shows, wherever the list has it now (the scheduler
+  // moves timers on while the dialog is open).
+  const std::shared_ptr<TRecTimer> timer = FEditedTimer;
+  if (!timer || timers.IndexOf(timer.get()) < 0) return;
+  Loading = true;
+  const std::shared_ptr<TKelbo> box = Options->CurrentBox();
+  try {
+    if (Sender == CmbTimerBouquet) {
+      const int position = CmbTimerBouquet->currentIndex();
+      FillTimerChannelList(position >= 0 && position < static_cast<int>(FTimerBouquets.size())
+                               ? FTimerBouquets[static_cast<size_t>(position)].Bouquet.get()
+                               : nullptr);
+    }
+    FeedDate(EdtTimerStartDate, EdtTimerStartTime);
+    FeedDate(EdtTimerStoppDate, EdtTimerStoppTime);
+    const bool choice = qobject_cast<QDateTimeEdit*>(Sender) || qobject_cast<QComboBox*>(Sender);
+    if (choice && BtnAutoFindProgram->isChecked()) AutoFindTimerProgram(*timer);
+    StoreTimerEditor(box.get(), timers.IndexOf(timer.get()));
+    ValidateTimers(timers);
+    if (Timerlist) Timerlist->viewport()->update();
+    timers.Sort([](const TRecTimer& A, const TRecTimer& B) { return CompareByTimerStart(A, B) < 0; });
+    KeepTimerLinks(*timer);
+    WriteTimers();
+    FillTimerGrid(box.get());
+    SelectTimerRow(timer->Id);
+    LoadTimerEditor(box.get(), timers.IndexOf(timer.get()));
+  } catch (const std::exception& e) {
+    Log(lcFunc, std::string("ERROR: BtnUpdateTimerClick, ") + e.what());
+  }
+  Loading = false;
+}

@@ -9,7 +9,8 @@
 // running program keeps what was cancelled.
 //
 // Not given back: what the box test found out (a box's plug-in and its type
-// name); that is a fact about the box, not an edit.
+// name); that is a fact about the box, not an edit. Nor what the timer page
+// changed: it writes each edit into the settings file at once.
 
 #include <algorithm>
 #include <cctype>
@@ -151,6 +152,9 @@ struct TFrmOptions::TListsSnapshot {
   // The timers' links into the box and record preset lists.
   std::vector<std::pair<std::shared_ptr<TRecTimer>, std::pair<int32_t, std::shared_ptr<TRecPreset>>>>
       TimerLinks;
+  // The presets chosen on the timer page since: they are in the settings
+  // file already and stay.
+  std::vector<std::pair<std::shared_ptr<TRecTimer>, std::shared_ptr<TRecPreset>>> ChosenPresets;
   int32_t kelbo_index = 0, server_index = 0, comppreset_index = 0, recpreset_index = 0,
           custom_comppreset_index = 0, DefaultRecPresetIndex = 0;
   std::shared_ptr<TCompPreset> DefaultCompPreset;
@@ -205,6 +209,9 @@ void TFrmOptions::RestoreListsSnapshot() {
     timer->kelbo = links.first;
     timer->recpreset = links.second;
   }
+  // A preset that Cancel took out of the list again cannot stay chosen.
+  for (const auto& [timer, preset] : snapshot->ChosenPresets)
+    if (!preset || o.Recording.RecPresets.IndexOf(preset.get()) >= 0) timer->recpreset = preset;
   o.kelbo_index = snapshot->kelbo_index;
   o.server_index = snapshot->server_index;
   o.comppreset_index = snapshot->comppreset_index;
@@ -219,4 +226,21 @@ void TFrmOptions::RestoreListsSnapshot() {
   o.recpreset_count = snapshot->recpreset_count;
   // "New" and "Delete" wrote their lists' sections into the store.
   snapshot->Store.Restore(IniFile());
+  // The timer page wrote the timers and the file with the lists as they
+  // were then: both again, with the lists given back.
+  if (!snapshot->ChosenPresets.empty()) WriteTimers();
+}
+
+void TFrmOptions::KeepTimerLinks(const TRecTimer& Timer) {
+  if (!FListsShown) return;
+  for (auto& [timer, preset] : FListsShown->ChosenPresets)
+    if (timer.get() == &Timer) {
+      preset = Timer.recpreset;
+      return;
+    }
+  for (const auto& [timer, links] : FListsShown->TimerLinks)
+    if (timer.get() == &Timer) {
+      FListsShown->ChosenPresets.emplace_back(timer, Timer.recpreset);
+      return;
+    }
 }

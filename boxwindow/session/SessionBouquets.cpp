@@ -93,6 +93,7 @@ bool TBoxWindow::InitBouquets() {
   // The lists refill from the new bouquets at their next show.
   EmptyOSDLists();
   emit BouquetChanged();
+  if (FrmOptions) FrmOptions->FillTimerBouquets(Box);
   int position = 0;
   {
     auto lock = Box->LockModel();

@@ -248,6 +248,7 @@ bool TBoxWindow::SwitchBox(int Index) {
     }
     ReleaseSwitchBusy(TSwitchBusyRelease::BoxSwitched, this);
     ::Starting = false;
+    if (FrmOptions) FrmOptions->SelectTimerKelbo();
     if (WindowHandler) WindowHandler->SetActiveBox(*Box);
     return true;
   } catch (const std::exception& e) {

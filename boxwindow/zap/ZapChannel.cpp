@@ -289,6 +289,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     tv = Channel->TV();
   }
   emit BouquetChanged();
+  if (FrmOptions) FrmOptions->FillTimerChannels(OnBox->CurrentBouquet().get());
 
   // The box's stream data (an unreachable box is not asked again) and the
   // live address made of it: without PIDs there is nothing to play.

@@ -1,0 +1,6 @@
+#include "DropDownCombo.h"
+
+void TDropDownCombo::showPopup() {
+  if (DropDown) DropDown();
+  QComboBox::showPopup();
+}
