@@ -274,8 +274,10 @@ void TFrmOptions::LoadSettings() {
     RememberOptionsToForm();
     // The hotkey page from [hotkeys]: keys typed but not saved go.
     if (HotkeyManager) HotkeyManager->LoadFromIni(ScrollHotkeys);
-    // Later: the timer grid with the editor on the first timer, and the
-    // channel combos of the control bar and the timer page.
+    // Later: the channel combos of the control bar and the timer page.
+    // The timer grid, the editor on the first timer.
+    FillTimerGrid(Options ? Options->CurrentBox().get() : nullptr);
+    ShowTimerRow(Options ? Options->CurrentBox().get() : nullptr, 0);
   } catch (const std::exception& e) {
     Log(lcFunc, std::string("ERROR: LoadSettings(), ") + e.what());
   }

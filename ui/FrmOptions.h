@@ -346,6 +346,11 @@ class TFrmOptions : public QDialog {
   void AutoResizeColumns1Click();
   void AutoSort1Click();
   void TimerlistClick();
+  // A faulty row's ErrorText as the grid's hint at the mouse (Position in
+  // the grid's viewport).
+  void TimerlistMouseMove(const QPoint& Position);
+  // The timer of grid row Row (found by the row's Id), or null.
+  std::shared_ptr<TRecTimer> TimerAtRow(int Row) const;
   QTableWidget* Timerlist = nullptr;
   QMenu* TimerlistPopup = nullptr;
 
@@ -464,6 +469,15 @@ class TFrmOptions : public QDialog {
   void FormCreate();
   // The timers into the store and the store into the file, now.
   void WriteTimers();
+  // The timer page: selects grid row Row (clamped to the rows) and loads
+  // its timer into the panel, a new timer's defaults without rows; or the
+  // row of Timer, Row when the list no longer has it.
+  void ShowTimerRow(TKelbo* Box, int Row);
+  void ShowTimer(TKelbo* Box, const TRecTimer* Timer, int Row);
+  // Refills the shown grid once the running work is done, keeping the
+  // selected timer (the scheduler moved timers on).
+  void RefreshTimerGridLater();
+  bool FTimerRefreshQueued = false;
   void FindPluginCandidates();
   void SetFirstRunValues();
   // The page builders (FrmOptionsPages*.cpp).
