@@ -244,6 +244,7 @@ TEST_F(FrmOptionsTimerEditorTest, SortingKeepsTheEditedTimer) {
   EXPECT_EQ(Options->Recording.GetTimer(0), late);
   EXPECT_EQ(Options->Recording.GetTimer(1), early);
   EXPECT_EQ(d.EditedTimer(), early);
+  EXPECT_EQ(d.SelectedTimer(), early);
   d.EdtTimerName->setText("Moved");
   EXPECT_EQ(early->name, "Moved");
   EXPECT_EQ(late->name, "Late");
@@ -415,12 +416,16 @@ TEST_F(FrmOptionsTimerEditorTest, WheelStepsOnlyTheFocusedPicker) {
 TEST_F(FrmOptionsTimerEditorTest, EditsAndAChosenPresetSurviveCancel) {
   TFrmOptions& d = *Dialog;
   const std::shared_ptr<TRecTimer> timer = AddShown("Kept");
-  // Opened again, as the user opens it with the timer in the list.
+  // Opened again, as the user opens it with the timer in the list: the
+  // load shows the first timer, with the current bouquet's channels.
   d.hide();
+  d.FillTimerChannels(nullptr);
+  ASSERT_EQ(d.CmbTimerChannel->count(), 0);
   ShowPage();
-  d.FillTimerBouquets(Box.get());
-  d.FillTimerChannels(Box->CurrentBouquet().get());
-  ShowTimer(timer);
+  EXPECT_EQ(d.EditedTimer(), timer);
+  EXPECT_EQ(d.SelectedTimer(), timer);
+  EXPECT_EQ(d.CmbTimerChannel->count(), 2);
+  EXPECT_EQ(d.CmbTimerChannel->currentText(), "Das Erste");
   d.EdtTimerOffset->setText("9");
   Pick(d.CmbTimerRecPreset, 1);
   EXPECT_EQ(StoredTimer(timer, "offset"), "9");
