@@ -99,11 +99,9 @@ void TFrmOptions::BuildTimerGrid() {
     TimerlistPopup->popup(Timerlist->viewport()->mapToGlobal(Position));
   });
 
-  // A click or a key that moves to another row shows its timer.
-  connect(Timerlist, &QTableWidget::currentCellChanged, this,
-          [this](int Row, int, int PreviousRow, int) {
-            if (Row != PreviousRow) TimerlistClick();
-          });
+  // A click or a key that selects another row shows its timer (once the
+  // selection has moved: the current cell changes before it).
+  connect(Timerlist, &QTableWidget::itemSelectionChanged, this, &TFrmOptions::TimerlistClick);
   new TEventHook(Timerlist, [this](QObject*, QEvent* Event) {
     if (Event->type() != QEvent::KeyPress ||
         static_cast<QKeyEvent*>(Event)->key() != Qt::Key_Delete)
@@ -281,6 +279,9 @@ void TFrmOptions::DeleteInactivetimers1Click() {
     if (timer->Active || HasRunsLeft(*timer)) continue;
     if (now > timer->start_datetime && now > timer->stopp_datetime) DeleteRecTimer(*Options, i);
   }
+  // A timer flagged for its deleted neighbour is free again (and moves on).
+  ValidateTimers(timers);
+  SortTimers(timers);
   WriteTimers();
   TKelbo* box = CurrentBox();
   FillTimerGrid(box);
@@ -307,15 +308,16 @@ void TFrmOptions::TimerlistClick() {
 void TFrmOptions::RefreshTimerGridLater() {
   if (FTimerRefreshQueued) return;
   FTimerRefreshQueued = true;
-  // After the caller's own work: the scheduler sorts the list once it has
-  // validated it.
+  // After the caller's own work, which may go on with the list as it is.
   QMetaObject::invokeMethod(
       this,
       [this] {
         FTimerRefreshQueued = false;
-        if (!isVisible() || Loading) return;
+        if (!isVisible() || Loading || !Options) return;
         const std::shared_ptr<TRecTimer> selected = SelectedTimer();
         const int row = Timerlist->currentRow();
+        // The list stays in start order, as the scheduler takes it.
+        SortTimers(Options->Recording.Timers);
         TKelbo* box = CurrentBox();
         FillTimerGrid(box);
         ShowTimer(box, selected.get(), row);

@@ -3,6 +3,9 @@
 // page commands, and the grid following timer changes made elsewhere while
 // the page shows.
 #include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QFont>
 #include <QHeaderView>
 #include <QImage>
@@ -14,6 +17,7 @@
 
 #include "ChannelProgram.h"
 #include "Kelbo.h"
+#include "NumEdit.h"
 #include "RecTimerValidation.h"
 #include "TimerGridDelegate.h"
 #include "TimerPageFixture.h"
@@ -394,14 +398,16 @@ TEST_F(FrmOptionsTimerGridTest, DeleteInactiveTimersKeepsRepeatingOnes) {
   ASSERT_EQ(faulty->start_datetime, boxNow - 190 * kMinute);
 
   PopupItem(*Dialog, "DeleteInactivetimers1")->trigger();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Daily, faulty", "Once, in box time to come",
+  // Free of its deleted neighbour, the faulty one moved on as well.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Once, in box time to come", "Daily, faulty",
                                               "Daily, past"}));
-  EXPECT_TRUE(faulty->Error);
+  EXPECT_FALSE(faulty->Error);
+  EXPECT_DOUBLE_EQ(faulty->start_datetime, boxNow - 190 * kMinute + 1);
   EXPECT_EQ(Rows(), Names());
   EXPECT_EQ(StoredNames(), Names());
   EXPECT_DOUBLE_EQ(daily->start_datetime, boxNow - 150 * kMinute + 1);
   EXPECT_EQ(daily->repeat_count, 1);
-  EXPECT_EQ(SelectedName(), "Daily, faulty") << "the first row";
+  EXPECT_EQ(SelectedName(), "Once, in box time to come") << "the first row";
 }
 
 // While the page shows, the OSDs' add and delete show in the grid: the added
@@ -450,6 +456,59 @@ TEST_F(FrmOptionsTimerGridTest, RowsFollowATimerTheSchedulerMovedOn) {
   EXPECT_EQ(Cell(1, "Start Time"), "02.06.2030, 12:10, Sunday");
   EXPECT_EQ(Dialog->SelectedTimer(), daily);
   EXPECT_EQ(Dialog->SelectedTimerIndex(), 1);
+
+  // The panel shows the moved timer, and an edit there changes that timer.
+  EXPECT_EQ(Dialog->EdtTimerStartTime->dateTime().date(), QDate(2030, 6, 2));
+  Dialog->EdtTimerName->setText("Daily, renamed");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Evening", "Daily, renamed"}));
+  EXPECT_EQ(Cell(1, "Name"), "Daily, renamed");
+}
+
+// "New Timer" needs a bouquet to record from; the new timer takes the
+// preset and offset the page shows and is selected in the panel.
+TEST_F(FrmOptionsTimerGridTest, NewTimerNeedsABouquet) {
+  OpenPage();
+  auto preset = std::make_shared<TRecPreset>();
+  preset->name = "Second preset";
+  Options->Recording.RecPresets.Add(preset->name, preset);
+  Put(NewTimer("Later", Clock + 600 * kMinute, 30));
+  ShowPage();
+  ASSERT_EQ(Dialog->CmbTimerBouquet->count(), 0) << "no box has started";
+  QAction* add = PopupItem(*Dialog, "NewTimer1");
+  add->trigger();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Later"});
+
+  Dialog->CmbTimerBouquet->addItem("TV");
+  Dialog->CmbTimerRecPreset->setCurrentIndex(1);
+  Dialog->EdtTimerOffset->SetValInteger(12);
+  // The page's own changes went to the timer shown; a new one is made now.
+  add->trigger();
+  ASSERT_EQ(Options->Recording.Timers.Count(), 2);
+  const std::shared_ptr<TRecTimer> added = Options->Recording.GetTimer(0);
+  EXPECT_EQ(added->recpreset, preset);
+  EXPECT_EQ(added->offset, 12);
+  EXPECT_DOUBLE_EQ(added->start_datetime, Clock);
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Dialog->SelectedTimer(), added);
+  EXPECT_EQ(Dialog->EditedTimer(), added);
+  EXPECT_EQ(StoredNames().size(), 2u);
+  EXPECT_EQ(Cell(0, "Preset"), "Second preset");
+}
+
+// A click on a row shows its timer in the panel.
+TEST_F(FrmOptionsTimerGridTest, ClickingARowLoadsItsTimer) {
+  OpenPage();
+  Put(NewTimer("First", Clock + 60 * kMinute, 30));
+  auto second = Put(NewTimer("Second", Clock + 120 * kMinute, 30));
+  ShowPage();
+  ASSERT_EQ(Dialog->EdtTimerName->text(), "First");
+  QTableWidget* grid = Dialog->Timerlist;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(1, 2)).center());
+  EXPECT_EQ(Dialog->EdtTimerName->text(), "Second");
+  EXPECT_EQ(Dialog->EditedTimer(), second);
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(Dialog->EdtTimerName->text(), "First") << "the keys move the panel along";
 }
 
 // The hidden "Auto Sort" puts the timers in start order and keeps the
