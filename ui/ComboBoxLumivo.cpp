@@ -92,9 +92,17 @@ void TComboBoxLumivo::keyPressEvent(QKeyEvent* Event) {
 }
 
 bool TComboBoxLumivo::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == view() && Event->type() == QEvent::KeyPress &&
-      OfferKey(static_cast<QKeyEvent&>(*Event)))
-    return true;
+  if (Watched == view()) {
+    auto& key = static_cast<QKeyEvent&>(*Event);
+    // The list closes on Enter already at the shortcut check before the
+    // press: the owner is offered Enter there.
+    const bool enter = Event->type() == QEvent::ShortcutOverride &&
+                       (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+    if ((Event->type() == QEvent::KeyPress || enter) && OfferKey(key)) {
+      Event->accept();
+      return true;
+    }
+  }
   return QComboBox::eventFilter(Watched, Event);
 }
 

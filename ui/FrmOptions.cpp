@@ -275,7 +275,8 @@ void TFrmOptions::LoadSettings() {
     // The hotkey page from [hotkeys]: keys typed but not saved go.
     if (HotkeyManager) HotkeyManager->LoadFromIni(ScrollHotkeys);
     // Later: the timer grid with the editor on the first timer, and the
-    // channel combos of the control bar and the timer page.
+    // timer page's channel combo.
+    if (Hooks.FillChannelCombo) Hooks.FillChannelCombo();
   } catch (const std::exception& e) {
     Log(lcFunc, std::string("ERROR: LoadSettings(), ") + e.what());
   }
