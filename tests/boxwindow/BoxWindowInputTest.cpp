@@ -90,6 +90,8 @@ class BoxWindowInput : public ZapTest {
     Window.reset(window);
     Input = window;
     Input->SetWindowBox(Box);
+    // As the session start leaves it: the combo lists the current bouquet.
+    Input->BoxControl->FillChannels();
     Handler.RegisterMainWindow(Input);
     WindowHandler = &Handler;
     // The default keys, as the options dialog reads them.
