@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Bouquet.h"
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "HookEvents.h"
 #include "HotkeyCodes.h"
@@ -90,7 +91,7 @@ class BoxWindowInput : public ZapTest {
     Window.reset(window);
     Input = window;
     Input->SetWindowBox(Box);
-    // As the session start leaves it: the combo lists the current bouquet.
+    // The control bar's pause button needs a channel in the combo.
     Input->BoxControl->FillChannels();
     Handler.RegisterMainWindow(Input);
     WindowHandler = &Handler;
