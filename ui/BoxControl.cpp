@@ -33,6 +33,7 @@ TBoxControl::TBoxControl(TBoxWindowBase* Window, QWidget* Parent)
   Logo->setGeometry(0, 1, 80, 21);
   CmbChannels = new TComboBoxLumivo(PnlControls);
   CmbChannels->setGeometry(84, 0, 188, 23);
+  SetUpCombo();
   BtnPlay = NewButton(PnlControls, "BtnPlay", 276);
   BtnPause = NewButton(PnlControls, "BtnPause", 276);
   BtnPause->hide();

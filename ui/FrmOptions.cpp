@@ -274,13 +274,14 @@ void TFrmOptions::LoadSettings() {
     RememberOptionsToForm();
     // The hotkey page from [hotkeys]: keys typed but not saved go.
     if (HotkeyManager) HotkeyManager->LoadFromIni(ScrollHotkeys);
-    // Later: the channel combo of the control bar.
     // The timer grid, the editor on the first timer.
     FillTimerGrid(Options ? Options->CurrentBox().get() : nullptr);
     ShowTimerRow(Options ? Options->CurrentBox().get() : nullptr, 0);
     // The timer page's channels: the current box's current bouquet.
     if (const std::shared_ptr<TKelbo> box = Options ? Options->CurrentBox() : nullptr)
       FillTimerChannels(box->CurrentBouquet().get());
+    // The control bar's channel combo.
+    if (Hooks.FillChannelCombo) Hooks.FillChannelCombo();
   } catch (const std::exception& e) {
     Log(lcFunc, std::string("ERROR: LoadSettings(), ") + e.what());
   }

@@ -78,6 +78,9 @@ struct TFrmOptionsHooks {
   // mode uses: neither may be deleted.
   std::function<const TKelbo*()> ActiveBox;
   std::function<const TServerItem*()> ChosenServer;
+  // At each load: the main window's channel combo is filled with its
+  // current bouquet again.
+  std::function<void()> FillChannelCombo;
 };
 
 class TFrmOptions : public QDialog {

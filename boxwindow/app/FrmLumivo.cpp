@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxStatus.h"
 #include "Delay.h"
@@ -207,6 +208,7 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     // A new server port or login must not wait for the next start: the old
     // port would go on answering as before.
     FrmOptions->Hooks.SettingsApplied = [this] { ApplyWebServerSettings(FSettings.Opt()); };
+    FrmOptions->Hooks.FillChannelCombo = [this] { BoxControl->FillChannels(); };
     // Later: the menus (RebuildMenus).
   }
   InitBoxInterfaces();

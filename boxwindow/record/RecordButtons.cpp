@@ -132,7 +132,7 @@ void TBoxWindow::BtnRecordOffClick(bool ByUser) {
 }
 
 void TBoxWindow::RecordOffClick(bool Manual) {
-  if (!Options || !ChannelComboHasSelection(Box)) return;
+  if (!Options || !ChannelComboHasSelection()) return;
   TRecording& rec = Options->Recording;
   if (Manual) {
     if (TimerRecord) TimerRecord->stop();
@@ -167,7 +167,7 @@ void TBoxWindow::RecordOffClick(bool Manual) {
 }
 
 void TBoxWindow::RecordOnClick() {
-  if (!Options || !ChannelComboHasSelection(Box)) return;
+  if (!Options || !ChannelComboHasSelection()) return;
   TRecording& rec = Options->Recording;
   if (TimerRecord) TimerRecord->stop();
   Recorder().StopWatch();

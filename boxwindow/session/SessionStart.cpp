@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
@@ -160,8 +161,8 @@ bool TBoxWindow::InitFailed(const std::string& Text) {
   HideSplash();
   if (Box) Box->NotStarted = true;
   EmptyOSDLists();
-  // The channel combo and the "Bouquets" menu empty themselves for a box
-  // not started.
+  BoxControl->ClearChannels();
+  // The "Bouquets" menu empties itself for a box not started.
   emit BoxChanged();
   Log(lcFunc, "ERROR: " + Text);
   return false;

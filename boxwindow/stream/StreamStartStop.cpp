@@ -244,9 +244,8 @@ void TBoxWindow::RestartStream() {
   const int mode = Mode();
   TSwitchBusyScope busy(this);
   busy.Take();
-  // The control bar's channel list stands for the box's current channel
-  // until the bar exists.
-  if (Box->HasCurrentChannel()) {
+  // A restart needs a channel chosen in the control bar's combo.
+  if (ChannelComboHasSelection() && Box->HasCurrentChannel()) {
     if (FullscreenActive) {
       if (BoxVideo->OSD && BoxVideo->OSD->Info) BoxVideo->OSD->Info->HideOSD();
     } else {

@@ -258,10 +258,8 @@ TLibVLC* TBoxWindow::PlayingPlayer() const {
   return Box && Box->VLC ? Box->VLC->VlcPlay.get() : nullptr;
 }
 
-bool TBoxWindow::ChannelComboHasSelection(const TKelbo* Box) {
-  if (!Box || !Box->HasCurrentBouquet()) return false;
-  const auto lock = Box->LockModel();
-  return Box->CurrentBouquet()->Channels.Count() > 0;
+bool TBoxWindow::ChannelComboHasSelection() const {
+  return BoxControl && BoxControl->HasSelection();
 }
 
 TBoxContext TBoxWindow::Context() {

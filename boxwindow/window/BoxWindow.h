@@ -157,10 +157,10 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   std::shared_ptr<TStreamItem> CurrentStream() const;
   // The box's playing player (vlc_play); null without one.
   TLibVLC* PlayingPlayer() const;
-  // Whether the control bar's channel combo has a selection for Box: it
-  // lists the current bouquet's channels, so exactly when that bouquet has
-  // channels. False without a box.
-  static bool ChannelComboHasSelection(const TKelbo* Box);
+  // Whether the control bar's channel combo has a selection (it lists the
+  // current bouquet's channels; empty before a session start and after a
+  // failed one).
+  bool ChannelComboHasSelection() const;
 
   // --- Window operations
   // Makes the window stay on top of others or not, without moving, sizing or

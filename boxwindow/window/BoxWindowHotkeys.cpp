@@ -50,7 +50,7 @@ bool NothingUsed(TBoxWindow&, const TKeyPress&) {
   return true;
 }
 
-bool HasChannels(const TBoxWindow& W) { return TBoxWindow::ChannelComboHasSelection(W.Box); }
+bool HasChannels(const TBoxWindow& W) { return W.ChannelComboHasSelection(); }
 
 bool Zap(TBoxWindow& W, const std::shared_ptr<TChannel>& Channel) {
   if (!Channel) return true;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -137,8 +138,8 @@ void TBoxWindow::WndProc(THookEvent& Message) {
     // The key's way: the first step that applies ends it.
     if (Message.WParam == kVkShift || Message.WParam == kVkControl || Message.WParam == kVkMenu)
       return;
-    // Later: also while the control bar's channel combo is dropped down.
-    if (OptionsDialogShown()) return;
+    // The open channel list takes the keys itself.
+    if (OptionsDialogShown() || BoxControl->ListShown()) return;
     if (!CursorOnOwnMonitor() || SwitchBusy) return;
     if (TimerInputBlockKey->isActive()) {
       Log(lcTimer, "Hotkey blocked!");
@@ -187,8 +188,8 @@ void TBoxWindow::RouteMouse(const THookEvent& Message) {
   const bool activeBoxWindow = WindowHandler && WindowHandler->ActiveWindowHandle() == this;
   switch (what) {
     case kWheel:
-      // Later: also only while the channel combo is closed.
-      if (FullscreenActive && !osd.AnyShowing() && activeBoxWindow && !FMuted) {
+      if (FullscreenActive && !BoxControl->ListShown() && !osd.AnyShowing() && activeBoxWindow &&
+          !FMuted) {
         Log(lcMsg, "WM_MOUSEWHEEL");
         ShowInfoBar();
       }
@@ -240,8 +241,9 @@ bool TBoxWindow::WheelNotch(bool Down, const QPoint& Pos) {
   const QWidget* video = BoxVideo->window();
   if (!frameGeometry().contains(Pos) && !(video != this && video->geometry().contains(Pos)))
     return false;
+  // The open channel list scrolls with the wheel itself.
+  if (BoxControl->ListShown()) return false;
   TBoxOSD& osd = *BoxVideo->OSD;
-  // Later: the lists and the volume only while the channel combo is closed.
   for (TOSDKind kind : kWheelOrder)
     if (TOSDPanel* form = osd.Form(kind); form && form->IsShown()) {
       form->HandleWheel(Down);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BinaryStream.h"
+#include "BoxControl.h"
 #include "BoxOSD.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
@@ -96,6 +97,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
     channel->StreamInfo = std::move(info);
   }
   RebuildStreamsMenu();
+  BoxControl->FillChannels();
   emit BouquetChanged();
   emit ChannelChanged();
   emit StreamInfoChanged();

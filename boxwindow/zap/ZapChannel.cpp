@@ -10,9 +10,9 @@
 // box's ModelLock, never held across a plug-in call, a wait or a request.
 //
 // Not here yet, each marked where it belongs: the menus (bouquet, sub-channel,
-// stream, audio and Control menus, their ticks), the control bar (the channel
-// combo, its volume and play state), the info and channel-list OSDs' own
-// operations, and the options dialog's combos.
+// stream, audio and Control menus, their ticks), the control bar (its volume
+// and play state), the info and channel-list OSDs' own operations, and the
+// options dialog's combos.
 //
 // The parts: this file holds the zap; ZapStreamInfo.cpp the stream
 // information and the live address; KelboMode.cpp the box's TV or radio
@@ -28,6 +28,7 @@
 
 #include "Bouquet.h"
 #include "BoxInterface.h"
+#include "BoxControl.h"
 #include "BoxOSD.h"
 #include "FrmOSD_Channels.h"
 #include "BoxVideo.h"
@@ -165,7 +166,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   Log(lcFunc, "SwitchChannel(" + name + "/" + id + ")");
   OnBox->PreviousChannel = OnBox->HasCurrentChannel() ? OnBox->CurrentChannel() : nullptr;
 
-  if (!ChannelComboHasSelection(OnBox)) return true;
+  if (!ChannelComboHasSelection()) return true;
   if (BoxVideo->OSD && BoxVideo->OSD->Info && BoxVideo->OSD->Info->IsShown())
     BoxVideo->OSD->Info->HideOSD();
   if (!FullscreenActive) HourglassOn();
@@ -288,6 +289,8 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     tv = Channel->TV();
   }
+  // The bouquet's channels with this zap's sub-channels; Channel selected.
+  BoxControl->FillChannels();
   emit BouquetChanged();
   if (FrmOptions) FrmOptions->FillTimerChannels(OnBox->CurrentBouquet().get());
 
@@ -345,7 +348,7 @@ bool TBoxWindow::ZapTo(std::shared_ptr<TChannel> Channel) {
     HourglassOn();
     PumpMessages();
   }
-  if (ChannelComboHasSelection(Box) && !SwitchBusy)
+  if (ChannelComboHasSelection() && !SwitchBusy)
     return SwitchChannel(Box, std::move(Channel), true);
   return true;
 }
@@ -372,15 +375,21 @@ void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Chann
   int position = 0;
   int32_t index = 0;
   std::string header;
+  bool hasChannel = false;
   {
     const auto lock = Box->LockModel();
     std::shared_ptr<TChannel> c = Channel;
     if (!c && Box->HasCurrentChannel()) c = Box->CurrentChannel();
+    hasChannel = c != nullptr;
     if (c) position = std::max(0, bouquet->IndexOfChannelId(c->ChannelID));
     index = bouquet->Data.BouquetIndex;
     bouquet->LastChannelIndex = position;
     header = bouquet->Data.Name + " (" + std::to_string(bouquet->Channels.Count()) + ")";
   }
+  // Without a channel the combo keeps the selection the fill gave.
+  BoxControl->FillChannels();
+  if (hasChannel) BoxControl->SelectChannel(position);
+  if (!BoxControl->HasSelection()) BoxControl->SelectChannel(0);
   Box->SetCurrentBouquetIndex(index);
   // Main menu (later): enabled again.
   if (TFrmOSD_Channels* channels = ChannelsForm(OSD()))

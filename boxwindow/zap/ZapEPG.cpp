@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BoxControl.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
@@ -119,8 +120,11 @@ void TBoxWindow::TimerEPGTimer() {
     if (radio) {
       PumpMessages();
       // A radio programme is short: the grabber fetches it again.
-      const auto lock = Box->LockModel();
-      channel->EPGCurrent = false;
+      {
+        const auto lock = Box->LockModel();
+        channel->EPGCurrent = false;
+      }
+      BoxControl->RepaintChannels();
     }
     emit StreamInfoChanged();
   }

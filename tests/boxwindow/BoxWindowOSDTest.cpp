@@ -71,6 +71,8 @@ class BoxWindowOSD : public ZapTest {
     Window.reset(window);
     W = window;
     W->SetWindowBox(Box);
+    // As the session start leaves it: the combo lists the current bouquet.
+    W->BoxControl->FillChannels();
     Handler.RegisterMainWindow(W);
     WindowHandler = &Handler;
     Ini = std::make_unique<TIniFile>((Folder / "Lumivo.ini").string());

@@ -39,6 +39,8 @@ class OSDDetailsZap : public ZapTest {
     });
     Window->IsMainWindow = true;
     Window->SetWindowBox(Box);
+    // As the session start leaves it: the combo lists the current bouquet.
+    Window->BoxControl->FillChannels();
     Window->show();
     Details = DetailsForm(Window->OSD());
     Numbers = NumbersForm(Window->OSD());

@@ -35,6 +35,8 @@ class OSDListZap : public ZapTest {
     });
     Window->IsMainWindow = true;
     Window->SetWindowBox(Box);
+    // As the session start leaves it: the combo lists the current bouquet.
+    Window->BoxControl->FillChannels();
     Window->show();
     Channels = ChannelsForm(Window->OSD());
     ASSERT_TRUE(Channels);

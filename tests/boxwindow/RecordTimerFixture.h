@@ -148,6 +148,8 @@ class RecordTimerTest : public vlctest::LibVLCFixture {
     Form = std::make_unique<TTestForm>(*Settings);
     ::Starting = false;  // the form's creation sets it
     Form->SetWindowBox(Box);
+    // As the session start leaves it: the combo lists the current bouquet.
+    Form->BoxControl->FillChannels();
     Form->TimerRecord->setInterval(std::chrono::hours(24));
     Logged();
   }

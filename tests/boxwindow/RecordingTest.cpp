@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Bouquet.h"
+#include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxSimulator.h"
 #include "BoxStatus.h"
@@ -179,6 +180,8 @@ class RecordingTest : public vlctest::LibVLCFixture {
 
     Form = std::make_unique<TFrmLumivo>(*Settings);
     Form->SetWindowBox(Box.get());
+    // As the session start leaves it: the combo lists the current bouquet.
+    Form->BoxControl->FillChannels();
     Logged();
   }
 
@@ -448,7 +451,12 @@ TEST_F(RecordingTest, RefusedStartsSayWhyAndRecordNothing) {
        "No default record preset!", ""},
       {"no record path", [&] { Preset->path.clear(); }, true, "Missing record path!", ""},
       {"record path gone", [&] { Preset->path = gone; }, true, "Record path is not available!", ""},
-      {"no channels", [&] { Box->SetCurrentBouquet(std::make_shared<TBouquet>()); }, true, "", ""},
+      {"no channels",
+       [&] {
+         Box->SetCurrentBouquet(std::make_shared<TBouquet>());
+         Form->BoxControl->FillChannels();
+       },
+       true, "", ""},
       {"folder cannot be written", [&] { Preset->path = readOnly; }, true, "", "cannot write "},
       {"compression preset with a wrong number", [&] { Preset->comp_preset_tv = bad; }, true, "",
        "no output chain for vlc_record"},
@@ -479,6 +487,7 @@ TEST_F(RecordingTest, RefusedStartsSayWhyAndRecordNothing) {
     Preset->path = RecordFolder.string();
     Preset->comp_preset_tv = nullptr;
     Box->SetCurrentBouquet(Box->GetBouquet(0));
+    Form->BoxControl->FillChannels();
     Rec().CurrentTimer = nullptr;
     Messages.clear();
     Form->SetStatus("", false);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxSimulator.h"
 #include "BoxStatus.h"
@@ -112,6 +113,8 @@ class StreamEngineTest : public vlctest::LibVLCFixture, protected testsupport::T
 
     Window = std::make_unique<TBoxWindow>();
     Window->SetWindowBox(Box.get());
+    // As the session start leaves it: the combo lists the current bouquet.
+    Window->BoxControl->FillChannels();
     Logged();
   }
 

@@ -74,6 +74,8 @@ TEST(ZapServerProcess, DISABLED_Serve) {
   auto window = std::make_unique<TBoxWindow>();
   window->IsMainWindow = true;
   window->SetWindowBox(sim.Box.get());
+  // As the session start leaves it: the combo lists the current bouquet.
+  window->BoxControl->FillChannels();
   auto server = std::make_unique<TWebServer>(0, false, window.get(), "127.0.0.1");
   ASSERT_TRUE(server->Started);
   {
@@ -174,6 +176,7 @@ class ZapClientTest : public QtAppFixture, protected testsupport::TSettingsAndLo
     Box->SetCurrentChannel(Box->GetChannel(0));
     Window = std::make_unique<TBoxWindow>();
     Window->SetWindowBox(Box.get());
+    Window->BoxControl->FillChannels();
     Window->LogoFolder = (Folder / "logos/").string();
     ServerLog();
   }

@@ -14,6 +14,7 @@
 
 #include "Bouquet.h"
 #include "BoxInterface.h"
+#include "BoxControl.h"
 #include "BoxSimulator.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -111,6 +112,8 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     Window = std::make_unique<TBoxWindow>();
     Window->IsMainWindow = true;
     Window->SetWindowBox(Box);
+    // As the session start leaves it: the combo lists the current bouquet.
+    Window->BoxControl->FillChannels();
     Logged();
   }
 
