@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BinaryStream.h"
+#include "BoxControl.h"
 #include "BoxOSD.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
@@ -117,6 +118,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
   busy.Release();
   HourglassOff();
   emit PlayStateChanged();
+  BoxControl->ShowPlayState(nullptr, nullptr);
   PlayingStatus();
 }
 
