@@ -89,6 +89,7 @@ TBoxControl::TBoxControl(TBoxWindowBase* Window, QWidget* Parent)
   Logo = NewImage(PnlControls, "Logo", {0, 1, kLogoSize.width(), kLogoSize.height()});
   CmbChannels = new TComboBoxLumivo(PnlControls);
   CmbChannels->setGeometry(84, 0, 188, 23);
+  SetUpCombo();
   BtnPlay = NewButton(PnlControls, "BtnPlay", 276, ControlGlyphs::PlayIcon());
   BtnPause = NewButton(PnlControls, "BtnPause", 276, ControlGlyphs::PauseIcon());
   BtnPause->hide();

@@ -73,8 +73,8 @@ class TBoxControl : public QWidget {
 
   // --- Channel combo (BoxControlCombo.cpp)
   // Fills the combo with the window's current bouquet and selects its
-  // current channel; runs no selection handler. Empties it without a
-  // bouquet.
+  // current channel (the bouquet's LastChannelIndex when it does not hold
+  // it); runs no selection handler. Empties it without a bouquet.
   void FillChannels();
   // Selects Index without running the handler (-1: none).
   void SelectChannel(int Index);
@@ -83,6 +83,8 @@ class TBoxControl : public QWidget {
   bool HasSelection() const;
   // Whether the combo's list is open.
   bool ListShown() const;
+  // Paints the combo again (the programmes' progress moved on).
+  void RepaintChannels();
   // The user chose an item (activated).
   void CmbChannelsChange();
   void CmbChannelsDropDown();
@@ -116,5 +118,9 @@ class TBoxControl : public QWidget {
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
+  // Binds the combo's painting, drop-down, keys and choice to the handlers
+  // (BoxControlCombo.cpp); the constructor calls it.
+  void SetUpCombo();
+
   TBoxWindowBase* FWindow = nullptr;
 };

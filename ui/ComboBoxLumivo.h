@@ -17,6 +17,8 @@ class TComboBoxLumivo : public QComboBox {
   Q_OBJECT
 
  public:
+  static constexpr int kItemHeight = 17, kVisibleItems = 16, kFontPoints = 8;
+
   explicit TComboBoxLumivo(QWidget* Parent);
 
   // Paints item Index into Rect (the closed field too: Dropped false).
@@ -26,18 +28,30 @@ class TComboBoxLumivo : public QComboBox {
   TDrawItem DrawItem;
   // Runs before the list opens (the drop-down width).
   std::function<void()> DropDown;
+  // A key press for the owner before the combo or its open list handles it
+  // (the key's virtual-key code); true swallows the key.
+  std::function<bool(int VirtualKey)> KeyDown;
 
-  // Whether the list is open.
-  bool ListShown() const { return FListShown; }
+  // Whether the list is open (however it was closed: a choice, Escape, a
+  // click elsewhere).
+  bool ListShown() const;
+  // The open list's least width (the combo's own width when wider).
+  void SetDroppedWidth(int Width);
+  int DroppedWidth() const { return FDroppedWidth; }
 
   void showPopup() override;
-  void hidePopup() override;
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   void paintEvent(QPaintEvent* Event) override;
+  // The open list's keys.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  bool FListShown = false;
+  // Whether a key press is one the hotkeys take instead of the combo.
+  bool LeftToHotkeys(const QKeyEvent& Key) const;
+  bool OfferKey(const QKeyEvent& Key);
+
+  int FDroppedWidth = 0;
 };
