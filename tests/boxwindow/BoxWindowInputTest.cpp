@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Bouquet.h"
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "HookEvents.h"
 #include "HotkeyCodes.h"
@@ -90,6 +91,8 @@ class BoxWindowInput : public ZapTest {
     Window.reset(window);
     Input = window;
     Input->SetWindowBox(Box);
+    // The control bar's pause button needs a channel in the combo.
+    Input->BoxControl->FillChannels();
     Handler.RegisterMainWindow(Input);
     WindowHandler = &Handler;
     // The default keys, as the options dialog reads them.

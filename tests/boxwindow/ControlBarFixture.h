@@ -74,15 +74,6 @@ class ControlBarTest : public ZapTest {
   // The combo lists the current bouquet with its current channel selected.
   void ListChannels() {
     Bar->FillChannels();
-    if (Bar->CmbChannels->count() == 0) {
-      // The combo's own filling is not in this build: the same items.
-      auto lock = Box->LockModel();
-      const auto bouquet = Box->CurrentBouquet();
-      for (const auto& item : bouquet->Channels)
-        Bar->CmbChannels->addItem(QString::fromStdString(item.Object->Name));
-      Bar->CmbChannels->setCurrentIndex(
-          bouquet->IndexOfChannelId(Box->CurrentChannel()->ChannelID));
-    }
     ASSERT_GT(Bar->CmbChannels->count(), 0);
     ASSERT_TRUE(Bar->HasSelection());
   }

@@ -4,6 +4,7 @@
 // above it. The screen of the window is saved beside the test program
 // (controlbar-onscreen*.png) for a look by eye.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -100,6 +101,24 @@ TEST_F(ControlBarOnScreen, BarUnderThePlayingVideo) {
   EXPECT_NE(volume.pixel(6, volume.height() / 2), volume.pixel(volume.width() - 6,
                                                                volume.height() / 2));
   SaveWindow(Window.get(), "controlbar-onscreen.png");
+
+  // The combo's list open over the video: its items painted, the current
+  // channel highlighted.
+  Bar->CmbChannels->showPopup();
+  QWidget* list = Bar->CmbChannels->view()->window();
+  ASSERT_TRUE(WaitFor([&] { return list->isVisible(); }, 3000));
+  EXPECT_TRUE(Bar->ListShown());
+  const QRect shown = OnScreen(list);
+  EXPECT_GE(shown.width(), Bar->CmbChannels->width());
+  // The highlight and the items' blue progress boxes.
+  EXPECT_TRUE(WaitFor([&] { return Count(shown, Bluish) > 200; }, 5000));
+  QApplication::processEvents();
+  SaveWindow(Window.get(), "controlbar-onscreen-list.png");
+  QImage both = Grab(Window->frameGeometry().united(shown));
+  EXPECT_TRUE(both.save(QCoreApplication::applicationDirPath() +
+                        "/controlbar-onscreen-list-all.png"));
+  Bar->CmbChannels->hidePopup();
+  EXPECT_FALSE(Bar->ListShown());
 }
 
 }  // namespace controlbar_test
