@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +43,20 @@ inline std::ostream& operator<<(std::ostream& Out, const TButtonState& S) {
 class ControlBarTest : public ZapTest {
  protected:
   ControlBarTest() {
-    // The bar's tests play the stream the plug-in names on port 31339.
-    BoxStreamPort = 31339;
-    BoxAddress = "127.0.0.220";
+    // A test that plays the box's stream, which the plug-in names on port
+    // 31339, has an address of its own: ctest runs the tests side by side.
+    // The others stream from a free port.
+    static const std::map<std::string, std::string> kPlaying = {
+        {"SoundSwitchKeepsItsStateWithoutAPlayer", "127.0.0.223"},
+        {"PlayZapsToTheSelectionAndTheStreamsStopShowsStopped", "127.0.0.224"},
+        {"RecordButtonsShowWhatTheRecordingDid", "127.0.0.225"},
+        {"PauseStartsTheTimeshiftPlaysItBackAndStopReturnsToLive", "127.0.0.226"},
+        {"ServerModesPlayButtonTogglesTheStream", "127.0.0.227"},
+        {"BarUnderThePlayingVideo", "127.0.0.221"},
+    };
+    const auto at = kPlaying.find(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    BoxStreamPort = at == kPlaying.end() ? 0 : 31339;
+    BoxAddress = at == kPlaying.end() ? "127.0.0.220" : at->second;
   }
 
   void SetUp() override {

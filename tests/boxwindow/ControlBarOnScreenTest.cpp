@@ -19,7 +19,6 @@ namespace controlbar_test {
 
 class ControlBarOnScreen : public ControlBarTest {
  protected:
-  ControlBarOnScreen() { BoxAddress = "127.0.0.221"; }
   void TearDown() override {
     if (Window) Window->hide();
     ControlBarTest::TearDown();
