@@ -3,7 +3,8 @@
 # data folder of its own, so a user's own settings are never touched. Every
 # address stays on the loopback: the PC is 127.0.0.1 (ip_pc), the simulated
 # box 127.0.0.2 (web 8080, telnet 8023, live stream 31339, radio 31338). The
-# box is stopped when Lumivo exits.
+# box is stopped when Lumivo exits. Recordings (a plain copy of the stream,
+# with their .nfo) go to run-data/records.
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +19,10 @@ box_ip=127.0.0.2
 box_web_port=8080
 box_telnet_port=8023
 
+# Recordings and the time-shift file go here (the record preset below).
+records="$data/records"
+mkdir -p "$records"
+
 version=$(sed -n 's/^#define LUMIVO_VERSION "\(.*\)"/\1/p' "$top/$build/generated/LumivoVersion.h")
 folder="$XDG_CONFIG_HOME/Lumivo v$version"
 mkdir -p "$folder"
@@ -27,9 +32,19 @@ if [ ! -f "$folder/Lumivo.ini" ]; then
 [General]
 ip_pc=127.0.0.1
 kelbo_index=0
+recpreset_index=0
 
 [Counter]
 kelbo_count=1
+recpreset_count=1
+
+[RecPreset_0]
+name=run records
+path=$records
+filesyntax=%C_%T
+comp_preset_tv=-1
+comp_preset_radio=-1
+with_playback=1
 
 [Box_0]
 name=Simulated Neutrino

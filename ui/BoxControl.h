@@ -49,6 +49,10 @@ class TBoxControl : public QWidget {
   void ShowPlayState(const TChannel* Channel, const TChannel* Playing);
   void UpdatePlayButtons(const TChannel* Playing, const TChannel* Channel);
   void ShowStopped();
+  // The buttons after a pause or resume of live TV or the time-shift:
+  // paused (UpdatePlayButtons) or playing (ShowPlayState), each for the
+  // window's current channel.
+  void ShowPlaying(bool Paused);
   // The record buttons as the recording is: down and swapped while it runs.
   void ShowRecording(bool Recording);
 
@@ -56,6 +60,8 @@ class TBoxControl : public QWidget {
   void ImgVolOnClick();   // mutes
   void ImgVolOffClick();  // unmutes
   bool SoundOn() const;
+  // The sound symbols as the window's sound is (ImgVolOff shown: muted).
+  void ShowSound(bool On);
   // The volume bar takes Value (clamped to 0..100), without telling anyone.
   void SetVolumeBar(int Value);
   int VolumeBar() const;
@@ -103,9 +109,13 @@ class TBoxControl : public QWidget {
   QProgressBar* Volume = nullptr;
   // The id of the channel whose logo Logo shows (empty: the TV picture).
   std::string LogoChannelID;
+  // The pictures of channels without a logo file (never shown themselves).
+  QImage ImgTV, ImgRadio;
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  // The panel spans the bar; the controls keep their places on it.
+  void resizeEvent(QResizeEvent* Event) override;
 
  private:
   // Binds the combo's painting, drop-down, keys and choice to the handlers

@@ -74,7 +74,9 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   CaptionShown = true;
   ::Starting = true;
   SetAntialiasedFonts(this);
-  // Later: the control bar's logo and the tray icon.
+  // The control bar's logo shows the TV picture until a channel is chosen.
+  BoxControl->ShowLogo(nullptr);
+  // Later: the tray icon takes the application's icon.
 
   if (!FrmSplash) FrmSplash = new TFrmSplash(this);
   FrmSplash->LblVersion->setText(
@@ -176,8 +178,8 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
   TimerTime->stop();
   if (TimerEPG) TimerEPG->stop();
   if (::Starting) {
-    // Later: the mode's tick in the "Change Mode" menu, the control bar's
-    // play and pause buttons.
+    // Later: the mode's tick in the "Change Mode" menu.
+    BoxControl->ShowStopped();
     ChosenBox();
     if (!WindowHandler) WindowHandler = new TWindowHandler;
     WindowHandler->RegisterMainWindow(this);

@@ -4,13 +4,13 @@
 // recorder's watch (TRecorder), whose fault stops the recording as failed.
 // GUI thread only.
 //
-// The buttons themselves come with the control bar; until then these are
-// their click handlers. The window tells of every change of the recording
-// (RecordingChanged) and the play state (PlayStateChanged), which the
-// buttons and the info OSD's record flag follow.
+// The control bar's buttons press these clicks. The window tells of every
+// change of the recording (RecordingChanged), which the buttons and the
+// info OSD's record flag follow.
 
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -212,6 +213,7 @@ void TBoxWindow::BtnRecordONClick() {
   rec.TimeshiftPlaying = false;
   vlc.Paused = false;
   emit PlayStateChanged();
+  BoxControl->BtnPause->setChecked(false);
   if (!vlc.VlcPlay) return;
   // A stream stop releases vlc_play before it ends the recording: what it
   // stops is not started again here.

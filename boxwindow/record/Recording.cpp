@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -235,6 +236,7 @@ void TBoxWindow::PauseOrTimeshift() {
       vlc.VlcPlay->Pause();
     }
     emit PlayStateChanged();
+    BoxControl->ShowPlaying(vlc.Paused);
     return;
   }
 
@@ -252,6 +254,7 @@ void TBoxWindow::PauseOrTimeshift() {
       if (vlc.VlcPlay) vlc.VlcPlay->Play();
     }
     emit PlayStateChanged();
+    BoxControl->ShowPlaying(vlc.Paused);
     return;
   }
 
@@ -263,4 +266,5 @@ void TBoxWindow::PauseOrTimeshift() {
   PlayVideo(BoxVideo->Panel1);
   vlc.Paused = false;
   emit PlayStateChanged();
+  BoxControl->ShowPlaying(false);
 }

@@ -33,11 +33,13 @@
 // stops and restarts a channel's stream with them.
 
 #include <QGuiApplication>
+#include <QToolButton>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -96,9 +98,10 @@ bool TBoxWindow::InitVLC() {
   if (!VLC_Init(vlc.VlcBase, "vlc_base", nullptr)) return false;
   if (Options->record_active) {
     if (!VLC_Init(vlc.VlcRecord, "vlc_record", nullptr)) return false;
+  } else {
+    // Nothing could record.
+    BoxControl->BtnRecordOff->setEnabled(false);
   }
-  // Later: with record_active off the control bar's start-recording button
-  // (BtnRecordOff) is disabled here.
   if (Options->provide_active && !VLC_Init(vlc.VlcProvide, "vlc_provide", nullptr)) return false;
   if (Options->custom_active && !VLC_Init(vlc.VlcCustom, "vlc_custom", nullptr)) return false;
   if (!VLC_Init(vlc.VlcPlay, "vlc_play", BoxVideo->Video)) return false;

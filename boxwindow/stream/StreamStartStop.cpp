@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxOSD.h"
 #include "BoxVideo.h"
@@ -202,6 +203,7 @@ void TBoxWindow::StopStream() {
   Delay(static_cast<uint32_t>(std::max(0, o.delay_after_vlc_play_stop)), true);
   SetStatus("stream stopped!", true);
   emit PlayStateChanged();
+  BoxControl->ShowStopped();
   HourglassOff();
   if (mode == pmServer) SetStatus("server is running...", true);
 }
@@ -234,6 +236,7 @@ void TBoxWindow::PlayStream() {
   if (!Box || !Box->VLC || !Box->VLC->VlcPlay) return;
   StartStream(BoxVideo->Panel1);
   emit PlayStateChanged();
+  BoxControl->ShowPlayState(nullptr, nullptr);
   PlayingStatus();
 }
 
@@ -281,6 +284,7 @@ void TBoxWindow::RestartStream() {
     PumpMessages();
   }
   emit PlayStateChanged();
+  BoxControl->ShowPlayState(nullptr, nullptr);
   busy.Release();
   HourglassOff();
 }

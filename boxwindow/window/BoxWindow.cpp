@@ -60,9 +60,8 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   BoxVideo->setObjectName(QStringLiteral("BoxVideo"));
   BoxStatus = new TBoxStatus(this);
   BoxStatus->setObjectName(QStringLiteral("BoxStatus"));
-  // Not placed yet: the window's layout takes it up with its height.
+  // Placed by LayoutComponents between the video and the status bar.
   BoxControl = new TBoxControl(this, this);
-  BoxControl->hide();
   YesNoDialog = [](QWidget* Owner, const QString& Text) {
     return QMessageBox::warning(Owner, QStringLiteral("Lumivo"), Text,
                                 QMessageBox::Yes | QMessageBox::No);
@@ -332,7 +331,7 @@ TBoxWindowMetrics TBoxWindow::Metrics(int ClientWidth) const {
   TBoxWindowMetrics m;
   m.VideoLeft = kVideoLeft;
   m.MenuBarHeight = 0;     // later: the menu bar at ClientWidth
-  m.ControlBarHeight = 0;  // later: the control bar
+  m.ControlBarHeight = VideoOnly ? 0 : TBoxControl::kHeight;
   m.StatusBarHeight = BoxStatus->minimumHeight();  // a fixed-height bar
   m.VideoOnly = VideoOnly;
   return m;
@@ -349,14 +348,18 @@ void TBoxWindow::LayoutComponents() {
   const int statusHeight = m.StatusBarHeight;
   BoxStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
   BoxStatus->setVisible(!m.VideoOnly);
+  BoxControl->setVisible(!m.VideoOnly);
   if (m.VideoOnly) {
     BoxVideo->setGeometry(rect());
     return;
   }
   const int top = m.MenuBarHeight + m.VideoLeft;
-  BoxVideo->setGeometry(m.VideoLeft, top, std::max(0, width() - 2 * m.VideoLeft),
-                        std::max(0, height() - top - m.ControlBarHeight - 2 * m.VideoLeft -
-                                        statusHeight));
+  const int videoWidth = std::max(0, width() - 2 * m.VideoLeft);
+  const int videoHeight = std::max(
+      0, height() - top - m.ControlBarHeight - 2 * m.VideoLeft - statusHeight);
+  BoxVideo->setGeometry(m.VideoLeft, top, videoWidth, videoHeight);
+  BoxControl->setGeometry(m.VideoLeft, top + videoHeight + m.VideoLeft, videoWidth,
+                          m.ControlBarHeight);
 }
 
 void TBoxWindow::FormActivate() {

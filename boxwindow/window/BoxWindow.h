@@ -13,7 +13,7 @@
 // operations, the state it shows and the signals of every change.
 //
 // Not here yet, each with its place below: the menus (menu bar, right-click
-// and tray menus), the control bar and the tray icon. Until the menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
+// and tray menus) and the tray icon. Until the menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
 // on top" and "video only" items.
 
 #include <QMessageBox>
@@ -352,7 +352,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void RecordOffClick(bool Manual);
   void RecordOnClick();
   void StopRecordPlayer(TKelbo* OfBox);
-  // The record buttons' clicks, until the control bar holds the buttons:
+  // The record buttons' clicks (the control bar's buttons press them):
   // the start checks the record path ("Missing record path!", "Record path
   // is not available!") and, for a click of the user (ByUser), takes the
   // length from default_recordtime, then RecordOffClick; the stop runs

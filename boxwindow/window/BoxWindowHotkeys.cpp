@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "Bouquet.h"
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -93,8 +95,12 @@ bool Volume(TBoxWindow& W, int Step) {
 }
 bool VolumeUp(TBoxWindow& W, const TKeyPress&) { return Volume(W, TBoxWindow::kVolumeStep); }
 bool VolumeDown(TBoxWindow& W, const TKeyPress&) { return Volume(W, -TBoxWindow::kVolumeStep); }
+// The control bar's sound switch (nothing while its combo is empty).
 bool Mute(TBoxWindow& W, const TKeyPress&) {
-  W.SetMute(!W.IsMuted());
+  if (W.IsMuted())
+    W.BoxControl->ImgVolOffClick();
+  else
+    W.BoxControl->ImgVolOnClick();
   return false;
 }
 
@@ -147,8 +153,9 @@ bool RecordToggle(TBoxWindow& W, const TKeyPress&) {
   return false;
 }
 
+// The control bar's pause button.
 bool Pause(TBoxWindow& W, const TKeyPress&) {
-  W.PauseOrTimeshift();
+  W.BoxControl->BtnPlayClick(W.BoxControl->BtnPause);
   return true;
 }
 

@@ -119,6 +119,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
   busy.Release();
   HourglassOff();
   emit PlayStateChanged();
+  BoxControl->ShowPlayState(nullptr, nullptr);
   PlayingStatus();
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Bouquet.h"
+#include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxControl.h"
 #include "BoxOSD.h"
@@ -172,6 +173,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   if (!FullscreenActive) HourglassOn();
   UpdateTitle();
   emit PlayStateChanged();
+  BoxControl->ShowPlayState(nullptr, nullptr);
 
   // Radio never goes by UDP. (For TV the "UDP Stream" tick decides; it
   // mirrors UseUDP until the menu exists, so UseUDP stays as it is.)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
@@ -70,7 +71,13 @@ TEST_F(BoxWindowTest, CreationBuildsTheComponentsAndSizesForTheDesignVideo) {
   EXPECT_EQ(w.BoxVideo->geometry(), QRect(5, 5, 384, 288));
   const int status = w.Metrics(w.width()).StatusBarHeight;
   EXPECT_GT(status, 0);
-  EXPECT_EQ(w.size(), QSize(394, 288 + 15 + status));
+  EXPECT_EQ(w.Metrics(w.width()).ControlBarHeight, 23);
+  EXPECT_EQ(w.size(), QSize(394, 288 + 23 + 15 + status));
+  // The control bar between the video and the status bar, as wide as the
+  // video.
+  ASSERT_NE(w.BoxControl, nullptr);
+  EXPECT_FALSE(w.BoxControl->isHidden());
+  EXPECT_EQ(w.BoxControl->geometry(), QRect(5, 298, 384, 23));
   EXPECT_EQ(w.BoxStatus->geometry(), QRect(0, w.height() - status, w.width(), status));
 }
 
@@ -377,10 +384,13 @@ TEST_F(BoxWindowTest, SetVideoSizeGivesTheVideoExactlyThatArea) {
         EXPECT_EQ(w.size(), s);
         EXPECT_EQ(w.BoxVideo->pos(), QPoint(0, 0));
         EXPECT_TRUE(w.BoxStatus->isHidden());
+        EXPECT_TRUE(w.BoxControl->isHidden());
       } else {
-        EXPECT_EQ(w.size(), QSize(s.width() + 10, s.height() + 15 + status));
+        EXPECT_EQ(w.size(), QSize(s.width() + 10, s.height() + 23 + 15 + status));
         EXPECT_EQ(w.BoxVideo->pos(), QPoint(5, 5));
         EXPECT_FALSE(w.BoxStatus->isHidden());
+        EXPECT_FALSE(w.BoxControl->isHidden());
+        EXPECT_EQ(w.BoxControl->geometry(), QRect(5, s.height() + 10, s.width(), 23));
         EXPECT_EQ(w.BoxStatus->geometry().bottom(), w.height() - 1);
       }
     }
@@ -393,7 +403,8 @@ TEST_F(BoxWindowTest, TheVideoFollowsAResizeOnEverySide) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.resize(600, 500);
-  EXPECT_EQ(w.BoxVideo->geometry(), QRect(5, 5, 590, 500 - 15 - status));
+  EXPECT_EQ(w.BoxVideo->geometry(), QRect(5, 5, 590, 500 - 23 - 15 - status));
+  EXPECT_EQ(w.BoxControl->geometry(), QRect(5, 500 - 23 - 5 - status, 590, 23));
   EXPECT_EQ(w.BoxStatus->geometry(), QRect(0, 500 - status, 600, status));
 }
 
