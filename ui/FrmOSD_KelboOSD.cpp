@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QTimer>
 #include <exception>
 #include <memory>
 
@@ -290,7 +291,15 @@ bool TFrmOSD_KelboOSD::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::Move) {
       DockKeypad();
     } else if (Event->type() == QEvent::Hide && (IsShown() || KeypadShown())) {
-      CloseOSD();
+      // The window also hides while it is destroyed: no event may run now,
+      // so the viewer hides without HideOSD's pump.
+      TimerUpdate->stop();
+      TimerShow->stop();
+      TimerHide->stop();
+      TimerHide->setInterval(kHiddenHideInterval);
+      if (ActivePanel) ActivePanel->hide();
+      hide();
+      if (RemoteControl) RemoteControl->hide();
     }
   }
   return TFrmOSD::eventFilter(Watched, Event);

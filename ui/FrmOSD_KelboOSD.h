@@ -100,8 +100,8 @@ class TFrmOSD_KelboOSD : public TFrmOSD {
   QLabel* ImgRealOSD = nullptr;
 
  protected:
-  // Follows the box window: its moves re-dock the keypad, hiding or
-  // closing it closes the viewer.
+  // Follows the box window: its moves re-dock the keypad; when it hides
+  // (closed, minimised, destroyed) the viewer and the keypad hide.
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:

@@ -8,7 +8,6 @@
 
 #include <QBitmap>
 #include <QImage>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <string_view>
