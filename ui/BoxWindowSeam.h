@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "BoxStatus.h"  // TBoxStatusSource
@@ -75,6 +76,9 @@ class IBoxActions {
 
   // The status line (logged under STATE when LogIt).
   virtual void SetStatus(std::string_view Text, bool LogIt) = 0;
+
+  // A plain message box over the window (it does not stay on top meanwhile).
+  virtual void ShowMessageFlat(const std::string& Text) = 0;
 };
 
 // The state the UI shows. Null without a box where a box is read.

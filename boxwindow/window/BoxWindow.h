@@ -170,7 +170,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // A plain message box (ShowMessage) and a warning with Yes and No (the
   // button pressed). While either is open the window does not stay on top,
   // so the dialog cannot end up hidden behind it.
-  void ShowMessageFlat(const std::string& Text);
+  void ShowMessageFlat(const std::string& Text) override;
   QMessageBox::StandardButton AskYesNo(const std::string& Text);
   // Shows Text in the status bar (with a box), logs it trimmed under STATE
   // when LogIt, puts it (or just "caching..." for a caching countdown) on

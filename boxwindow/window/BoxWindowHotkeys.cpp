@@ -19,6 +19,7 @@
 #include "Channel.h"
 #include "FrmLumivo.h"
 #include "FrmOSD_Audio.h"
+#include "FrmOSD_KelboOSD.h"
 #include "FrmOSD_Numbers.h"
 #include "Host.h"
 #include "HotkeyManager.h"
@@ -214,6 +215,18 @@ bool OSDTimerlist(TBoxWindow& W, const TKeyPress&) {
   W.ShowTimerList();
   return false;
 }
+// The box OSD viewer, windowed only; a stream has no box to show.
+bool OSDKelbo(TBoxWindow& W, const TKeyPress&) {
+  W.BoxVideo->OSD->HideAll();
+  TFrmOSD_KelboOSD* viewer = KelboOSDForm(W.OSD());
+  if (!viewer || W.ProgramMode() == pmStream) return false;
+  const bool hourglass = !FullscreenActive;
+  if (hourglass) HourglassOn();
+  PumpMessages();
+  viewer->ShowKelboOSD(W.Box, false, FullscreenActive);
+  if (hourglass) HourglassOff();
+  return false;
+}
 bool OSDChannelPrograms(TBoxWindow& W, const TKeyPress&) {
   W.ShowProgramList();
   return false;
@@ -267,12 +280,11 @@ constexpr TActionRow kActions[] = {
     {"key_osd_info", OSDInfo},
     {"key_osd_bouquets", OSDBouquets},
     {"key_osd_channels", OSDChannels},
-    // Later: the box OSD viewer and the telnet console: each hides all OSDs
-    // and shows its form.
+    // Later: the telnet console hides all OSDs and shows its form.
     {"key_osd_audio", OSDAudio},
     {"key_osd_timerlist", OSDTimerlist},
     {"key_osd_channelprog", OSDChannelPrograms},
-    {"key_osd_kelbo", Nothing},
+    {"key_osd_kelbo", OSDKelbo},
     {"key_osd_telnet", Nothing},
     {"key_stream_record", RecordToggle},
     {"key_mute", Mute},
@@ -364,8 +376,9 @@ bool NumberDown(TBoxWindow& W, const TKeyPress&) {
 }  // namespace
 
 bool TBoxWindow::HandleHotkey(const TKeyPress& Key) {
-  // Later: nothing while the box OSD viewer's keypad shows (it takes the
-  // keys).
+  // Nothing while the box OSD viewer's keypad shows (it takes the keys).
+  if (const TFrmOSD_KelboOSD* viewer = KelboOSDForm(OSD()); viewer && viewer->KeypadShown())
+    return false;
   if (!HotkeyManager) return false;
   const THotKeyLumivo* edit = HotkeyManager->FindHotkey(Key.Modifiers, Key.VirtualKey, false);
   if (!edit) return false;

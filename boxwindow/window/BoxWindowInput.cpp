@@ -308,5 +308,5 @@ void TBoxWindow::DragThreadExecute() {
   move(x() + at.x() - DragLastX, y() + at.y() - DragLastY);
   DragLastX = at.x();
   DragLastY = at.y();
-  // Later: the box OSD viewer's keypad follows the window.
+  // The box OSD viewer's keypad follows the window from its move event.
 }

@@ -22,12 +22,14 @@
 #include "Compression.h"
 #include "Delay.h"
 #include "FrmBlackScreen.h"
+#include "FrmOSD_KelboOSD.h"
 #include "GlobalFlags.h"
 #include "Host.h"
 #include "HttpClient.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "OSDForms.h"
 #include "OSDPanel.h"
 #include "Options.h"
 #include "SettingsItems.h"
@@ -180,6 +182,8 @@ bool TBoxWindow::SwitchBox(int Index) {
                               Qt::NoButton, Qt::NoModifier));
     if (Box && Box->TelnetLoggedIn) Box->TelnetLogout();
     if (BoxVideo->OSD) BoxVideo->OSD->HideAll();
+    // The box OSD viewer's picture is the old box's screen.
+    if (TFrmOSD_KelboOSD* viewer = KelboOSDForm(OSD())) viewer->ClearPicture();
 
     Options->kelbo_index = Index;
     SetWindowBox(Options->Boxes.GetKelboObject(Index).get());

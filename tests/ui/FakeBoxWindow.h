@@ -227,6 +227,7 @@ class FakeBoxWindow : public TBoxWindowBase {
     return TBoxCommandResult::Unknown;
   }
   void SetStatus(std::string_view Text, bool) override { Status = QString::fromUtf8(Text); }
+  void ShowMessageFlat(const std::string& Text) override { Messages.push_back(Text); }
 
   // --- IBoxView
 
@@ -281,6 +282,7 @@ class FakeBoxWindow : public TBoxWindowBase {
   std::shared_ptr<TChannel> LastZapped, LastSwitched;
   bool LastForce = false;
   int LastBouquetIndex = -1;
+  std::vector<std::string> Messages;  // the message boxes shown, in order
 
  private:
   // What a zap does to the model: Channel becomes the current channel, its
