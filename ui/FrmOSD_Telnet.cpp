@@ -68,8 +68,8 @@ TFrmOSD_Telnet::TFrmOSD_Telnet(QWidget* OwnerPanelArg, TBoxWindowBase* WindowArg
   View = new TTelnetView(PnlTelnetEmu);
   // Esc that closes the console is not typed into the box as well.
   View->EscTaken = [this] {
-    return IsShown() &&
-           KeyAction(TKeyPress{kVkEscape, HotkeyModifierBits(QGuiApplication::keyboardModifiers())});
+    const int modifiers = HotkeyModifierBits(QGuiApplication::keyboardModifiers());
+    return IsShown() && KeyAction(TKeyPress{kVkEscape, modifiers}) != nullptr;
   };
   if (Window) connect(Window, &TBoxWindowBase::BoxChanged, this, &TFrmOSD_Telnet::BoxSwitched);
   ChooseSet(false);

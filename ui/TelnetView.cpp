@@ -95,7 +95,8 @@ void TTelnetView::Attach(TTelnetTerminal* Terminal) {
 void TTelnetView::Detach() {
   if (std::shared_ptr<TBuffer> buffer = FBuffer.lock()) {
     std::lock_guard lock(buffer->Lock);
-    std::erase_if(buffer->Listeners, [this](const TBuffer::TListener& l) { return l.View == this; });
+    std::erase_if(buffer->Listeners,
+                  [this](const TBuffer::TListener& l) { return l.View == this; });
   }
   FBuffer.reset();
   FTerminal = nullptr;

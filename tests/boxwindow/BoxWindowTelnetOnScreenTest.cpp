@@ -70,7 +70,8 @@ double ShareAsPainted(QWidget* Panel) {
   if (screen.size() != own.size()) return 0;
   long same = 0, all = 0;
   for (int y = 0; y < own.height(); y += 2)
-    for (int x = 0; x < own.width(); x += 2, ++all) same += Near(screen.pixel(x, y), own.pixel(x, y));
+    for (int x = 0; x < own.width(); x += 2, ++all)
+      same += Near(screen.pixel(x, y), own.pixel(x, y));
   return all ? static_cast<double>(same) / all : 0;
 }
 
