@@ -162,6 +162,8 @@ bool ParseArgs(int Argc, char** Argv, TBoxSimSettings& S) {
 
 int main(int Argc, char** Argv) {
   TBoxSimSettings settings;
+  // A box's shell echoes what is typed: the telnet console shows it.
+  settings.TelnetEcho = true;
   if (!ParseArgs(Argc, Argv, settings)) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -7,7 +7,9 @@
 
 #include "FrmOSD.h"
 
+class QAbstractButton;
 class QLabel;
+class TOSDListPanel;
 class TTelnetView;
 
 class TFrmOSD_Telnet : public TFrmOSD {
@@ -24,16 +26,31 @@ class TFrmOSD_Telnet : public TFrmOSD {
   // Esc closes the console; every other key goes on (it reaches the view).
   bool HandleKey(const TKeyPress& Key) override;
 
-  QWidget* PnlEPGTelnetF = nullptr;
+  TOSDListPanel* PnlEPGTelnetF = nullptr;
   QLabel* LblEPGTelnetHeaderF = nullptr;
   QLabel* LblEPGTelnetTimeF = nullptr;
-  QLabel* PnlEPGCloseF = nullptr;
+  QAbstractButton* PnlEPGCloseF = nullptr;
   QWidget* PnlTelnetEmuF = nullptr;
-  QWidget* PnlEPGTelnet = nullptr;
+  TOSDListPanel* PnlEPGTelnet = nullptr;
   QLabel* LblEPGTelnetHeader = nullptr;
   QLabel* LblEPGTelnetTime = nullptr;
-  QLabel* PnlEPGClose = nullptr;
+  QAbstractButton* PnlEPGClose = nullptr;
   QWidget* PnlTelnetEmu = nullptr;
   // The text view, re-parented into the active set's host panel.
   TTelnetView* View = nullptr;
+
+ protected:
+  void TimerShowTimer() override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  void ChooseSet(bool FullScreen);
+  void PlaceSets();
+  void PlaceView();
+  // The window's box changed: the view follows it while shown.
+  void BoxSwitched();
+
+  // A connect runs (its login waits pump events): a second show does not
+  // start another.
+  bool FConnecting = false;
 };

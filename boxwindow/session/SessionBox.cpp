@@ -89,7 +89,6 @@ bool TBoxWindow::TelnetLogin() {
   try {
     SplashText("telnet login...");
     Log(lcFunc, "telnet login...");
-    // Later: a terminal without a display gets the telnet OSD's panel.
     if (!Box->TelnetConnect()) {
       SplashText(failed);
       Log(lcFunc, failed);

@@ -21,6 +21,7 @@
 #include "FrmOSD_Audio.h"
 #include "FrmOSD_KelboOSD.h"
 #include "FrmOSD_Numbers.h"
+#include "FrmOSD_Telnet.h"
 #include "Host.h"
 #include "HotkeyManager.h"
 #include "Kelbo.h"
@@ -267,6 +268,7 @@ bool CopyURL(TBoxWindow& W, const TKeyPress&) {
 }
 
 bool Number(TBoxWindow& W, const TKeyPress& Key);
+bool OSDTelnet(TBoxWindow& W, const TKeyPress& Key);
 bool OSDAudio(TBoxWindow& W, const TKeyPress& Key);
 bool NumberUp(TBoxWindow& W, const TKeyPress& Key);
 bool NumberDown(TBoxWindow& W, const TKeyPress& Key);
@@ -280,12 +282,11 @@ constexpr TActionRow kActions[] = {
     {"key_osd_info", OSDInfo},
     {"key_osd_bouquets", OSDBouquets},
     {"key_osd_channels", OSDChannels},
-    // Later: the telnet console hides all OSDs and shows its form.
     {"key_osd_audio", OSDAudio},
     {"key_osd_timerlist", OSDTimerlist},
     {"key_osd_channelprog", OSDChannelPrograms},
     {"key_osd_kelbo", OSDKelbo},
-    {"key_osd_telnet", Nothing},
+    {"key_osd_telnet", OSDTelnet},
     {"key_stream_record", RecordToggle},
     {"key_mute", Mute},
     {"key_ar_video", AspectRatio},
@@ -349,6 +350,22 @@ bool OSDAudio(TBoxWindow& W, const TKeyPress&) {
   TBoxOSD& osd = *W.BoxVideo->OSD;
   osd.HideAll();
   if (TFrmOSD_Audio* audio = AudioForm(&osd)) audio->ShowAudio(W.Box, false, FullscreenActive);
+  return false;
+}
+
+// The menu's telnet display command: all OSDs hide, then the console opens
+// (logging in when needed), or stays closed when it was the one shown.
+bool OSDTelnet(TBoxWindow& W, const TKeyPress&) {
+  TBoxOSD& osd = *W.BoxVideo->OSD;
+  TFrmOSD_Telnet* telnet = TelnetForm(&osd);
+  const bool shown = telnet && telnet->IsShown();
+  osd.HideAll();
+  PumpMessages();
+  if (!telnet || !W.Box) return false;
+  if (shown)
+    telnet->CloseOSD();
+  else
+    telnet->ShowTelnet(W.Box, false, FullscreenActive, true);
   return false;
 }
 

@@ -79,6 +79,9 @@ struct TBoxSimSettings {
   std::string User, Password;
   // Telnet login; an empty password: no password prompt.
   std::string TelnetUser = "root", TelnetPassword;
+  // The shell echoes typed characters; its prompt (a coloured one is fine).
+  bool TelnetEcho = false;
+  std::string TelnetPrompt = "# ";
   TBoxVariants Variants;
   TBoxFaults Faults;
   // The transport stream the live stream loops; empty: the built-in fixture.

@@ -152,7 +152,8 @@ bool TBoxSimulator::Start() {
     FAudio->SetFault(streamFault);
     if (!FAudio->Start(address, FSettings.AudioPort, error)) return Fail("audio port: " + error);
   }
-  FTelnet = std::make_unique<TTelnetServer>(FControl, FSettings.TelnetUser);
+  FTelnet = std::make_unique<TTelnetServer>(FControl, FSettings.TelnetUser,
+                                            FSettings.TelnetEcho, FSettings.TelnetPrompt);
   if (!FTelnet->Start(address, FSettings.TelnetPort, error)) return Fail("telnet port: " + error);
 
   FWeb = std::make_unique<httplib::Server>();

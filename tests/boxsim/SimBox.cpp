@@ -355,6 +355,11 @@ std::string TSimBox::Shell(std::string_view Line, bool& Close) {
     return "killall: " + std::string(w[1]) + ": no process killed\r\n";
   }
   if (w[0] == "nhttpd") return {};
+  if (w[0] == "echo") {
+    std::string out;
+    for (size_t i = 1; i < w.size(); ++i) out += (i > 1 ? " " : "") + std::string(w[i]);
+    return out + "\r\n";
+  }
   return "-sh: " + std::string(w[0]) + ": not found\r\n";
 }
 

@@ -8,15 +8,19 @@ namespace {
 
 constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
                   kSe = 240;
+constexpr uint8_t kBs = 0x08, kDel = 0x7F;
 constexpr int32_t kIdleMs = 5 * 60 * 1000;
 constexpr size_t kMaxLine = 1024;
 
 // Reads lines of telnet data: option negotiation is taken out (and refused),
-// a line ends with CR, CR LF, CR NUL or LF.
+// a line ends with CR, CR LF, CR NUL or LF; DEL and BS take back the last
+// character. With echo on, the line is echoed as it is typed.
 class TLineReader {
  public:
   TLineReader(int Socket, const std::atomic<bool>& Stopping)
       : FSocket(Socket), FStopping(Stopping) {}
+
+  void SetEcho(bool On) { FEcho = On; }
 
   bool ReadLine(std::string& Line) {
     Line.clear();
@@ -49,12 +53,23 @@ class TLineReader {
           FState = TState::Iac;
           return false;
         }
-        if (B == '\r') {
-          FState = TState::Cr;
+        if (B == '\r' || B == '\n') {
+          if (B == '\r') FState = TState::Cr;
+          Echo("\r\n");
           return true;
         }
-        if (B == '\n') return true;
-        if (Line.size() < kMaxLine) Line += static_cast<char>(B);
+        if (B == kDel || B == kBs) {
+          if (Line.empty()) return false;
+          while (Line.size() > 1 && (static_cast<uint8_t>(Line.back()) & 0xC0) == 0x80)
+            Line.pop_back();
+          Line.pop_back();
+          Echo("\b \b");
+          return false;
+        }
+        if (Line.size() < kMaxLine) {
+          Line += static_cast<char>(B);
+          Echo(std::string_view(&Line.back(), 1));
+        }
         return false;
       case TState::Iac:
         if (B == kIac) {
@@ -81,6 +96,10 @@ class TLineReader {
     return false;
   }
 
+  void Echo(std::string_view Text) {
+    if (FEcho) SendAll(FSocket, Text, FStopping);
+  }
+
   // The box does nothing the client asks for and wants nothing in return;
   // each option is answered once so that the two sides never loop.
   void Refuse(uint8_t Verb, uint8_t Option) {
@@ -98,6 +117,7 @@ class TLineReader {
   TState FState = TState::Data;
   uint8_t FVerb = 0;
   std::set<int> FAnswered;
+  bool FEcho = false;
 };
 
 }  // namespace
@@ -126,9 +146,10 @@ void TTelnetServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
   }
   if (!loggedIn) return;
   FControl.RecordTelnetLogin();
+  reader.SetEcho(FEcho);
   // A bounded number of lines; a real session would not last longer either.
   for (int n = 0; n < 100000; ++n) {
-    if (!say("# ") || !reader.ReadLine(line)) return;
+    if (!say(FPrompt) || !reader.ReadLine(line)) return;
     if (line.empty()) continue;
     FControl.RecordTelnetCommand(line);
     if (line == "passwd") {

@@ -4,7 +4,9 @@
 // "# " prompt and runs one shell line after the other through TSimBox
 // ("passwd" asks for the new password twice itself). Three failed logins, an
 // idle session (five minutes) or "exit" end the session. Telnet option
-// requests of the client are refused; the box does not echo.
+// requests of the client are refused. The box does not echo unless asked
+// to (Echo: after the login the shell echoes each typed character, as a
+// box's shell does); DEL and BS take back the last character of the line.
 //
 // Sessions run on the listener's connection threads.
 
@@ -17,8 +19,9 @@
 
 class TTelnetServer {
  public:
-  TTelnetServer(TSimBox& Control, std::string User)
-      : FControl(Control), FUser(std::move(User)) {}
+  TTelnetServer(TSimBox& Control, std::string User, bool Echo = false,
+                std::string Prompt = "# ")
+      : FControl(Control), FUser(std::move(User)), FEcho(Echo), FPrompt(std::move(Prompt)) {}
   ~TTelnetServer() { Stop(); }
 
   bool Start(const std::string& Address, int32_t Port, std::string& Error);
@@ -30,5 +33,7 @@ class TTelnetServer {
 
   TSimBox& FControl;
   const std::string FUser;
+  const bool FEcho;
+  const std::string FPrompt;
   TTcpListener FListener;
 };
