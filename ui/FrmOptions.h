@@ -328,9 +328,11 @@ class TFrmOptions : public QDialog {
   // --- "Timerlist" (FrmOptionsTimerGrid.cpp: the grid, its popup and the
   // page commands; FrmOptionsTimerEditor.cpp: the editor panel).
   // The grid: one row per timer of Options->Recording.Timers in list order
-  // (row r holds the timer at r - 1 below the header; each row's first
+  // (grid row r, the header not counted, holds timer r; each row's first
   // item keeps the timer's Id under Qt::UserRole, never a position kept
-  // across a refill). Rebuilt whole by FillTimerGrid.
+  // across a refill). Rebuilt whole by FillTimerGrid. While the dialog
+  // shows, a check that moves timers on (the scheduler's) refills it once
+  // the caller is done.
   void FillTimerGrid(TKelbo* Box);
   // The timer of the selected grid row, or null; its position in the list
   // (-1 without one).
