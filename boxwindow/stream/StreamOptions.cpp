@@ -299,6 +299,11 @@ void TBoxWindow::PlayVideo(QWidget* VideoParent) {
     Log(lcVLC, "Play (vlc_play): " + source);
     QWidget* window = VideoParent == BoxVideo->Panel1 ? BoxVideo->Video : VideoParent;
     if (!vlc.VlcPlay->PlayMedia(source, list, window)) throw TStreamError("vlc_play does not play");
+    // Each play makes a new libvlc player, which starts at libvlc's own
+    // volume and unmuted: it takes the window's sound state, which the
+    // control bar shows.
+    vlc.VlcPlay->SetVolume(FVolumeBar);
+    vlc.VlcPlay->SetMute(FMuted);
     if (facts.TV) ApplyPicture(*vlc.VlcPlay, *this, *Box);
     Delay(static_cast<uint32_t>(std::max(0, o.delay_after_vlc_play_start)), true);
   } catch (const std::exception& E) {

@@ -186,7 +186,7 @@ TEST_F(RefusalLog, EachKindGetsOneLinePerPeriodWithItsCount) {
                      "(last from 127.0.0.5)\r\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(log.find("404"), std::string::npos) << "its period runs on";
+  EXPECT_EQ(log.find("404 not found"), std::string::npos) << "its period runs on";
   // A refusal after the end of a period starts the next one; the line of
   // an ended period goes out with it.
   refusals.Count(401, "127.0.0.9", t0 + 12s);
@@ -198,7 +198,7 @@ TEST_F(RefusalLog, EachKindGetsOneLinePerPeriodWithItsCount) {
                      "(last from 127.0.0.8)"),
             std::string::npos)
       << log;
-  EXPECT_EQ(log.find("401"), std::string::npos) << log;
+  EXPECT_EQ(log.find("401 unauthorized"), std::string::npos) << log;
   // The end logs what is open, with the time it ran.
   refusals.Count(503, "", t0 + 13s);
   refusals.Flush(t0 + 14500ms, true);

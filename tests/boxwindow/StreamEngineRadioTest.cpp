@@ -198,6 +198,43 @@ TEST_F(StreamEngineRadioTest, RadioIsReStreamedOnAPidOfItsOwnAndHeard) {
   Window->StopStream();
 }
 
+// What the window asks of vlc_play's sound, passed on to libvlc.
+struct SoundCalls {
+  static inline decltype(&libvlc_audio_set_volume) RealVolume = nullptr;
+  static inline decltype(&libvlc_audio_set_mute) RealMute = nullptr;
+  static inline int Volume = -1, Mute = -1;
+  static int SetVolume(libvlc_media_player_t* Player, int Value) {
+    Volume = Value;
+    return RealVolume(Player, Value);
+  }
+  static void SetMute(libvlc_media_player_t* Player, int Value) {
+    Mute = Value;
+    RealMute(Player, Value);
+  }
+};
+
+// Every play makes a new libvlc player: it takes the window's volume and
+// mute state instead of libvlc's loud, unmuted start.
+TEST_F(StreamEngineRadioTest, ANewPlayerTakesTheWindowsVolumeAndMute) {
+  ASSERT_TRUE(MakeInstances());
+  ASSERT_NO_FATAL_FAILURE(TuneRadio());
+  Window->SetVolume(20);
+  Window->SetMute(true);
+  TLibVLCApi& api = TLibVLCTestAccess::Api(*Vlc().VlcPlay);
+  SoundCalls::RealVolume = api.libvlc_audio_set_volume;
+  SoundCalls::RealMute = api.libvlc_audio_set_mute;
+  api.libvlc_audio_set_volume = SoundCalls::SetVolume;
+  api.libvlc_audio_set_mute = SoundCalls::SetMute;
+  Window->PlayStream();
+  EXPECT_TRUE(Window->IsPlaying());
+  EXPECT_EQ(SoundCalls::Volume, VolumeForBar(20));
+  EXPECT_EQ(SoundCalls::Mute, 1);
+  EXPECT_TRUE(DecodesAudio(*Vlc().VlcPlay));
+  Window->StopStream();
+  api.libvlc_audio_set_volume = SoundCalls::RealVolume;
+  api.libvlc_audio_set_mute = SoundCalls::RealMute;
+}
+
 // A radio recording reads the local re-stream (vlc_record) as a plain dump
 // or through the record chain; the record chain also straight from the
 // box's PES. Each file has its audio on a PID of its own and plays.
