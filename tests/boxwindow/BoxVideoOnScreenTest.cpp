@@ -14,21 +14,19 @@
 #include "BoxVideo.h"
 #include "FormFS.h"
 #include "LibVLCFixture.h"
+#include "ScreenGrab.h"
 
 using namespace vlctest;
 
 namespace {
 
+using onscreen::Grab;
+using onscreen::Save;
+
 class BoxVideoOnScreen : public LibVLCFixture {};
 
 // A colour the test clip (grey ramp, blue-red tint) never shows.
 const QColor kPanelColour(255, 0, 255);
-
-QImage Grab(const QRect& Area) {
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-      .toImage();
-}
 
 // Shares of an area's pixels that are the panel's colour, and that are lit
 // (video) without being the panel's colour.
@@ -53,11 +51,6 @@ TShares Measure(const QRect& Area) {
 }
 
 QRect GlobalRect(const QWidget* W) { return QRect(W->mapToGlobal(QPoint(0, 0)), W->size()); }
-
-void Save(const char* Name) {
-  if (const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR"))
-    QProcess::execute("import", {"-window", "root", QString(dir) + "/" + Name});
-}
 
 // The panel covers its own area, and the video plays beside it: the area
 // right of the panel is lit and its picture moves.

@@ -33,8 +33,13 @@
 #include "IniFile.h"
 #include "OSDForms.h"
 #include "ZapFixture.h"
+#include "ScreenGrab.h"
 
 namespace osd_onscreen_test {
+
+using onscreen::Grab;
+using onscreen::Save;
+using onscreen::Near;
 
 using namespace zap_test;
 
@@ -52,24 +57,6 @@ class BoxWindowOSDOnScreen : public ZapTest {
   }
   TWindowHandler Handler;
 };
-
-QImage Grab(const QRect& Area) {
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-void Save(const char* Name) {
-  if (const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR"))
-    QProcess::execute("import", {"-window", "root", QString(dir) + "/" + Name});
-}
-
-bool Near(QRgb A, QRgb B) {
-  return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) +
-             std::abs(qBlue(A) - qBlue(B)) <
-         24;
-}
 
 // The share of the form's open area (its mask) whose pixels on the screen
 // are those the form paints: 1 when nothing covers it.

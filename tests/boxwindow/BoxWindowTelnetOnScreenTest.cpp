@@ -25,8 +25,13 @@
 #include "OSDForms.h"
 #include "TelnetView.h"
 #include "ZapFixture.h"
+#include "ScreenGrab.h"
 
 namespace telnet_onscreen_test {
+
+using onscreen::Grab;
+using onscreen::Save;
+using onscreen::Near;
 
 using namespace zap_test;
 
@@ -44,24 +49,6 @@ class BoxWindowTelnetOnScreen : public ZapTest {
   }
   TWindowHandler Handler;
 };
-
-QImage Grab(const QRect& Area) {
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-void Save(const char* Name) {
-  const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR");
-  QProcess::execute("import", {"-window", "root", QString(dir ? dir : ".") + "/" + Name});
-}
-
-bool Near(QRgb A, QRgb B) {
-  return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) +
-             std::abs(qBlue(A) - qBlue(B)) <
-         24;
-}
 
 // The share of Panel's area on the screen whose pixels are those it paints.
 double ShareAsPainted(QWidget* Panel) {

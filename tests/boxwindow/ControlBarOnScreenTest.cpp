@@ -14,8 +14,11 @@
 
 #include "BoxVideo.h"
 #include "ControlBarFixture.h"
+#include "ScreenGrab.h"
 
 namespace controlbar_test {
+
+using onscreen::Grab;
 
 class ControlBarOnScreen : public ControlBarTest {
  protected:
@@ -24,13 +27,6 @@ class ControlBarOnScreen : public ControlBarTest {
     ControlBarTest::TearDown();
   }
 };
-
-QImage Grab(const QRect& Area) {
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
 
 QRect OnScreen(const QWidget* Widget) {
   return {Widget->mapToGlobal(QPoint(0, 0)), Widget->size()};

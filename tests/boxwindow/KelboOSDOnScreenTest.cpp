@@ -13,22 +13,13 @@
 
 #include "BoxVideo.h"
 #include "KelboOSDFixture.h"
+#include "ScreenGrab.h"
 
 namespace kelbo_osd_test {
+
+using onscreen::Grab;
+using onscreen::Near;
 namespace {
-
-QImage Grab(const QRect& Area) {
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-bool Near(QRgb A, QRgb B) {
-  return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) +
-             std::abs(qBlue(A) - qBlue(B)) <
-         24;
-}
 
 // The share of Widget's pixels that the screen shows as the widget paints
 // them.
