@@ -76,13 +76,20 @@ TEST_F(KelboOSDOnScreen, ViewerShowsTheBoxsScreenAndTheKeypadStandsBesideTheWind
   EXPECT_EQ(keypad->pos(), QPoint(frame.left() - 130 + 2, frame.top() - 8));
   const QImage& art = TFrmRemoteControl::KeypadPicture();
   const QPoint origin = keypad->mapToGlobal(QPoint(0, 0));
+  // (The window system shows the tool window a moment after it is exposed.)
   int keysShown = 0;
-  for (const TRemoteKey& k : kRemoteKeys) {
-    const QPoint c = k.Rect().center();
-    const QImage at = Grab(QRect(origin + c, QSize(1, 1)));
-    if (!at.isNull() && Near(at.pixel(0, 0), art.pixel(c) | 0xFF000000)) ++keysShown;
-  }
-  EXPECT_EQ(keysShown, 26);
+  EXPECT_TRUE(Wait(
+      [&] {
+        keysShown = 0;
+        for (const TRemoteKey& k : kRemoteKeys) {
+          const QPoint c = k.Rect().center();
+          const QImage at = Grab(QRect(origin + c, QSize(1, 1)));
+          if (!at.isNull() && Near(at.pixel(0, 0), art.pixel(c) | 0xFF000000)) ++keysShown;
+        }
+        return keysShown == 26;
+      },
+      5000))
+      << keysShown << " of 26 keys on the screen";
 
   const QString file = QDir::current().filePath(QStringLiteral("kelbo-osd-onscreen.png"));
   EXPECT_TRUE(Grab(QGuiApplication::primaryScreen()->geometry()).save(file)) << file.toStdString();
