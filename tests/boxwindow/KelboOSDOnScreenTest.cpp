@@ -52,6 +52,9 @@ TEST_F(KelboOSDOnScreen, ViewerShowsTheBoxsScreenAndTheKeypadStandsBesideTheWind
   Window->show();
   Window->activateWindow();
   ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  // Other test programs share the screen: the keypad stays above their
+  // windows as the window's "Always On Top" makes it.
+  Window->AlwaysOnTop = true;
   Open();
   ASSERT_TRUE(Viewer->IsShown());
   ASSERT_TRUE(Viewer->KeypadShown());
@@ -75,11 +78,13 @@ TEST_F(KelboOSDOnScreen, ViewerShowsTheBoxsScreenAndTheKeypadStandsBesideTheWind
   const QRect frame = Window->frameGeometry();
   EXPECT_EQ(keypad->pos(), QPoint(frame.left() - 130 + 2, frame.top() - 8));
   const QImage& art = TFrmRemoteControl::KeypadPicture();
-  const QPoint origin = keypad->mapToGlobal(QPoint(0, 0));
-  // (The window system shows the tool window a moment after it is exposed.)
+  // (The window system shows the tool window a moment after it is exposed,
+  // and may place it anew: its place is read again each time.)
   int keysShown = 0;
   EXPECT_TRUE(Wait(
       [&] {
+        keypad->raise();
+        const QPoint origin = keypad->mapToGlobal(QPoint(0, 0));
         keysShown = 0;
         for (const TRemoteKey& k : kRemoteKeys) {
           const QPoint c = k.Rect().center();
@@ -88,7 +93,7 @@ TEST_F(KelboOSDOnScreen, ViewerShowsTheBoxsScreenAndTheKeypadStandsBesideTheWind
         }
         return keysShown == 26;
       },
-      5000))
+      10000))
       << keysShown << " of 26 keys on the screen";
 
   const QString file = QDir::current().filePath(QStringLiteral("kelbo-osd-onscreen.png"));
