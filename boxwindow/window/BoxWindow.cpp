@@ -11,6 +11,8 @@
 
 #include "BoxCommands.h"
 #include "BoxControl.h"
+#include "BoxMenu.h"
+#include "BoxMenuCommands.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
@@ -62,6 +64,8 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   BoxStatus->setObjectName(QStringLiteral("BoxStatus"));
   // Placed by LayoutComponents between the video and the status bar.
   BoxControl = new TBoxControl(this, this);
+  MenuCommands = std::make_unique<TBoxMenuCommands>(*this);
+  BoxMenu = new TBoxMenu(this, *MenuCommands);
   YesNoDialog = [](QWidget* Owner, const QString& Text) {
     return QMessageBox::warning(Owner, QStringLiteral("Lumivo"), Text,
                                 QMessageBox::Yes | QMessageBox::No);
@@ -93,6 +97,9 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
 }
 
 TBoxWindow::~TBoxWindow() {
+  // The menus call the commands, which go with this body.
+  delete BoxMenu;
+  BoxMenu = nullptr;
   // The statistics thread reads this window and its box: it ends first.
   VLCThread.reset();
   // The status bar outlives this destructor's body (Qt deletes children

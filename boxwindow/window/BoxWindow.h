@@ -12,9 +12,8 @@
 // reaches the window only through TBoxWindowBase (ui/BoxWindowSeam.h): its
 // operations, the state it shows and the signals of every change.
 //
-// Not here yet, each with its place below: the menus (menu bar, right-click
-// and tray menus) and the tray icon. Until the menu exists, AlwaysOnTop and VideoOnly stand for the ticks of its "always
-// on top" and "video only" items.
+// The menus (BoxMenu, ui/BoxMenu.h) hand their clicks to MenuCommands
+// (menu/BoxMenuCommands.h), which does the work on this window.
 
 #include <QMessageBox>
 #include <QSize>
@@ -40,6 +39,8 @@ class QWindow;
 class THookEvent;
 class TBouquet;
 class TBoxControl;
+class TBoxMenu;
+class TBoxMenuCommands;
 class TBoxVideo;
 class TLibVLC;
 class TRecorder;
@@ -443,7 +444,11 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   TBoxStatus* BoxStatus = nullptr;
   // The control bar under the video (ui/BoxControl.h).
   TBoxControl* BoxControl = nullptr;
-  // Later: BoxMenu (menu bar, right-click and tray menus) and Tray.
+  // What the menu items do, and the menus (menu bar, right-click and tray
+  // menus). The commands are made first and go last.
+  std::unique_ptr<TBoxMenuCommands> MenuCommands;
+  TBoxMenu* BoxMenu = nullptr;
+  // Later: Tray.
 
   // --- Input (BoxWindowInput.cpp, BoxWindowHotkeys.cpp). The input hook
   // (InputHook.h) posts every key press and mouse event of the program's

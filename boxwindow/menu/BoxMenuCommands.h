@@ -1,0 +1,86 @@
+#pragma once
+// TBoxMenuCommands: what a box window's menu items do (IBoxMenuCommands),
+// on the window that owns it. The file of each group says what its
+// commands do: MenuFile.cpp (File), MenuControl.cpp (the player, telnet,
+// folders, clipboard), MenuView.cpp (View), MenuHelp.cpp ("?" and the tray
+// menu), MenuBoxes.cpp (the box submenus: box commands, reboot, connect),
+// MenuChannels.cpp (channel, audio, compression, stream and server items).
+// GUI thread only.
+
+#include "BoxMenuSeam.h"
+
+class TBoxWindow;
+
+class TBoxMenuCommands final : public IBoxMenuCommands {
+ public:
+  explicit TBoxMenuCommands(TBoxWindow& Window) : W(Window) {}
+
+  // --- File
+  void Options1Click() override;
+  void ModeChange1Click(int Mode) override;
+  void UDPStream1Click() override;
+  void StopEPG1Click() override;
+  void ResetEPG1Click() override;
+  void UpdateEPGNow1Click() override;
+  void DeleteEPG1Click() override;
+  void Close1Click() override;
+
+  // --- Control
+  void VLCStop1Click() override;
+  void VLCPlay1Click() override;
+  void VLCRestart1Click() override;
+  void VLCMute1Click() override;
+  void ChangePass1Click() override;
+  void Restartnhttpd1Click() override;
+  void Login1Click() override;
+  void Logout1Click() override;
+  void Telnet1Click() override;
+  void OpenLumivoDirectory1Click() override;
+  void OpenUserDirectory1Click() override;
+  void Recording1Click() override;
+  void ShowLogfile1Click() override;
+  void OpenInifile1Click() override;
+  void CopyInternalStreamURL1Click() override;
+  void CopyProvideStreamURL1Click() override;
+  void CopyLiveURL1Click() override;
+
+  // --- View
+  void VideoOnly1Click() override;
+  void alwaysontop1Click() override;
+  void Fullscreen1Click() override;
+  void KelboOSD1Click() override;
+  void EPGInfo1Click() override;
+  void EPGDetails1Click() override;
+  void EPGAudio1Click() override;
+  void EPGBouquets1Click() override;
+  void EPGChannels1Click() override;
+  void EPGChannelPrograms1Click() override;
+  void EPGTimerlist1Click() override;
+  void Deinterlace1Click(int Index) override;
+  void Output1Click(int Index) override;
+  void VideoARClick(int Index) override;
+  void VideoCropClick(int Index) override;
+  void WindowARClick(int Index) override;
+  void Direct3DDesktop1Click() override;
+  void SnapshotClick() override;
+
+  // --- "?" and the tray menu
+  void HelpOnline1Click() override;
+  void HowTo1Click() override;
+  void About1Click() override;
+  void ResetWindowPosition1Click() override;
+
+  // --- Run-time menus
+  void RebootClick(int BoxPosition) override;
+  void BoxCommandClick(TBoxMenuCommand Command, int BoxPosition) override;
+  void InitLumivoClick(int BoxPosition) override;
+  void Channels1Click(const std::shared_ptr<TChannel>& Channel, int BouquetPosition) override;
+  void Audio1Click(int Position) override;
+  void CompressionPreset1Click(int Position) override;
+  void Streams1Click(const std::string& Ip) override;
+  void Update1Click() override;
+  void Server1Click(int Position) override;
+
+ private:
+  TBoxWindow& W;
+};

@@ -1,0 +1,4 @@
+// The box submenus of "Control".
+#include "BoxMenu.h"
+
+void TBoxMenu::BuildPerBoxMenus() {}
