@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "BoxWindowSeam.h"
+#include "PopupListEx.h"
 #include "WordTables.h"
 
 namespace {
@@ -48,6 +49,9 @@ TBoxMenu::TBoxMenu(TBoxWindowBase* Window, IBoxMenuCommands& Commands)
   setObjectName(QStringLiteral("BoxMenu"));
   MainMenu = new QMenuBar(Window);
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
+  // In the window, never in a desktop's global menu: the window's layout
+  // and the video-only view count it.
+  MainMenu->setNativeMenuBar(false);
   MainMenu->hide();
   BuildFileMenu();
   Bouquets1 = TopMenu(MainMenu, "Bouquets", "Bouquets1");
@@ -71,7 +75,10 @@ TBoxMenu::TBoxMenu(TBoxWindowBase* Window, IBoxMenuCommands& Commands)
   Test2->menuAction()->setVisible(false);
   PopupMenu = new QMenu(Window);
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+  connect(PopupMenu, &QMenu::aboutToShow, this, &TBoxMenu::PopupMenuPopup);
   BuildTrayMenu();
+  connect(Window, &TBoxWindowBase::ModeChanged, this, &TBoxMenu::SetUpMode);
+  TPopupListEx::Install();
 }
 
 TBoxMenu::~TBoxMenu() {

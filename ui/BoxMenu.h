@@ -43,6 +43,16 @@ class TBoxMenu : public QObject {
   // the bouquet switch keep the menus shut meanwhile).
   void EnableTopLevel(bool Enabled);
 
+  // --- The shell (BoxMenuShell.cpp)
+  // Shows and hides the items that depend on the program mode (pmLive ...
+  // pmServer); the window's ModeChanged runs it.
+  void SetUpMode(int Mode);
+  // The right-click menu is refilled before it opens: the enabled top-level
+  // entries of the menu bar but the last two ("?" and "Test"), in order.
+  // The entries are the bar's own, so a click, a tick or a rebuilt submenu
+  // is the same in both.
+  void PopupMenuPopup();
+
   // --- Run-time menus
   // One submenu per configured box before the fixed items of "Control".
   void BuildPerBoxMenus();

@@ -22,6 +22,9 @@ class TFrmSplash : public QWidget {
   static constexpr int kHeight = 205;
   // The address of the link label.
   static constexpr const char* kHomePage = "https://lumivo.example.org/";
+  // The pages of the "?" menu: the discussion forum and the wiki.
+  static constexpr const char* kForumPage = "https://lumivo.example.org/forum/";
+  static constexpr const char* kWikiPage = "https://lumivo.example.org/wiki/";
 
   // MainForm owns the splash (it may be null in tests); its visibility
   // decides whether a click closes the splash.

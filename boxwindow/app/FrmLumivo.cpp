@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "EPGCache.h"
 #include "FktDLL.h"
 #include "FrmOSD_Info.h"
+#include "FrmOSD_KelboOSD.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
@@ -36,6 +38,7 @@
 #include "OSDForms.h"
 #include "OptionsSections.h"
 #include "Paths.h"
+#include "PopupListEx.h"
 #include "ProcessPriority.h"
 #include "ProtectedText.h"
 #include "RememberedPlace.h"
@@ -76,7 +79,8 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   SetAntialiasedFonts(this);
   // The control bar's logo shows the TV picture until a channel is chosen.
   BoxControl->ShowLogo(nullptr);
-  // Later: the tray icon takes the application's icon.
+  // The tray icon (where there is a tray) has the application's icon from
+  // the box window's creation.
 
   if (!FrmSplash) FrmSplash = new TFrmSplash(this);
   FrmSplash->LblVersion->setText(
@@ -105,7 +109,6 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   SleepTimer->start();
   CreateTimerRecord();
   FSettings.TakeWindowState = [this](TOptions&) { TakeWindowState(); };
-  // Later: the caption-bar button (show_sysbutton).
 }
 
 QPoint RememberedSplashPlace(const QRect& Window, const QRect& Monitor, const QSize& Splash) {
@@ -302,7 +305,7 @@ void TFrmLumivo::InitBoxInterfaces() {
 void TFrmLumivo::FormActivateMain() {
   TBoxWindow::FormActivate();
   if (!FrmOptions || FullscreenActive) return;
-  // Later: the taskbar button follows hide_taskbar.
+  ShowTaskbarButton(!FSettings.Opt().hide_taskbar);
   if (!::Starting) return;
   const TOptions& opt = FSettings.Opt();
   if (opt.rememberstate && opt.width != 0 && opt.height != 0)
@@ -310,7 +313,6 @@ void TFrmLumivo::FormActivateMain() {
   else if (!opt.rememberstate)
     SetVideoSize(kVideoWidth, kVideoHeight);  // "4:3 middle (384x288)"
   StartTimerEPGSoon();
-  // Later: the caption-bar button.
   SetProcessPriority(opt.priority);
   HookMouseKey();
   ::Starting = false;
@@ -408,7 +410,7 @@ void TFrmLumivo::FormCloseQuery() {
   // made here, it would make the next start skip the first-run dialog.
   if (opt.mode != pmClient && ini.SectionExists("General"))
     ini.WriteInteger("General", "kelbo_index", opt.kelbo_index);
-  // Later: the tray icon is hidden.
+  ShowTray(false);
   ini.UpdateFile();
 }
 
@@ -443,7 +445,9 @@ void TFrmLumivo::FormClose() {
     if (chosen && chosen->HttpClient) chosen->HttpClient->Abort();
     if (chosen && !chosen->NotStarted) SayFarewell(*chosen);
   }
-  // Later: the tray hint "saving data..." and the hide through the tray.
+  // The window goes from the screen and the taskbar; the tray says what
+  // the rest of the close does.
+  SetTrayHint(QStringLiteral("saving data..."));
   hide();
 
   // Every box's grabber ends before the cache is written and before any box
@@ -518,7 +522,43 @@ bool TFrmLumivo::event(QEvent* Event) {
     FormActivateMain();
     return QWidget::event(Event);
   }
+  const QEvent::Type type = Event->type();
+  if (type == PopupClosedMsg() || type == MenuLoopEnteredMsg() || type == MenuLoopLeftMsg()) {
+    TBoxWindow::event(Event);
+    PumpMessages();
+    return true;
+  }
   return TBoxWindow::event(Event);
+}
+
+void TFrmLumivo::changeEvent(QEvent* Event) {
+  TBoxWindow::changeEvent(Event);
+  if (Event->type() != QEvent::WindowStateChange || !isMinimized() || Closing) return;
+  // With hide_taskbar a minimise goes to the tray; without a tray the
+  // window would have no way back, so it minimises as usual.
+  MinimizeToTray = FSettings.Opt().hide_taskbar && Tray;
+  if (!MinimizeToTray) return;
+  // Out of the state change: the window leaves the screen whole, not
+  // minimised, and the tray brings it back as it was.
+  QTimer::singleShot(0, this, [this] {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    hide();
+    // A keypad in use stays: the box OSD viewer shows again for the box.
+    TFrmOSD_KelboOSD* viewer = KelboOSDForm(OSD());
+    if (viewer && viewer->KeypadShown())
+      viewer->ShowKelboOSD(CurrentBox(), false, FullscreenActive);
+  });
+}
+
+void TFrmLumivo::ShowTaskbarButton(bool Shown) {
+  // Only the native window's type changes (a utility window has no
+  // taskbar button): the widget, and the video's native window in it, stay.
+  QWindow* native = windowHandle();
+  if (!native) return;
+  const Qt::WindowFlags flags = native->flags();
+  const Qt::WindowType type = Shown ? Qt::Window : Qt::Tool;
+  if ((flags & Qt::WindowType_Mask) == type) return;
+  native->setFlags((flags & ~Qt::WindowType_Mask) | type);
 }
 
 void TFrmLumivo::closeEvent(QCloseEvent* Event) {

@@ -11,8 +11,7 @@
 // The form owns the program-wide objects: the plug-in bridge, the window
 // registry, the splash, the options dialog, the HTTP server and the UDP
 // socket, and the keyboard and mouse hook (InputHook.h) from the first
-// activation to its end. Not here yet, each with its marked place in the
-// .cpp: the menus, the tray icon, the caption-bar button.
+// activation to its end.
 
 #include <QPoint>
 #include <QRect>
@@ -98,11 +97,18 @@ class TFrmLumivo : public TBoxWindow {
   void resizeEvent(QResizeEvent* Event) override;
   // FormShow: the remembered view and place, while starting.
   void showEvent(QShowEvent* Event) override;
+  // A minimise with hide_taskbar (and a tray) hides the window into the
+  // tray instead.
+  void changeEvent(QEvent* Event) override;
 
  private:
-  // The main form's FormActivate: the first-activation work (window size,
-  // process priority, the keyboard and mouse hook), then Starting ends.
+  // The main form's FormActivate: the taskbar button as hide_taskbar says,
+  // then the first-activation work (window size, process priority, the
+  // keyboard and mouse hook), then Starting ends.
   void FormActivateMain();
+  // The window's button in the taskbar shown or not, through the native
+  // window's type only.
+  void ShowTaskbarButton(bool Shown);
   // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
   void TakeWindowState();
   // The splash's place at creation: with rememberstate over the remembered

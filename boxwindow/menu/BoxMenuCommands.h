@@ -7,9 +7,17 @@
 // MenuChannels.cpp (channel, audio, compression, stream and server items).
 // GUI thread only.
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 #include "BoxMenuSeam.h"
 
 class TBoxWindow;
+
+// "Reset Window Position": where a window of Frame's size stands centred on
+// Monitor (the monitor's geometry), halves truncated as integers.
+QPoint CentredOnMonitor(const QRect& Monitor, const QSize& Frame);
 
 class TBoxMenuCommands final : public IBoxMenuCommands {
  public:

@@ -189,7 +189,7 @@ bool TBoxWindow::CheckOtherInstance() {
       AspectRatioIndex = i;
     if (const int i = LookupWord(CropValues, Options->vlc_cropping); i >= 0) CropIndex = i;
     Options->SleepMinutes = 0;
-    // Later: the tray icon does not minimise to the tray.
+    MinimizeToTray = false;
     EPGStopped = Options->no_epgdata.load();
   }
   const std::string last = BoxStatus->LastText;

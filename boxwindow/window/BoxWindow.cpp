@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -86,6 +87,7 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   CreateZapTimers();
   CreateStreamWatch();
   CreateInputTimers();
+  CreateTray();
   // The info bar shows the recording and the sound as the window has them.
   connect(this, &TBoxWindowBase::RecordingChanged, this, [this](bool Recording) {
     if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetRecording(Recording);
@@ -328,16 +330,19 @@ void TBoxWindow::SetStatus(std::string_view Text, bool LogIt) {
 void TBoxWindow::UpdateTitle() {
   std::string_view mode;
   if (Options && Options->mode < ModeNames.size()) mode = ModeNames[Options->mode];
-  setWindowTitle(QString::fromStdString(BoxWindowTitle(mode, Box, ::Starting)));
-  // Later: the same text becomes the tray icon's hint.
+  const QString title = QString::fromStdString(BoxWindowTitle(mode, Box, ::Starting));
+  setWindowTitle(title);
+  SetTrayHint(title);
   PumpMessages();
 }
 
 TBoxWindowMetrics TBoxWindow::Metrics(int ClientWidth) const {
-  (void)ClientWidth;  // the menu bar's height will depend on it (wrapping)
   TBoxWindowMetrics m;
   m.VideoLeft = kVideoLeft;
-  m.MenuBarHeight = 0;     // later: the menu bar at ClientWidth
+  // A narrow menu bar does not wrap: it folds the items that do not fit
+  // into its extension button and keeps one row at any width.
+  m.MenuBarHeight =
+      VideoOnly || !BoxMenu ? 0 : BoxMenu->MainMenu->heightForWidth(ClientWidth);
   m.ControlBarHeight = VideoOnly ? 0 : TBoxControl::kHeight;
   m.StatusBarHeight = BoxStatus->minimumHeight();  // a fixed-height bar
   m.VideoOnly = VideoOnly;
@@ -353,6 +358,10 @@ void TBoxWindow::LayoutComponents() {
   if (FullscreenActive && BoxVideo->parentWidget() != this) return;  // the frame is away
   const TBoxWindowMetrics m = Metrics(width());
   const int statusHeight = m.StatusBarHeight;
+  if (BoxMenu) {
+    BoxMenu->MainMenu->setGeometry(0, 0, width(), m.MenuBarHeight);
+    BoxMenu->MainMenu->setVisible(!m.VideoOnly);
+  }
   BoxStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
   BoxStatus->setVisible(!m.VideoOnly);
   BoxControl->setVisible(!m.VideoOnly);
@@ -378,6 +387,7 @@ bool TBoxWindow::event(QEvent* Event) {
     WndProc(static_cast<THookEvent&>(*Event));
     return true;
   }
+  if (MenuLoopEvent(Event)) return true;
   if (Event->type() == QEvent::WindowActivate) FormActivate();
   return TBoxWindowBase::event(Event);
 }
@@ -400,6 +410,7 @@ void TBoxWindow::closeEvent(QCloseEvent* Event) {
   StopVLCThread();
   StopStream();
   if (WindowHandler && Box) WindowHandler->RemoveBox(*Box);
+  ShowTray(false);
   TBoxWindowBase::closeEvent(Event);
 }
 

@@ -34,6 +34,7 @@
 #include "VLC.h"  // TPlayerPtr
 #include "VLCArgs.h"  // TVLCInstanceKind
 
+class QSystemTrayIcon;
 class QTimer;
 class QWindow;
 class THookEvent;
@@ -54,7 +55,7 @@ struct TStreamItem;
 // What the window's client size is made of, besides the video area.
 struct TBoxWindowMetrics {
   int VideoLeft = 0;         // the gap around the video frame
-  int MenuBarHeight = 0;     // at the new width (a narrow menu bar wraps)
+  int MenuBarHeight = 0;     // the menu bar's own height at the width; 0 in video only
   int ControlBarHeight = 0;
   int StatusBarHeight = 0;
   bool VideoOnly = false;    // the video fills the window alone
@@ -448,7 +449,22 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // menus). The commands are made first and go last.
   std::unique_ptr<TBoxMenuCommands> MenuCommands;
   TBoxMenu* BoxMenu = nullptr;
-  // Later: Tray.
+  // The tray icon with the tray menu (BoxWindowTray.cpp); null where the
+  // desktop has no system tray: everything else works without it.
+  QSystemTrayIcon* Tray = nullptr;
+  // A minimise hides the window into the tray (hide_taskbar) instead of
+  // minimising it; each session start clears it.
+  bool MinimizeToTray = false;
+  // A press on the tray icon. Nothing before the options dialog exists,
+  // while starting, switching or in full screen, or for any button but the
+  // left one. A window that is not in front comes back (from minimised too,
+  // unless hide_taskbar), the splash closes, and an open options dialog
+  // stays above it.
+  void TrayMouseDown(Qt::MouseButton Button);
+  // The tray icon's tooltip (nothing without a tray).
+  void SetTrayHint(const QString& Text);
+  // The tray icon shown or hidden (nothing without a tray).
+  void ShowTray(bool Visible);
 
   // --- Input (BoxWindowInput.cpp, BoxWindowHotkeys.cpp). The input hook
   // (InputHook.h) posts every key press and mouse event of the program's
@@ -507,6 +523,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   int CropIndex = 0;         // into CropValues
   int WindowSizeIndex = 0;   // the window-size hotkey's step, 0..5
   std::string VLCVersion;
+  // A menu is open (the menu-loop events, PopupListEx.h): set on entering,
+  // cleared on leaving; the input does nothing meanwhile.
   bool InMenuLoop = false;
   std::string AudioTrackId;  // empty: the default track
   // The menu's "always on top" and "video only" ticks (see the file head).
@@ -524,20 +542,26 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
  protected:
   bool event(QEvent* Event) override;
   // FormClose: TimerEPG and TimerTime stop, the statistics thread ends, the
-  // stream stops and the window's box leaves the window registry.
+  // stream stops, the window's box leaves the window registry and the tray
+  // icon hides.
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
-  // Places the video frame and the status bar: the video keeps its gap on
-  // every side in the normal view and fills the window in the video-only
-  // view.
+  // Places the menu bar, the video frame and the status bar: the bar on
+  // top, the video keeps its gap on every side in the normal view; in the
+  // video-only view the bars hide and the video fills the window.
   void LayoutComponents();
   template <typename Dialog>
   auto WithoutTopmost(Dialog&& Run);
 
   // The input's timers (the constructor calls it).
   void CreateInputTimers();
+  // The tray icon, where the desktop has a tray (the constructor calls it).
+  void CreateTray();
+  // The menu-loop events: InMenuLoop and PopupShowing follow them; true
+  // when Event was one.
+  bool MenuLoopEvent(QEvent* Event);
   // The mouse's part of WndProc.
   void RouteMouse(const THookEvent& Message);
   // A wheel notch: FormMouseWheelDown or Up.

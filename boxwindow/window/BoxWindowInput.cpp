@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <exception>
 
 #include "BoxControl.h"
+#include "BoxMenu.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -267,7 +269,8 @@ void TBoxWindow::TimerPopUpTimer() {
   Log(lcTimer, "TimerPopUp");
   TimerPopUp->stop();
   PopupShowing = true;
-  // Later: the window's popup menu at the cursor (returns when it closes).
+  // Returns when the menu closes (its item's command has run by then).
+  BoxMenu->PopupMenu->exec(QCursor::pos());
   PopupShowing = false;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "BoxControl.h"
+#include "BoxMenu.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
@@ -68,16 +70,21 @@ TEST_F(BoxWindowTest, CreationBuildsTheComponentsAndSizesForTheDesignVideo) {
   EXPECT_EQ(w.WindowWidget(), &w);
   ASSERT_NE(w.BoxVideo, nullptr);
   ASSERT_NE(w.BoxStatus, nullptr);
-  EXPECT_EQ(w.BoxVideo->geometry(), QRect(5, 5, 384, 288));
+  // The menu bar on top, as wide as the window.
+  const int bar = w.Metrics(w.width()).MenuBarHeight;
+  EXPECT_GT(bar, 0);
+  EXPECT_FALSE(w.BoxMenu->MainMenu->isHidden());
+  EXPECT_EQ(w.BoxMenu->MainMenu->geometry(), QRect(0, 0, w.width(), bar));
+  EXPECT_EQ(w.BoxVideo->geometry(), QRect(5, bar + 5, 384, 288));
   const int status = w.Metrics(w.width()).StatusBarHeight;
   EXPECT_GT(status, 0);
   EXPECT_EQ(w.Metrics(w.width()).ControlBarHeight, 23);
-  EXPECT_EQ(w.size(), QSize(394, 288 + 23 + 15 + status));
+  EXPECT_EQ(w.size(), QSize(394, bar + 288 + 23 + 15 + status));
   // The control bar between the video and the status bar, as wide as the
   // video.
   ASSERT_NE(w.BoxControl, nullptr);
   EXPECT_FALSE(w.BoxControl->isHidden());
-  EXPECT_EQ(w.BoxControl->geometry(), QRect(5, 298, 384, 23));
+  EXPECT_EQ(w.BoxControl->geometry(), QRect(5, bar + 298, 384, 23));
   EXPECT_EQ(w.BoxStatus->geometry(), QRect(0, w.height() - status, w.width(), status));
 }
 
@@ -358,7 +365,7 @@ TEST_F(BoxWindowTest, ClientSizeTable) {
   const Case kCases[] = {
       {"design size, bars only", {5, 0, 0, 22, false}, 384, 288, {394, 325}},
       {"with menu and control bar", {5, 21, 40, 22, false}, 384, 288, {394, 386}},
-      {"a wrapped menu bar counts in full", {5, 41, 40, 22, false}, 192, 144, {202, 262}},
+      {"a taller menu bar counts in full", {5, 41, 40, 22, false}, 192, 144, {202, 262}},
       {"video only ignores every bar", {5, 21, 40, 22, true}, 640, 360, {640, 360}},
       {"no gap", {0, 0, 0, 0, false}, 160, 90, {160, 90}},
   };
@@ -373,6 +380,9 @@ TEST_F(BoxWindowTest, SetVideoSizeGivesTheVideoExactlyThatArea) {
   const QSize kSizes[] = {{192, 144}, {384, 288}, {768, 576}, {160, 90}, {320, 180}, {640, 360}};
   TBoxWindow w;
   const int status = w.Metrics(w.width()).StatusBarHeight;
+  // A narrow bar keeps one row (its extension button takes what does not
+  // fit): one height at every width.
+  const int bar = w.Metrics(w.width()).MenuBarHeight;
   for (bool videoOnly : {false, true}) {
     w.VideoOnly = videoOnly;
     for (const QSize& s : kSizes) {
@@ -385,12 +395,16 @@ TEST_F(BoxWindowTest, SetVideoSizeGivesTheVideoExactlyThatArea) {
         EXPECT_EQ(w.BoxVideo->pos(), QPoint(0, 0));
         EXPECT_TRUE(w.BoxStatus->isHidden());
         EXPECT_TRUE(w.BoxControl->isHidden());
+        EXPECT_TRUE(w.BoxMenu->MainMenu->isHidden());
+        EXPECT_EQ(w.Metrics(w.width()).MenuBarHeight, 0);
       } else {
-        EXPECT_EQ(w.size(), QSize(s.width() + 10, s.height() + 23 + 15 + status));
-        EXPECT_EQ(w.BoxVideo->pos(), QPoint(5, 5));
+        EXPECT_EQ(w.Metrics(w.width()).MenuBarHeight, bar);
+        EXPECT_EQ(w.size(), QSize(s.width() + 10, bar + s.height() + 23 + 15 + status));
+        EXPECT_EQ(w.BoxVideo->pos(), QPoint(5, bar + 5));
         EXPECT_FALSE(w.BoxStatus->isHidden());
         EXPECT_FALSE(w.BoxControl->isHidden());
-        EXPECT_EQ(w.BoxControl->geometry(), QRect(5, s.height() + 10, s.width(), 23));
+        EXPECT_FALSE(w.BoxMenu->MainMenu->isHidden());
+        EXPECT_EQ(w.BoxControl->geometry(), QRect(5, bar + s.height() + 10, s.width(), 23));
         EXPECT_EQ(w.BoxStatus->geometry().bottom(), w.height() - 1);
       }
     }
@@ -400,10 +414,12 @@ TEST_F(BoxWindowTest, SetVideoSizeGivesTheVideoExactlyThatArea) {
 TEST_F(BoxWindowTest, TheVideoFollowsAResizeOnEverySide) {
   TBoxWindow w;
   const int status = w.Metrics(w.width()).StatusBarHeight;
+  const int bar = w.Metrics(w.width()).MenuBarHeight;
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.resize(600, 500);
-  EXPECT_EQ(w.BoxVideo->geometry(), QRect(5, 5, 590, 500 - 23 - 15 - status));
+  EXPECT_EQ(w.BoxMenu->MainMenu->geometry(), QRect(0, 0, 600, bar));
+  EXPECT_EQ(w.BoxVideo->geometry(), QRect(5, bar + 5, 590, 500 - bar - 23 - 15 - status));
   EXPECT_EQ(w.BoxControl->geometry(), QRect(5, 500 - 23 - 5 - status, 590, 23));
   EXPECT_EQ(w.BoxStatus->geometry(), QRect(0, 500 - status, 600, status));
 }
