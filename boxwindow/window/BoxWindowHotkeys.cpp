@@ -173,7 +173,6 @@ bool FileCommand(TBoxWindow& W, const TKeyPress&) {
   return true;
 }
 
-
 bool OSDInfo(TBoxWindow& W, const TKeyPress&) {
   W.BoxVideo->OSD->HideAll();
   W.ShowInfoBar();
