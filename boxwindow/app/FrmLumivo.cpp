@@ -16,6 +16,7 @@
 
 #include "BoxControl.h"
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxStatus.h"
 #include "Delay.h"
 #include "BoxVideo.h"
@@ -181,7 +182,7 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
   TimerTime->stop();
   if (TimerEPG) TimerEPG->stop();
   if (::Starting) {
-    // Later: the mode's tick in the "Change Mode" menu.
+    TBoxMenu::CheckOnly(BoxMenu->ChangeMode1, FSettings.Opt().mode);
     BoxControl->ShowStopped();
     ChosenBox();
     if (!WindowHandler) WindowHandler = new TWindowHandler;
@@ -286,6 +287,7 @@ bool TFrmLumivo::StartServers() {
 void TFrmLumivo::LoadEPG() { ::LoadEPG(FSettings.Opt(), EPGCacheFileName()); }
 
 void TFrmLumivo::SaveEPG() {
+  if (CacheDeleted) return;
   ::SaveEPG(FSettings.Opt(), EPGCacheFileName(),
             [this](const std::string& Text) { SetStatus(Text, true); });
 }
@@ -306,7 +308,9 @@ void TFrmLumivo::FormActivateMain() {
   TBoxWindow::FormActivate();
   if (!FrmOptions || FullscreenActive) return;
   ShowTaskbarButton(!FSettings.Opt().hide_taskbar);
-  if (!::Starting) return;
+  // A mode change sets Starting again: its start is no first activation.
+  if (!::Starting || FirstActivationDone) return;
+  FirstActivationDone = true;
   const TOptions& opt = FSettings.Opt();
   if (opt.rememberstate && opt.width != 0 && opt.height != 0)
     SetVideoSize(opt.width, opt.height);

@@ -55,7 +55,12 @@ class TFrmLumivo : public TBoxWindow {
   // dialog's OK makes the server anew when its port or login changed.
   bool StartServers();
   void LoadEPG();
+  // Nothing once the user deleted the cache file in this run
+  // (CacheDeleted).
   void SaveEPG();
+  // "Delete Lumivo.dat" deleted the file: this run does not write it again;
+  // save_all_data stays as the user set it.
+  bool CacheDeleted = false;
   // One TBoxInterface per plug-in candidate of the options dialog (every
   // "*.so" of PluginFolder but "Lumivo.so", the hook library's name, in name
   // order), into Options.Interfaces.
@@ -126,6 +131,8 @@ class TFrmLumivo : public TBoxWindow {
   void SayFarewell(TKelbo& Chosen);
 
   TSettings& FSettings;
+  // FormActivateMain's start-up work ran (once per run).
+  bool FirstActivationDone = false;
 };
 
 // The splash's top-left with rememberstate: centred on the remembered window

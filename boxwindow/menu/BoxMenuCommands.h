@@ -1,10 +1,11 @@
 #pragma once
 // TBoxMenuCommands: what a box window's menu items do (IBoxMenuCommands),
 // on the window that owns it. The file of each group says what its
-// commands do: MenuFile.cpp (File), MenuControl.cpp (the player, telnet,
-// folders, clipboard), MenuView.cpp (View), MenuHelp.cpp ("?" and the tray
-// menu), MenuBoxes.cpp (the box submenus: box commands, reboot, connect),
-// MenuChannels.cpp (channel, audio, compression, stream and server items).
+// commands do: MenuFile.cpp and MenuModeChange.cpp (File), MenuControl.cpp
+// (the player, telnet, folders, clipboard), MenuView.cpp (View),
+// MenuHelp.cpp ("?" and the tray menu), MenuBoxes.cpp (the box submenus:
+// box commands, reboot, connect), MenuChannels.cpp (channel, audio,
+// compression, stream and server items).
 // GUI thread only.
 
 #include <QPoint>
@@ -88,6 +89,10 @@ class TBoxMenuCommands final : public IBoxMenuCommands {
   void Streams1Click(const std::string& Ip) override;
   void Update1Click() override;
   void Server1Click(int Position) override;
+
+  // --- What the window's operations show in the menus
+  // The caption of "Stop EPG Data": StartEPG and StopEPG tell it.
+  void ShowEPGRunning(bool Running);
 
  private:
   TBoxWindow& W;

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "BoxControl.h"
+#include "BoxMenuCommands.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -68,7 +69,7 @@ void OpenRecordPresets(TBoxWindow& Form) {
   if (!FrmOptions) return;
   FrmOptions->PgcOptions->setCurrentWidget(FrmOptions->TabVLC);
   FrmOptions->PgcVLC->setCurrentWidget(FrmOptions->TabSheet7);
-  Form.Options1Click();
+  Form.MenuCommands->Options1Click();
 }
 
 // Starts watching the recording that has just started: one that libvlc

@@ -5,6 +5,7 @@
 // only.
 #include "BoxWindow.h"
 
+#include <QAction>
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxWindowParts.h"
 #include "DateTime.h"
 #include "Delay.h"
@@ -152,6 +154,7 @@ bool TBoxWindow::ConnectBox() {
 
   Box->BoxMode = plugin->GetBoxMode(index);
   Box->UseUDP = Box->stream_type == 1;
+  BoxMenu->UDPStream1->setChecked(Box->UseUDP);
   emit StreamInfoChanged();
 
   // A box that does not wake up is reported; the start goes on.

@@ -10,6 +10,7 @@
 // SessionClient.cpp client mode's download of the server's boxes.
 #include "BoxWindow.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 
 #include "BoxControl.h"
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
 #include "Channel.h"
@@ -172,8 +174,8 @@ bool TBoxWindow::CheckOtherInstance() {
   const int mode = Mode();
   const bool drivesBox = mode != pmStream && mode != pmClient;
   // Later: outside stream and client mode the per-box submenus and the
-  // compression menu are rebuilt here; UDPStream1 is ticked exactly when
-  // Box->UseUDP is set.
+  // compression menu are rebuilt here.
+  BoxMenu->UDPStream1->setChecked(Box && Box->UseUDP);
 
   if (drivesBox && UDPSocket && Options && Box) {
     UDPSocket->SendText("[CHECK];" + Options->ip_pc + ";" + Box->ip, true);

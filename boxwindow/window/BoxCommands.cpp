@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "BoxInterface.h"
+#include "BoxMenuCommands.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
 #include "Channel.h"
@@ -91,7 +92,7 @@ bool SwitchBox(TBoxWindow* Window, std::string_view Param) {
 // The toggle stops the stream: not in the middle of a switch.
 bool ToggleUdpStream(TBoxWindow* Window, std::string_view) {
   if (!Window) return false;
-  Window->UDPStream1Click();
+  Window->MenuCommands->UDPStream1Click();
   return true;
 }
 

@@ -394,14 +394,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // Made once per window by InitVLCThread; joined by the window's end.
   std::unique_ptr<TVLCThread> VLCThread;
 
-  // --- Menu commands that are here before the menus (BoxWindowMenus.cpp).
-  // The "Options" menu command: the options dialog, modal. In full screen
-  // the window hides meanwhile (RestoreAfterFullscreen shows it again) and
-  // the full-screen window lets the dialog above it. Nothing before the
-  // dialog exists.
-  void Options1Click();
-  // The "UDP Stream" menu command: toggles the box's UDP transport.
-  void UDPStream1Click();
+  // --- Menu stand-ins (BoxWindowMenus.cpp); the menu commands themselves
+  // are MenuCommands'.
   // Rebuilds the Streams menu from Options.Streams (the menu comes later).
   void RebuildStreamsMenu();
   // A deferred box switch: TimerSelectBoxTag is the box index, the timer

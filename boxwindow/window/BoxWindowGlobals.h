@@ -33,6 +33,9 @@ struct TWindowFlags {
   std::atomic<bool> RecordTimerBusy{false};
   // Tells the statistics thread to leave its loop (StopVLCThread).
   std::atomic<bool> StopVLCThreadFlag{false};
+  // A "UDP Stream" toggle runs (it pumps messages); a second one waits
+  // for nothing and is refused.
+  bool UDPStreamToggleBusy = false;
   // The main window shows its title bar (false in the caption-less video
   // view). The main form's creation sets it.
   bool CaptionShown = false;
@@ -53,6 +56,7 @@ inline std::atomic<bool>& EPGStopped = WindowFlags.EPGStopped;
 inline std::atomic<bool>& SessionStarting = WindowFlags.SessionStarting;
 inline std::atomic<bool>& RecordTimerBusy = WindowFlags.RecordTimerBusy;
 inline std::atomic<bool>& StopVLCThreadFlag = WindowFlags.StopVLCThreadFlag;
+inline bool& UDPStreamToggleBusy = WindowFlags.UDPStreamToggleBusy;
 inline bool& CaptionShown = WindowFlags.CaptionShown;
 inline int& StartBoxIndex = WindowFlags.StartBoxIndex;
 

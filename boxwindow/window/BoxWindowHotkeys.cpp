@@ -13,6 +13,7 @@
 
 #include "Bouquet.h"
 #include "BoxControl.h"
+#include "BoxMenuCommands.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -49,10 +50,6 @@ constexpr std::string_view kPassShownOSD[] = {"key_osd_close",   "key_reset_epgd
                                               "key_stayontop",   "key_copy_url"};
 
 bool Nothing(TBoxWindow&, const TKeyPress&) { return false; }
-bool NothingUsed(TBoxWindow&, const TKeyPress&) {
-  PumpMessages();
-  return true;
-}
 
 bool HasChannels(const TBoxWindow& W) { return W.ChannelComboHasSelection(); }
 
@@ -168,34 +165,11 @@ bool StreamCommand(TBoxWindow& W, const TKeyPress&) {
   return true;
 }
 
-bool StopStartEPG(TBoxWindow& W, const TKeyPress&) {
-  if (!HasChannels(W)) return true;
-  if (EPGStopped)
-    W.StartEPG();
-  else
-    W.StopEPG(true);
+// A command of the File menu, then the messages it left.
+template <void (IBoxMenuCommands::*Command)()>
+bool FileCommand(TBoxWindow& W, const TKeyPress&) {
+  (W.MenuCommands.get()->*Command)();
   PumpMessages();
-  return true;
-}
-
-// The current channel's guide fetched again; the grabber, which shares the
-// box's EPG connection, pauses meanwhile unless the user stopped it.
-bool UpdateChannelEPG(TBoxWindow& W, const TKeyPress&) {
-  if (!W.Box || !Options || Options->mode == pmClient || Options->mode == pmStream ||
-      !HasChannels(W) || !W.Box->HasCurrentChannel())
-    return true;
-  const bool stopped = EPGStopped;
-  W.StopEPG(true);
-  const std::shared_ptr<TChannel> channel = W.Box->CurrentChannel();
-  std::string name;
-  {
-    const auto lock = W.Box->LockModel();
-    name = channel->Name;
-  }
-  Log(lcEPG, "Kelbo: " + std::to_string(W.Box->Index) + ", Get EPG for " + name + "...");
-  W.Box->FetchEPGForChannel(W.Box->CurrentBouquet(), channel, true);
-  if (!stopped) W.StartEPG();
-  emit W.StreamInfoChanged();
   return true;
 }
 
@@ -244,7 +218,7 @@ bool InfoRight(TBoxWindow& W, const TKeyPress&) {
 }
 
 bool OpenOptions(TBoxWindow& W, const TKeyPress&) {
-  W.Options1Click();
+  W.MenuCommands->Options1Click();
   return false;
 }
 
@@ -308,11 +282,10 @@ constexpr TActionRow kActions[] = {
     {"key_stream_play", StreamCommand<&TBoxWindow::PlayStream>},
     {"key_stream_stop", StreamCommand<&TBoxWindow::StopStream>},
     {"key_stream_restart", StreamCommand<&TBoxWindow::RestartStream>},
-    {"key_stream_mode", StreamCommand<&TBoxWindow::UDPStream1Click>},
-    {"key_stop_epgdata", StopStartEPG},
-    // Later: the menu's "Reset EPG Data".
-    {"key_reset_epgdata", NothingUsed},
-    {"key_update_epgdata_channel", UpdateChannelEPG},
+    {"key_stream_mode", FileCommand<&IBoxMenuCommands::UDPStream1Click>},
+    {"key_stop_epgdata", FileCommand<&IBoxMenuCommands::StopEPG1Click>},
+    {"key_reset_epgdata", FileCommand<&IBoxMenuCommands::ResetEPG1Click>},
+    {"key_update_epgdata_channel", FileCommand<&IBoxMenuCommands::UpdateEPGNow1Click>},
     {"key_copy_url", CopyURL},
     {"key_up", NumberUp},
     {"key_down", NumberDown},

@@ -18,6 +18,7 @@
 // information and the live address; KelboMode.cpp the box's TV or radio
 // mode; SwitchStreamBox.cpp the stream and box switches; ZapEPG.cpp the EPG
 // timer, the grabber's start and stop, and the sub-channels.
+#include <QAction>
 #include <QCursor>
 #include <QTimer>
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxControl.h"
+#include "BoxMenu.h"
 #include "BoxOSD.h"
 #include "FrmOSD_Channels.h"
 #include "BoxVideo.h"
@@ -175,9 +177,11 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   emit PlayStateChanged();
   BoxControl->ShowPlayState(nullptr, nullptr);
 
-  // Radio never goes by UDP. (For TV the "UDP Stream" tick decides; it
-  // mirrors UseUDP until the menu exists, so UseUDP stays as it is.)
-  if (!tv) OnBox->UseUDP = false;
+  // Radio never goes by UDP; TV does when "UDP Stream" is ticked.
+  if (!tv)
+    OnBox->UseUDP = false;
+  else if (BoxMenu->UDPStream1->isChecked())
+    OnBox->UseUDP = true;
 
   if (Mode() == pmClient) {
     // The server zaps; this instance mirrors its result.
@@ -327,6 +331,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     TimerOnStart->setInterval(200);
     TimerOnStart->start();
   }
+  BoxMenu->UDPStream1->setChecked(OnBox->UseUDP);
 
   if (Closing) {
     if (!FullscreenActive) HourglassOff();

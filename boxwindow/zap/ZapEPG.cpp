@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BoxControl.h"
+#include "BoxMenuCommands.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
@@ -95,6 +96,7 @@ void TBoxWindow::StartEPG() {
     TimerEPG->start();
   }
   EPGStopped = false;
+  MenuCommands->ShowEPGRunning(true);
   emit EPGStateChanged(true);
 }
 
@@ -102,6 +104,7 @@ void TBoxWindow::StopEPG(bool /*Wait*/) {
   if (!Box || !Options || ClientOrStream()) return;
   Box->StopEPGThread();
   EPGStopped = true;
+  MenuCommands->ShowEPGRunning(false);
   // TimerEPG keeps running.
   emit EPGStateChanged(false);
 }

@@ -3,6 +3,7 @@
 // picture and bitrates a compression preset makes of the stream. GUI thread
 // only; the model is changed under the box's ModelLock, never held
 // across a plug-in call, a wait or a request.
+#include <QAction>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "BinaryStream.h"
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowParts.h"
@@ -143,8 +145,8 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
     server->StreamPort = ParsePort(answer, streamPort) ? answer : std::string();
     BuildInfoURL(hostPort, "streammode", "", url);
     HttpGet(url, answer);
-    // The "UDP Stream" menu tick follows UseUDP (the menu comes later).
     Box->UseUDP = answer == "1";
+    BoxMenu->UDPStream1->setChecked(Box->UseUDP);
     if (const std::shared_ptr<TCompPreset> preset = server->comppreset) {
       own.ListAllAudioTracks = preset->aallchannels;
       ApplyProvidedPreset(own, *preset, tv);
