@@ -72,6 +72,7 @@ TBoxMenu::TBoxMenu(TBoxWindowBase* Window, IBoxMenuCommands& Commands)
   PopupMenu = new QMenu(Window);
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
   BuildTrayMenu();
+  FollowWindow();
 }
 
 TBoxMenu::~TBoxMenu() {

@@ -8,6 +8,7 @@
 // SessionBox.cpp holds the steps with the box itself,
 // SessionBouquets.cpp the bouquets, channels and logos, and
 // SessionClient.cpp client mode's download of the server's boxes.
+#include "BoxMenu.h"
 #include "BoxWindow.h"
 
 #include <QLabel>
@@ -171,9 +172,9 @@ bool TBoxWindow::InitFailed(const std::string& Text) {
 bool TBoxWindow::CheckOtherInstance() {
   const int mode = Mode();
   const bool drivesBox = mode != pmStream && mode != pmClient;
-  // Later: outside stream and client mode the per-box submenus and the
-  // compression menu are rebuilt here; UDPStream1 is ticked exactly when
-  // Box->UseUDP is set.
+  // Later: outside stream and client mode the per-box submenus are rebuilt
+  // here; UDPStream1 is ticked exactly when Box->UseUDP is set.
+  if (drivesBox && BoxMenu) BoxMenu->BuildCompressionMenu();
 
   if (drivesBox && UDPSocket && Options && Box) {
     UDPSocket->SendText("[CHECK];" + Options->ip_pc + ";" + Box->ip, true);
@@ -194,7 +195,7 @@ bool TBoxWindow::CheckOtherInstance() {
   }
   const std::string last = BoxStatus->LastText;
   SetStatus(last, true);
-  // Later: in client mode the "Server" menu is built from Options.Servers.
+  if (mode == pmClient && BoxMenu) BoxMenu->BuildServerMenu();
 
   if (::Starting && UDPSocket && UDPSocket->BoxInUse && Box) {
     const bool splashShown = FrmSplash && FrmSplash->isVisible();

@@ -401,7 +401,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void Options1Click();
   // The "UDP Stream" menu command: toggles the box's UDP transport.
   void UDPStream1Click();
-  // Rebuilds the Streams menu from Options.Streams (the menu comes later).
+  // Rebuilds the Streams menu from Options.Streams.
   void RebuildStreamsMenu();
   // A deferred box switch: TimerSelectBoxTag is the box index, the timer
   // fires once 10 ms after it is started.

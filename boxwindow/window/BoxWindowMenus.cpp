@@ -2,6 +2,7 @@
 // box's UDP transport and the Streams menu.
 #include <QWindow>
 
+#include "BoxMenu.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
 #include "FormFS.h"
@@ -48,4 +49,6 @@ void TBoxWindow::UDPStream1Click() {
   emit StreamInfoChanged();
 }
 
-void TBoxWindow::RebuildStreamsMenu() {}
+void TBoxWindow::RebuildStreamsMenu() {
+  if (BoxMenu) BoxMenu->BuildStreamsMenu();
+}
