@@ -45,6 +45,13 @@ class TBoxMenu : public QObject {
   void EnableTopLevel(bool Enabled);
 
   // --- Run-time menus
+  // The run-time items are keyed, never pointing into the model: a channel
+  // item holds its bouquet's position and the channel's id, an audio item
+  // its PID, a stream item the stream's address, compression and server
+  // items their position. Items are removed with deleteLater, since a
+  // rebuild may run inside a click of the menu it rebuilds. "Bouquets",
+  // "SubChannels" and "Audio" follow the window's signals by themselves.
+
   // One submenu per configured box before the fixed items of "Control".
   void BuildPerBoxMenus();
   void BuildCompressionMenu();
@@ -58,11 +65,6 @@ class TBoxMenu : public QObject {
   void BuildServerMenu();
   // "Streams" keeps only "Update" (the announcements are asked for again).
   void ClearStreamsMenu();
-  // The rebuilt items are keyed, never pointing into the model: a channel
-  // item holds its bouquet's position and the channel's id, an audio item
-  // its PID, a stream item the stream's address, compression and server
-  // items their position. Items are removed with deleteLater, since a
-  // rebuild may run inside a click of the menu it rebuilds.
 
   // --- The menus
   QMenuBar* MainMenu = nullptr;
