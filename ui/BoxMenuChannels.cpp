@@ -56,8 +56,6 @@ void TBoxMenu::RemoveItems(QMenu* Menu, int Keep) {
 }
 
 void TBoxMenu::FollowWindow() {
-  FChannelStyle = new TChannelItemStyle();
-  FChannelStyle->setParent(this);
   const auto channels = [this] {
     BuildBouquetMenu();
     BuildSubChannelMenu();
@@ -126,10 +124,6 @@ void TBoxMenu::BuildSubChannelMenu() {
     const auto lock = box->LockModel();
     fill = bouquet->BuildSubChannelMenu();
   }
-  // The sub-channel items draw as the bouquets' do: SubChannels1 takes the
-  // channel style once.
-  if (SubChannels1->style() != FChannelStyle) SubChannels1->setStyle(FChannelStyle);
-  SubChannels1->setToolTipsVisible(true);
   for (const TMenuEntry& entry : fill.Items) {
     if (!entry.Channel) continue;
     QString current, next;
