@@ -7,6 +7,8 @@
 
 #include "BoxWindowSeam.h"
 #include "PopupListEx.h"
+#include "ChannelItemStyle.h"
+#include "ChannelMenu.h"
 #include "WordTables.h"
 
 namespace {
@@ -62,7 +64,14 @@ TBoxMenu::TBoxMenu(TBoxWindowBase* Window, IBoxMenuCommands& Commands)
   Update1 = Streams1->addAction(QStringLiteral("Update"));
   Update1->setObjectName(QStringLiteral("Update1"));
   OnClick(this, Update1, [this] { FCommands.Update1Click(); });
-  SubChannels1 = TopMenu(MainMenu, "SubChannels", "SubChannels1");
+  // The channel items of "Bouquets" and "SubChannels" draw in a style of
+  // their own.
+  FChannelStyle = new TChannelItemStyle();
+  FChannelStyle->setParent(this);
+  SubChannels1 = new TChannelMenu(QStringLiteral("SubChannels"), FChannelStyle, MainMenu);
+  SubChannels1->setObjectName(QStringLiteral("SubChannels1"));
+  SubChannels1->menuAction()->setObjectName(QStringLiteral("SubChannels1"));
+  MainMenu->addMenu(SubChannels1);
   SubChannels1->menuAction()->setVisible(false);
   Audio1 = TopMenu(MainMenu, "Audio", "Audio1");
   BuildControlMenu();
@@ -79,6 +88,7 @@ TBoxMenu::TBoxMenu(TBoxWindowBase* Window, IBoxMenuCommands& Commands)
   BuildTrayMenu();
   connect(Window, &TBoxWindowBase::ModeChanged, this, &TBoxMenu::SetUpMode);
   TPopupListEx::Install();
+  FollowWindow();
 }
 
 TBoxMenu::~TBoxMenu() {

@@ -18,6 +18,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 class TBoxWindowBase;
+class TChannelItemStyle;
 
 class TBoxMenu : public QObject {
   Q_OBJECT
@@ -54,6 +55,13 @@ class TBoxMenu : public QObject {
   void PopupMenuPopup();
 
   // --- Run-time menus
+  // The run-time items are keyed, never pointing into the model: a channel
+  // item holds its bouquet's position and the channel's id, an audio item
+  // its PID, a stream item the stream's address, compression and server
+  // items their position. Items are removed with deleteLater, since a
+  // rebuild may run inside a click of the menu it rebuilds. "Bouquets",
+  // "SubChannels" and "Audio" follow the window's signals by themselves.
+
   // One submenu per configured box before the fixed items of "Control".
   void BuildPerBoxMenus();
   void BuildCompressionMenu();
@@ -65,6 +73,8 @@ class TBoxMenu : public QObject {
   // "Streams" from Options.Streams, "Server" from Options.Servers.
   void BuildStreamsMenu();
   void BuildServerMenu();
+  // "Streams" keeps only "Update" (the announcements are asked for again).
+  void ClearStreamsMenu();
 
   // --- The menus
   QMenuBar* MainMenu = nullptr;
@@ -136,7 +146,14 @@ class TBoxMenu : public QObject {
   void BuildControlMenu();
   void BuildViewMenu();
   void BuildTrayMenu();
+  // The channel and audio menus follow the window's signals.
+  void FollowWindow();
+  // The audio item of the track the stream information selects is ticked.
+  void CheckAudioTrack();
+  // Removes Menu's items after the first Keep ones (deleteLater).
+  static void RemoveItems(QMenu* Menu, int Keep = 0);
 
   TBoxWindowBase* FWindow;
   IBoxMenuCommands& FCommands;
+  TChannelItemStyle* FChannelStyle = nullptr;
 };

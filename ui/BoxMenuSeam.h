@@ -5,10 +5,7 @@
 // protocol call them directly. The box window's side implements them; ui/
 // sees only this interface. GUI thread only.
 
-#include <memory>
 #include <string>
-
-class TChannel;
 
 // The commands of a box's submenu under "Control".
 enum class TBoxMenuCommand { Standby, Shutdown, WakeUp, SPTS, Lock, Unlock };
@@ -86,11 +83,14 @@ class IBoxMenuCommands {
   virtual void BoxCommandClick(TBoxMenuCommand Command, int BoxPosition) = 0;
   // "Connect to " + name.
   virtual void InitLumivoClick(int BoxPosition) = 0;
-  // A channel item of "Bouquets" or "SubChannels"; BouquetPosition is the
-  // position of the item's bouquet submenu, -1 for a sub-channel item.
-  virtual void Channels1Click(const std::shared_ptr<TChannel>& Channel, int BouquetPosition) = 0;
-  // An item of "Audio": the track's position in the stream information.
-  virtual void Audio1Click(int Position) = 0;
+  // A channel item of "Bouquets" or "SubChannels", by the channel's id;
+  // BouquetPosition is the position of the item's bouquet submenu, -1 for a
+  // sub-channel item (a channel of the current bouquet).
+  virtual void Channels1Click(int BouquetPosition, const std::string& ChannelId) = 0;
+  // An item of "Audio", by its track's PID (the libvlc track id).
+  virtual void Audio1Click(int Pid) = 0;
+  // Position: the item's position in "Compression", the preset's in
+  // Options.CompPresets.
   virtual void CompressionPreset1Click(int Position) = 0;
   // An announced stream of "Streams", by its address.
   virtual void Streams1Click(const std::string& Ip) = 0;

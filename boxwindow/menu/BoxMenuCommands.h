@@ -83,8 +83,8 @@ class TBoxMenuCommands final : public IBoxMenuCommands {
   void RebootClick(int BoxPosition) override;
   void BoxCommandClick(TBoxMenuCommand Command, int BoxPosition) override;
   void InitLumivoClick(int BoxPosition) override;
-  void Channels1Click(const std::shared_ptr<TChannel>& Channel, int BouquetPosition) override;
-  void Audio1Click(int Position) override;
+  void Channels1Click(int BouquetPosition, const std::string& ChannelId) override;
+  void Audio1Click(int Pid) override;
   void CompressionPreset1Click(int Position) override;
   void Streams1Click(const std::string& Ip) override;
   void Update1Click() override;

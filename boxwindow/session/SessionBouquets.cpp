@@ -3,6 +3,7 @@
 // current one; the channel the box shows made the current one; and every
 // channel's logo from the logo folder, or the TV or radio stand-in. GUI
 // thread only.
+#include "BoxMenu.h"
 #include "BoxWindow.h"
 
 #include <QImage>
@@ -166,7 +167,6 @@ bool TBoxWindow::LoadBouquets() {
       box.SetCurrentBouquet(bouquet);
       box.SetCurrentChannel(bouquet->GetChannel(bouquet->LastChannelIndex));
     }
-    // Later (client): the "Bouquets" menu is rebuilt here.
     box.CheckEPGData();
   }
 
@@ -222,7 +222,7 @@ bool TBoxWindow::LoadBouquets() {
         box.SetCurrentChannel(std::move(stand));
       }
     }
-    // Later: the compression menu is rebuilt here.
+    if (BoxMenu) BoxMenu->BuildCompressionMenu();
     PumpMessages();
     if (box.DataLoaded)
       box.ChannelSetNextProgram(box.CurrentChannel());

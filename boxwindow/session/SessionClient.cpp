@@ -1,6 +1,7 @@
 // Client mode's set-up at the session start: the server's box list, read
 // box by box into a list of its own, takes the place of the client's list
 // whole or not at all. GUI thread only.
+#include "BoxMenu.h"
 #include "BoxWindow.h"
 
 #include <cstdint>
@@ -127,7 +128,8 @@ bool TBoxWindow::SetUpClientMode() {
     item.Object->StopEPGThread();
     FreeVLCInstances(*item.Object);
   }
-  // Later: the per-box and compression menus are rebuilt here.
+  // Later: the per-box menus are rebuilt here.
+  if (BoxMenu) BoxMenu->BuildCompressionMenu();
   return true;
 }
 

@@ -8,6 +8,7 @@
 // SessionBox.cpp holds the steps with the box itself,
 // SessionBouquets.cpp the bouquets, channels and logos, and
 // SessionClient.cpp client mode's download of the server's boxes.
+#include "BoxMenu.h"
 #include "BoxWindow.h"
 
 #include <QAction>
@@ -173,8 +174,9 @@ bool TBoxWindow::InitFailed(const std::string& Text) {
 bool TBoxWindow::CheckOtherInstance() {
   const int mode = Mode();
   const bool drivesBox = mode != pmStream && mode != pmClient;
-  // Later: outside stream and client mode the per-box submenus and the
-  // compression menu are rebuilt here.
+  // Later: outside stream and client mode the per-box submenus are rebuilt
+  // here.
+  if (drivesBox && BoxMenu) BoxMenu->BuildCompressionMenu();
   BoxMenu->UDPStream1->setChecked(Box && Box->UseUDP);
 
   if (drivesBox && UDPSocket && Options && Box) {
@@ -196,7 +198,7 @@ bool TBoxWindow::CheckOtherInstance() {
   }
   const std::string last = BoxStatus->LastText;
   SetStatus(last, true);
-  // Later: in client mode the "Server" menu is built from Options.Servers.
+  if (mode == pmClient && BoxMenu) BoxMenu->BuildServerMenu();
 
   if (::Starting && UDPSocket && UDPSocket->BoxInUse && Box) {
     const bool splashShown = FrmSplash && FrmSplash->isVisible();

@@ -396,7 +396,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
 
   // --- Menu stand-ins (BoxWindowMenus.cpp); the menu commands themselves
   // are MenuCommands'.
-  // Rebuilds the Streams menu from Options.Streams (the menu comes later).
+  // Rebuilds the Streams menu from Options.Streams.
   void RebuildStreamsMenu();
   // A deferred box switch: TimerSelectBoxTag is the box index, the timer
   // fires once 10 ms after it is started.

@@ -1,4 +1,7 @@
-// The Streams menu's stand-in.
+// The Streams menu, rebuilt from Options.Streams.
+#include "BoxMenu.h"
 #include "BoxWindow.h"
 
-void TBoxWindow::RebuildStreamsMenu() {}
+void TBoxWindow::RebuildStreamsMenu() {
+  if (BoxMenu) BoxMenu->BuildStreamsMenu();
+}

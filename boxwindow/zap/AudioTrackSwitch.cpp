@@ -1,4 +1,4 @@
-// The audio track switch of the audio OSD (and later the audio menu): the
+// The audio track switch of the audio OSD and the audio menu: the
 // current channel's choice in its stream information, the window's choice
 // for the next stream starts, and the playing player's track. libvlc 3.0
 // selects a track by its id, and the streams keep the box's PIDs as ids

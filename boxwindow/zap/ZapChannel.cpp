@@ -373,7 +373,11 @@ void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Chann
     }
   }
   if (TimerEPG) TimerEPG->stop();
-  // Main menu (later): every top-level item disabled until the end.
+  // The menus stay shut until the switch is over.
+  if (BoxMenu) BoxMenu->EnableTopLevel(false);
+  const TFinally menus([this] {
+    if (BoxMenu) BoxMenu->EnableTopLevel(true);
+  });
   PumpMessages();
 
   Box->SetCurrentBouquet(bouquet);
@@ -398,7 +402,6 @@ void TBoxWindow::SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Chann
   if (hasChannel) BoxControl->SelectChannel(position);
   if (!BoxControl->HasSelection()) BoxControl->SelectChannel(0);
   Box->SetCurrentBouquetIndex(index);
-  // Main menu (later): enabled again.
   if (TFrmOSD_Channels* channels = ChannelsForm(OSD()))
     channels->SetHeader(QString::fromStdString(header));
   emit BouquetChanged();
