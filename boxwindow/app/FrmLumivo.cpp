@@ -15,6 +15,7 @@
 
 #include "BoxControl.h"
 #include "BoxInterface.h"
+#include "BoxMenuCommands.h"
 #include "BoxStatus.h"
 #include "Delay.h"
 #include "BoxVideo.h"
@@ -332,12 +333,8 @@ void TFrmLumivo::showEvent(QShowEvent* Event) {
       move(screen->availableGeometry().center() - rect().center());
   };
   if (opt.rememberstate) {
-    // Later: through the "Video Only" and "Always On Top" menu commands.
-    if (opt.videoonly) VideoOnly = true;
-    if (opt.alwaysontop) {
-      AlwaysOnTop = true;
-      SetTopmost(true);
-    }
+    if (opt.videoonly && !IsVideoOnly()) MenuCommands->VideoOnly1Click();
+    if (opt.alwaysontop && !IsAlwaysOnTop()) MenuCommands->alwaysontop1Click();
     if (opt.left != 0 || opt.top != 0) move(opt.left, opt.top);
     if (opt.videoonly) SetVideoSize(opt.width, opt.height);
     if (x() == 424 && y() == 207) {
@@ -389,8 +386,8 @@ void TFrmLumivo::TakeWindowState() {
   opt.height = BoxVideo->height();
   opt.left = x();
   opt.top = y();
-  opt.alwaysontop = AlwaysOnTop;
-  opt.videoonly = VideoOnly;
+  opt.alwaysontop = IsAlwaysOnTop();
+  opt.videoonly = IsVideoOnly();
   opt.volume = Volume();
 }
 

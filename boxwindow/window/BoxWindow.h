@@ -136,7 +136,10 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   QString StatusText() const override;
   bool IsFullscreen() const override;
   TBoxOSD* OSD() const override;
-  bool IsAlwaysOnTop() const override { return AlwaysOnTop; }
+  // The View menu's "Always On Top" tick.
+  bool IsAlwaysOnTop() const override;
+  // The View menu's "Video Only" tick: the video fills the window alone.
+  bool IsVideoOnly() const;
 
   // --- TBoxStatusSource
   bool Starting() const override;
@@ -509,9 +512,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   std::string VLCVersion;
   bool InMenuLoop = false;
   std::string AudioTrackId;  // empty: the default track
-  // The menu's "always on top" and "video only" ticks (see the file head).
-  bool AlwaysOnTop = false;
-  bool VideoOnly = false;
 
   // The Yes/No dialog; tests put a recorder here so that none blocks.
   std::function<QMessageBox::StandardButton(QWidget* Parent, const QString& Text)> YesNoDialog;

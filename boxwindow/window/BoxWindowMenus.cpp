@@ -15,7 +15,7 @@
 
 void TBoxWindow::Options1Click() {
   if (!FrmOptions) return;
-  if (AlwaysOnTop) SetTopmost(false);
+  if (IsAlwaysOnTop()) SetTopmost(false);
   // The full-screen window stays on top of everything: the dialog would
   // open behind it. The window itself waits hidden until full screen ends.
   TFormFS* fullScreen = nullptr;
@@ -34,7 +34,7 @@ void TBoxWindow::Options1Click() {
   } else {
     activateWindow();
   }
-  if (AlwaysOnTop) SetTopmost(true);
+  if (IsAlwaysOnTop()) SetTopmost(true);
 }
 
 void TBoxWindow::UDPStream1Click() {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "BoxControl.h"
+#include "BoxMenu.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "FrmBlackScreen.h"
@@ -295,7 +296,7 @@ TEST_F(BoxWindowTest, DialogsDropStayOnTopWhileOpenWithoutTouchingTheVideoWindow
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const WId video = w.BoxVideo->Video->winId();
     QWindow* handle = w.windowHandle();
-    w.AlwaysOnTop = c.alwaysOnTop;
+    w.BoxMenu->alwaysontop1->setChecked(c.alwaysOnTop);
     if (c.alwaysOnTop) w.SetTopmost(true);
     auto onTop = [&] { return w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
     ASSERT_EQ(onTop(), c.alwaysOnTop);
@@ -374,7 +375,7 @@ TEST_F(BoxWindowTest, SetVideoSizeGivesTheVideoExactlyThatArea) {
   TBoxWindow w;
   const int status = w.Metrics(w.width()).StatusBarHeight;
   for (bool videoOnly : {false, true}) {
-    w.VideoOnly = videoOnly;
+    w.BoxMenu->VideoOnly1->setChecked(videoOnly);
     for (const QSize& s : kSizes) {
       SCOPED_TRACE(std::to_string(s.width()) + "x" + std::to_string(s.height()) +
                    (videoOnly ? " video only" : ""));
