@@ -259,6 +259,8 @@ void TBoxMenu::BuildViewMenu() {
   N16 = Separator(View1, "N16");
   Direct3DDesktop1 = Item(View1, "Direct3D Desktop", "Direct3DDesktop1",
                           &IBoxMenuCommands::Direct3DDesktop1Click, true);
+  // libvlc has no desktop (wallpaper) output on X11.
+  Direct3DDesktop1->setVisible(false);
   N26 = Separator(View1, "N26");
   Snapshot = Item(View1, "Snapshot", "Snapshot", &IBoxMenuCommands::SnapshotClick);
 }

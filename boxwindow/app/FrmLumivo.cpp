@@ -17,6 +17,7 @@
 #include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxMenu.h"
+#include "BoxMenuCommands.h"
 #include "BoxStatus.h"
 #include "Delay.h"
 #include "BoxVideo.h"
@@ -338,12 +339,8 @@ void TFrmLumivo::showEvent(QShowEvent* Event) {
       move(screen->availableGeometry().center() - rect().center());
   };
   if (opt.rememberstate) {
-    // Later: through the "Video Only" and "Always On Top" menu commands.
-    if (opt.videoonly) VideoOnly = true;
-    if (opt.alwaysontop) {
-      AlwaysOnTop = true;
-      SetTopmost(true);
-    }
+    if (opt.videoonly && !IsVideoOnly()) MenuCommands->VideoOnly1Click();
+    if (opt.alwaysontop && !IsAlwaysOnTop()) MenuCommands->alwaysontop1Click();
     if (opt.left != 0 || opt.top != 0) move(opt.left, opt.top);
     if (opt.videoonly) SetVideoSize(opt.width, opt.height);
     if (x() == 424 && y() == 207) {
@@ -395,8 +392,8 @@ void TFrmLumivo::TakeWindowState() {
   opt.height = BoxVideo->height();
   opt.left = x();
   opt.top = y();
-  opt.alwaysontop = AlwaysOnTop;
-  opt.videoonly = VideoOnly;
+  opt.alwaysontop = IsAlwaysOnTop();
+  opt.videoonly = IsVideoOnly();
   opt.volume = Volume();
 }
 

@@ -12,6 +12,7 @@
 #include "BoxWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QTimer>
 
@@ -28,6 +29,7 @@
 #include "Channel.h"
 #include "Delay.h"
 #include "FrmLumivo.h"
+#include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "Host.h"
 #include "Kelbo.h"
@@ -187,11 +189,30 @@ bool TBoxWindow::CheckOtherInstance() {
   if (::Starting) UpdateTitle();
 
   if (Options) {
-    // Later: the deinterlace, output, aspect-ratio and crop items are ticked
-    // from these settings, and Direct3DDesktop1 with vlc_wallpaper.
-    if (const int i = LookupWord(AspectRatioValues, Options->vlc_aspectratio); i >= 0)
-      AspectRatioIndex = i;
-    if (const int i = LookupWord(CropValues, Options->vlc_cropping); i >= 0) CropIndex = i;
+    // The player's picture settings tick their items, as the options dialog
+    // holds them (the settings before the dialog exists).
+    const auto choice = [](const QComboBox* Combo, TWordTable Words, const std::string& Setting) {
+      return Combo ? Combo->currentIndex() : LookupWord(Words, Setting);
+    };
+    const int deinterlace = choice(FrmOptions ? FrmOptions->CmbVlcDeinterlace : nullptr,
+                                   DeinterlaceModes, Options->vlc_deinterlace);
+    const int output =
+        choice(FrmOptions ? FrmOptions->CmbVlcOutput : nullptr, VideoOutputs, Options->vlc_output);
+    const int aspect = choice(FrmOptions ? FrmOptions->CmbAspectRatio : nullptr,
+                              AspectRatioValues, Options->vlc_aspectratio);
+    const int crop =
+        choice(FrmOptions ? FrmOptions->CmbCropping : nullptr, CropValues, Options->vlc_cropping);
+    if (deinterlace >= 0) TBoxMenu::CheckOnly(BoxMenu->Deinterlace1, deinterlace);
+    if (output >= 0) TBoxMenu::CheckOnly(BoxMenu->Output1, output);
+    if (aspect >= 0) {
+      TBoxMenu::CheckOnly(BoxMenu->VideoAR, aspect);
+      AspectRatioIndex = aspect;
+    }
+    if (crop >= 0) {
+      TBoxMenu::CheckOnly(BoxMenu->VideoCrop, crop);
+      CropIndex = crop;
+    }
+    if (Options->vlc_wallpaper) BoxMenu->Direct3DDesktop1->setChecked(true);
     Options->SleepMinutes = 0;
     MinimizeToTray = false;
     EPGStopped = Options->no_epgdata.load();

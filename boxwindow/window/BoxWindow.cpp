@@ -92,8 +92,10 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   connect(this, &TBoxWindowBase::RecordingChanged, this, [this](bool Recording) {
     if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetRecording(Recording);
   });
+  // The sound switch (control bar, hotkey, menu) ticks "Mute".
   connect(this, &TBoxWindowBase::MuteChanged, this, [this](bool Muted) {
     if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetSoundOn(!Muted);
+    if (BoxMenu) BoxMenu->VLCMute1->setChecked(Muted);
   });
   SetVideoSize(kVideoWidth, kVideoHeight);
 }
@@ -128,12 +130,14 @@ void TBoxWindow::ToggleFullscreen() {
   if (FullscreenActive) {
     play.ToggleFullScreen(BoxVideo, BoxVideo->Background);
     FullscreenActive = false;
+    BoxMenu->Fullscreen1->setChecked(false);
     LayoutComponents();
     RestoreAfterFullscreen();
     BoxVideo->unsetCursor();
   } else {
     play.ToggleFullScreen(BoxVideo, BoxVideo->Background);
     FullscreenActive = true;
+    BoxMenu->Fullscreen1->setChecked(true);
     BoxVideo->setCursor(Qt::BlankCursor);
   }
 }
@@ -142,8 +146,9 @@ void TBoxWindow::RestoreAfterFullscreen() {
   if (FullscreenActive) return;
   try {
     PumpMessages();
+    BoxMenu->Fullscreen1->setChecked(false);
     BoxStatus->update();
-    if (AlwaysOnTop) SetTopmost(true);
+    if (IsAlwaysOnTop()) SetTopmost(true);
     PumpMessages();
     show();
     PumpMessages();
@@ -226,6 +231,10 @@ bool TBoxWindow::IsRecording() const { return Options && Options->Recording.Reco
 
 bool TBoxWindow::IsSwitching() const { return SwitchBusy; }
 
+bool TBoxWindow::IsAlwaysOnTop() const { return BoxMenu && BoxMenu->alwaysontop1->isChecked(); }
+
+bool TBoxWindow::IsVideoOnly() const { return BoxMenu && BoxMenu->VideoOnly1->isChecked(); }
+
 int TBoxWindow::ProgramMode() const {
   return Options ? static_cast<int>(Options->mode) : static_cast<int>(pmLive);
 }
@@ -290,7 +299,7 @@ void TBoxWindow::SetTopmost(bool OnTop) {
 
 template <typename Dialog>
 auto TBoxWindow::WithoutTopmost(Dialog&& Run) {
-  const bool onTop = AlwaysOnTop;
+  const bool onTop = IsAlwaysOnTop();
   if (onTop) SetTopmost(false);
   auto result = Run();
   if (onTop) SetTopmost(true);
@@ -342,10 +351,10 @@ TBoxWindowMetrics TBoxWindow::Metrics(int ClientWidth) const {
   // A narrow menu bar does not wrap: it folds the items that do not fit
   // into its extension button and keeps one row at any width.
   m.MenuBarHeight =
-      VideoOnly || !BoxMenu ? 0 : BoxMenu->MainMenu->heightForWidth(ClientWidth);
-  m.ControlBarHeight = VideoOnly ? 0 : TBoxControl::kHeight;
+      IsVideoOnly() || !BoxMenu ? 0 : BoxMenu->MainMenu->heightForWidth(ClientWidth);
+  m.ControlBarHeight = IsVideoOnly() ? 0 : TBoxControl::kHeight;
   m.StatusBarHeight = BoxStatus->minimumHeight();  // a fixed-height bar
-  m.VideoOnly = VideoOnly;
+  m.VideoOnly = IsVideoOnly();
   return m;
 }
 

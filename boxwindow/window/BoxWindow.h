@@ -137,7 +137,10 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   QString StatusText() const override;
   bool IsFullscreen() const override;
   TBoxOSD* OSD() const override;
-  bool IsAlwaysOnTop() const override { return AlwaysOnTop; }
+  // The View menu's "Always On Top" tick.
+  bool IsAlwaysOnTop() const override;
+  // The View menu's "Video Only" tick: the video fills the window alone.
+  bool IsVideoOnly() const;
 
   // --- TBoxStatusSource
   bool Starting() const override;
@@ -521,9 +524,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // cleared on leaving; the input does nothing meanwhile.
   bool InMenuLoop = false;
   std::string AudioTrackId;  // empty: the default track
-  // The menu's "always on top" and "video only" ticks (see the file head).
-  bool AlwaysOnTop = false;
-  bool VideoOnly = false;
 
   // The Yes/No dialog; tests put a recorder here so that none blocks.
   std::function<QMessageBox::StandardButton(QWidget* Parent, const QString& Text)> YesNoDialog;

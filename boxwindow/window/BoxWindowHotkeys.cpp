@@ -1,8 +1,6 @@
 // The hotkeys' actions (HandleHotkey): the key's action from the hotkey
 // manager, the OSD filter, then the action's row of the table below.
 // Actions whose target the window does not have yet only log their line.
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "Bouquet.h"
 #include "BoxControl.h"
+#include "BoxMenu.h"
 #include "BoxMenuCommands.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
@@ -49,7 +48,6 @@ constexpr std::string_view kPassShownOSD[] = {"key_osd_close",   "key_reset_epgd
                                               "key_stop_epgdata", "key_update_epgdata_channel",
                                               "key_stayontop",   "key_copy_url"};
 
-bool Nothing(TBoxWindow&, const TKeyPress&) { return false; }
 
 bool HasChannels(const TBoxWindow& W) { return W.ChannelComboHasSelection(); }
 
@@ -94,39 +92,38 @@ bool Volume(TBoxWindow& W, int Step) {
 }
 bool VolumeUp(TBoxWindow& W, const TKeyPress&) { return Volume(W, TBoxWindow::kVolumeStep); }
 bool VolumeDown(TBoxWindow& W, const TKeyPress&) { return Volume(W, -TBoxWindow::kVolumeStep); }
-// The control bar's sound switch (nothing while its combo is empty).
-bool Mute(TBoxWindow& W, const TKeyPress&) {
-  if (W.IsMuted())
-    W.BoxControl->ImgVolOffClick();
-  else
-    W.BoxControl->ImgVolOnClick();
+// The menu command of Command, the key unused.
+template <void (IBoxMenuCommands::*Command)()>
+bool MenuCommand(TBoxWindow& W, const TKeyPress&) {
+  (W.MenuCommands.get()->*Command)();
   return false;
 }
 
-// The next of the table's entries for the playing player; nothing without
-// one.
+// The next of the table's entries for the playing player, and of Menu only
+// its item ticked; nothing without a player.
 template <int TBoxWindow::*Index, void (TLibVLC::*Set)(const std::string&)>
-bool NextPicture(TBoxWindow& W, TWordTable Values) {
+bool NextPicture(TBoxWindow& W, TWordTable Values, QMenu* Menu) {
   TLibVLC* play = W.PlayingPlayer();
   if (!play || Values.empty()) return false;
   W.*Index = (W.*Index + 1) % static_cast<int>(Values.size());
   (play->*Set)(std::string(LookupWord(Values, W.*Index)));
-  // Later: of the menu only the item at the index is ticked.
+  TBoxMenu::CheckOnly(Menu, W.*Index);
   return false;
 }
 bool AspectRatio(TBoxWindow& W, const TKeyPress&) {
-  return NextPicture<&TBoxWindow::AspectRatioIndex, &TLibVLC::SetAspectRatio>(W,
-                                                                            AspectRatioValues);
+  return NextPicture<&TBoxWindow::AspectRatioIndex, &TLibVLC::SetAspectRatio>(
+      W, AspectRatioValues, W.BoxMenu->VideoAR);
 }
 bool Crop(TBoxWindow& W, const TKeyPress&) {
-  return NextPicture<&TBoxWindow::CropIndex, &TLibVLC::SetCropGeometry>(W, CropValues);
+  return NextPicture<&TBoxWindow::CropIndex, &TLibVLC::SetCropGeometry>(W, CropValues,
+                                                                       W.BoxMenu->VideoCrop);
 }
 
+// The next item of the menu's "Window AR".
 bool WindowSize(TBoxWindow& W, const TKeyPress&) {
   if (FullscreenActive) return false;
   W.WindowSizeIndex = (W.WindowSizeIndex + 1) % static_cast<int>(std::size(TBoxWindow::kWindowSizes));
-  const QSize size = TBoxWindow::kWindowSizes[W.WindowSizeIndex];
-  W.SetVideoSize(size.width(), size.height());
+  W.MenuCommands->WindowARClick(W.WindowSizeIndex);
   return false;
 }
 
@@ -158,16 +155,9 @@ bool Pause(TBoxWindow& W, const TKeyPress&) {
   return true;
 }
 
-template <void (TBoxWindow::*Command)()>
-bool StreamCommand(TBoxWindow& W, const TKeyPress&) {
-  (W.*Command)();
-  PumpMessages();
-  return true;
-}
-
-// A command of the File menu, then the messages it left.
+// A menu command, then the messages it left.
 template <void (IBoxMenuCommands::*Command)()>
-bool FileCommand(TBoxWindow& W, const TKeyPress&) {
+bool MenuCommand(TBoxWindow& W, const TKeyPress&) {
   (W.MenuCommands.get()->*Command)();
   PumpMessages();
   return true;
@@ -190,16 +180,10 @@ bool OSDTimerlist(TBoxWindow& W, const TKeyPress&) {
   W.ShowTimerList();
   return false;
 }
-// The box OSD viewer, windowed only; a stream has no box to show.
+// The box OSD viewer (the menu's "Box OSD") over no other OSD.
 bool OSDKelbo(TBoxWindow& W, const TKeyPress&) {
   W.BoxVideo->OSD->HideAll();
-  TFrmOSD_KelboOSD* viewer = KelboOSDForm(W.OSD());
-  if (!viewer || W.ProgramMode() == pmStream) return false;
-  const bool hourglass = !FullscreenActive;
-  if (hourglass) HourglassOn();
-  PumpMessages();
-  viewer->ShowKelboOSD(W.Box, false, FullscreenActive);
-  if (hourglass) HourglassOff();
+  W.MenuCommands->KelboOSD1Click();
   return false;
 }
 bool OSDChannelPrograms(TBoxWindow& W, const TKeyPress&) {
@@ -229,20 +213,12 @@ bool OSDClose(TBoxWindow& W, const TKeyPress&) {
   return false;
 }
 
-bool StayOnTop(TBoxWindow& W, const TKeyPress&) {
-  W.AlwaysOnTop = !W.AlwaysOnTop;
-  if (!FullscreenActive) W.SetTopmost(W.AlwaysOnTop);
-  return false;
-}
-
 bool CopyURL(TBoxWindow& W, const TKeyPress&) {
-  if (HasChannels(W))
-    QGuiApplication::clipboard()->setText(QString::fromStdString(W.Box->LiveURL));
+  W.MenuCommands->CopyLiveURL1Click();
   return true;
 }
 
 bool Number(TBoxWindow& W, const TKeyPress& Key);
-bool OSDTelnet(TBoxWindow& W, const TKeyPress& Key);
 bool OSDAudio(TBoxWindow& W, const TKeyPress& Key);
 bool NumberUp(TBoxWindow& W, const TKeyPress& Key);
 bool NumberDown(TBoxWindow& W, const TKeyPress& Key);
@@ -260,32 +236,31 @@ constexpr TActionRow kActions[] = {
     {"key_osd_timerlist", OSDTimerlist},
     {"key_osd_channelprog", OSDChannelPrograms},
     {"key_osd_kelbo", OSDKelbo},
-    {"key_osd_telnet", OSDTelnet},
+    {"key_osd_telnet", MenuCommand<&IBoxMenuCommands::Telnet1Click>},
     {"key_stream_record", RecordToggle},
-    {"key_mute", Mute},
+    {"key_mute", MenuCommand<&IBoxMenuCommands::VLCMute1Click>},
     {"key_ar_video", AspectRatio},
     {"key_crop_video", Crop},
     {"key_ar_window", WindowSize},
-    // Later: the snapshot and video-only menu commands.
-    {"key_snapshot", Nothing},
-    {"key_videoonly", Nothing},
+    {"key_snapshot", MenuCommand<&IBoxMenuCommands::SnapshotClick>},
+    {"key_videoonly", MenuCommand<&IBoxMenuCommands::VideoOnly1Click>},
     {"key_volup", VolumeUp},
     {"key_voldn", VolumeDown},
     {"key_sleep", SleepStep},
-    {"key_stayontop", StayOnTop},
+    {"key_stayontop", MenuCommand<&IBoxMenuCommands::alwaysontop1Click>},
     {"key_selectbox1", SelectBox<0>},
     {"key_selectbox2", SelectBox<1>},
     {"key_selectbox3", SelectBox<2>},
     {"key_selectbox4", SelectBox<3>},
     {"key_selectbox5", SelectBox<4>},
     {"key_selectbox6", SelectBox<5>},
-    {"key_stream_play", StreamCommand<&TBoxWindow::PlayStream>},
-    {"key_stream_stop", StreamCommand<&TBoxWindow::StopStream>},
-    {"key_stream_restart", StreamCommand<&TBoxWindow::RestartStream>},
-    {"key_stream_mode", FileCommand<&IBoxMenuCommands::UDPStream1Click>},
-    {"key_stop_epgdata", FileCommand<&IBoxMenuCommands::StopEPG1Click>},
-    {"key_reset_epgdata", FileCommand<&IBoxMenuCommands::ResetEPG1Click>},
-    {"key_update_epgdata_channel", FileCommand<&IBoxMenuCommands::UpdateEPGNow1Click>},
+    {"key_stream_play", MenuCommand<&IBoxMenuCommands::VLCPlay1Click>},
+    {"key_stream_stop", MenuCommand<&IBoxMenuCommands::VLCStop1Click>},
+    {"key_stream_restart", MenuCommand<&IBoxMenuCommands::VLCRestart1Click>},
+    {"key_stream_mode", MenuCommand<&IBoxMenuCommands::UDPStream1Click>},
+    {"key_stop_epgdata", MenuCommand<&IBoxMenuCommands::StopEPG1Click>},
+    {"key_reset_epgdata", MenuCommand<&IBoxMenuCommands::ResetEPG1Click>},
+    {"key_update_epgdata_channel", MenuCommand<&IBoxMenuCommands::UpdateEPGNow1Click>},
     {"key_copy_url", CopyURL},
     {"key_up", NumberUp},
     {"key_down", NumberDown},
@@ -323,22 +298,6 @@ bool OSDAudio(TBoxWindow& W, const TKeyPress&) {
   TBoxOSD& osd = *W.BoxVideo->OSD;
   osd.HideAll();
   if (TFrmOSD_Audio* audio = AudioForm(&osd)) audio->ShowAudio(W.Box, false, FullscreenActive);
-  return false;
-}
-
-// The menu's telnet display command: all OSDs hide, then the console opens
-// (logging in when needed), or stays closed when it was the one shown.
-bool OSDTelnet(TBoxWindow& W, const TKeyPress&) {
-  TBoxOSD& osd = *W.BoxVideo->OSD;
-  TFrmOSD_Telnet* telnet = TelnetForm(&osd);
-  const bool shown = telnet && telnet->IsShown();
-  osd.HideAll();
-  PumpMessages();
-  if (!telnet || !W.Box) return false;
-  if (shown)
-    telnet->CloseOSD();
-  else
-    telnet->ShowTelnet(W.Box, false, FullscreenActive, true);
   return false;
 }
 

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,7 @@
 
 #include "Bouquet.h"
 #include "BoxControl.h"
+#include "BoxMenu.h"
 #include "BoxVideo.h"
 #include "HookEvents.h"
 #include "HotkeyCodes.h"
@@ -269,6 +272,7 @@ TEST_F(BoxWindowInput, ActionsTheWindowKeepsItself) {
   EXPECT_EQ(Input->Volume(), 45);
   Press('V');
   EXPECT_TRUE(Input->IsMuted());
+  EXPECT_TRUE(Input->BoxMenu->VLCMute1->isChecked());
   Press(kHome);
   EXPECT_EQ(Input->Volume(), 45) << "no volume change while muted";
   Press('V');
@@ -303,9 +307,14 @@ TEST_F(BoxWindowInput, ActionsTheWindowKeepsItself) {
 
   // Always on top; the EPG grabber stopped and started again.
   Press(kF8);
-  EXPECT_TRUE(Input->AlwaysOnTop);
+  EXPECT_TRUE(Input->IsAlwaysOnTop());
   Press(kF8);
-  EXPECT_FALSE(Input->AlwaysOnTop);
+  EXPECT_FALSE(Input->IsAlwaysOnTop());
+  // Video only and back.
+  Press(kF8 + 1);
+  EXPECT_TRUE(Input->IsVideoOnly());
+  Press(kF8 + 1);
+  EXPECT_FALSE(Input->IsVideoOnly());
   EPGStopped = false;
   Press('G', kHotkeyCtrl);
   EXPECT_TRUE(EPGStopped);
@@ -318,15 +327,24 @@ TEST_F(BoxWindowInput, PictureKeysNeedAPlayerAndCycleThroughTheSevenEntries) {
   Press('A');
   EXPECT_EQ(Input->AspectRatioIndex, 0) << "nothing without a player";
   StartEngine();
+  // Of the menu only the reached entry is ticked.
+  const auto ticked = [](const QMenu* Menu) {
+    std::vector<int> positions;
+    for (int i = 0; i < Menu->actions().size(); ++i)
+      if (Menu->actions()[i]->isChecked()) positions.push_back(i);
+    return positions;
+  };
   std::vector<int> ratios;
   for (int i = 0; i < 7; ++i) {
     Press('A');
     ratios.push_back(Input->AspectRatioIndex);
+    EXPECT_EQ(ticked(Input->BoxMenu->VideoAR), std::vector<int>{ratios.back()});
   }
   EXPECT_EQ(ratios, (std::vector<int>{1, 2, 3, 4, 5, 6, 0}));
   Press('C');
   Press('C');
   EXPECT_EQ(Input->CropIndex, 2);
+  EXPECT_EQ(ticked(Input->BoxMenu->VideoCrop), std::vector<int>{2});
 }
 
 TEST_F(BoxWindowInput, WithAListShownOnlyTheSixActionsGoOn) {
@@ -343,7 +361,7 @@ TEST_F(BoxWindowInput, WithAListShownOnlyTheSixActionsGoOn) {
   const std::vector<Case> kCases = {
       {"copy URL", 'C', kHotkeyCtrl,
        [] { return QGuiApplication::clipboard()->text() == "http://127.0.0.140:31339/0,1,2"; }},
-      {"stay on top", kF8, 0, [&] { return Input->AlwaysOnTop; }},
+      {"stay on top", kF8, 0, [&] { return Input->IsAlwaysOnTop(); }},
       {"stop EPG", 'G', kHotkeyCtrl, [] { return EPGStopped.load(); }},
       {"update the channel's EPG", 'I', kHotkeyCtrl,
        [&] { return Contains(Logged(), "Get EPG for " + ChannelAt(0, 0)->Name); }},

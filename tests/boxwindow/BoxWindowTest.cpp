@@ -302,7 +302,7 @@ TEST_F(BoxWindowTest, DialogsDropStayOnTopWhileOpenWithoutTouchingTheVideoWindow
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const WId video = w.BoxVideo->Video->winId();
     QWindow* handle = w.windowHandle();
-    w.AlwaysOnTop = c.alwaysOnTop;
+    w.BoxMenu->alwaysontop1->setChecked(c.alwaysOnTop);
     if (c.alwaysOnTop) w.SetTopmost(true);
     auto onTop = [&] { return w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
     ASSERT_EQ(onTop(), c.alwaysOnTop);
@@ -384,7 +384,7 @@ TEST_F(BoxWindowTest, SetVideoSizeGivesTheVideoExactlyThatArea) {
   // fit): one height at every width.
   const int bar = w.Metrics(w.width()).MenuBarHeight;
   for (bool videoOnly : {false, true}) {
-    w.VideoOnly = videoOnly;
+    w.BoxMenu->VideoOnly1->setChecked(videoOnly);
     for (const QSize& s : kSizes) {
       SCOPED_TRACE(std::to_string(s.width()) + "x" + std::to_string(s.height()) +
                    (videoOnly ? " video only" : ""));

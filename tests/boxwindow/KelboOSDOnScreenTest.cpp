@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "BoxMenu.h"
 #include "BoxVideo.h"
 #include "KelboOSDFixture.h"
 #include "ScreenGrab.h"
@@ -54,7 +55,7 @@ TEST_F(KelboOSDOnScreen, ViewerShowsTheBoxsScreenAndTheKeypadStandsBesideTheWind
   ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
   // Other test programs share the screen: the keypad stays above their
   // windows as the window's "Always On Top" makes it.
-  Window->AlwaysOnTop = true;
+  Window->BoxMenu->alwaysontop1->setChecked(true);
   Open();
   ASSERT_TRUE(Viewer->IsShown());
   ASSERT_TRUE(Viewer->KeypadShown());

@@ -249,7 +249,7 @@ TEST_F(KelboOSDKeys, ROpensEscAndRCloseAndTheHotkeysRestWhileTheKeypadShows) {
   // F8 (key_stayontop) and Backspace (key_osd_close) would act while other
   // forms show; with the keypad they rest.
   Press(0x77);
-  EXPECT_FALSE(Window->AlwaysOnTop);
+  EXPECT_FALSE(Window->IsAlwaysOnTop());
   Press(8);
   EXPECT_TRUE(Viewer->IsShown());
 
@@ -257,7 +257,7 @@ TEST_F(KelboOSDKeys, ROpensEscAndRCloseAndTheHotkeysRestWhileTheKeypadShows) {
   EXPECT_FALSE(Viewer->IsShown());
   EXPECT_FALSE(Viewer->KeypadShown());
   Press(0x77);
-  EXPECT_TRUE(Window->AlwaysOnTop) << "the hotkeys work again";
+  EXPECT_TRUE(Window->IsAlwaysOnTop()) << "the hotkeys work again";
 
   Press('R');
   ASSERT_TRUE(Viewer->IsShown());

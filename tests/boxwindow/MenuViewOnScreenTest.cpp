@@ -1,0 +1,127 @@
+// The View menu's "Video Only" on a real X server with a window manager
+// (ctest runs this suite under xvfb-run with openbox): the caption, frame,
+// menu bar, control bar and status bar go and come back while the playing
+// picture keeps its place on the screen and goes on playing. The screen is
+// saved beside the test program (menuview-videoonly*.png) for a look by eye.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QScreen>
+
+#include "BoxMenu.h"
+#include "BoxMenuCommands.h"
+#include "BoxStatus.h"
+#include "BoxVideo.h"
+#include "ScreenGrab.h"
+#include "ZapFixture.h"
+
+namespace menuview_test {
+
+using namespace zap_test;
+using onscreen::Grab;
+
+class MenuViewOnScreen : public ZapTest {
+ protected:
+  MenuViewOnScreen() {
+    // The box's stream on port 31339, on this suite's own address.
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.63";
+  }
+  void TearDown() override {
+    if (Window) Window->hide();
+    ZapTest::TearDown();
+  }
+
+  QRect Picture() const {
+    return {Window->BoxVideo->mapToGlobal(QPoint(0, 0)), Window->BoxVideo->size()};
+  }
+
+  // The picture's area on the screen is lit by the video and changes.
+  void ExpectPlayingAt(const QRect& Area) {
+    const QRect inner = Area.adjusted(10, 10, -10, -10);
+    const auto lit = [&] {
+      const QImage image = Grab(inner);
+      int n = 0;
+      for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) n += qGray(image.pixel(x, y)) > 40;
+      return n;
+    };
+    EXPECT_TRUE(WaitFor([&] { return lit() > inner.width() * inner.height() / 16; }, 5000))
+        << "no picture at the place";
+    const QImage before = Grab(inner);
+    EXPECT_TRUE(WaitFor([&] { return Grab(inner) != before; }, 5000)) << "the picture stands still";
+  }
+
+  void SaveScreen(const char* Name) {
+    const QString path = QCoreApplication::applicationDirPath() + "/" + Name;
+    EXPECT_TRUE(Grab(QGuiApplication::primaryScreen()->geometry()).save(path))
+        << path.toStdString();
+  }
+};
+
+TEST_F(MenuViewOnScreen, VideoOnlyAndBackKeepThePictureInPlaceAndPlaying) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Window->move(120, 90);
+  Window->SetVideoSize(384, 288);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  // The window manager has framed the window.
+  ASSERT_TRUE(WaitFor([&] { return Window->frameGeometry() != Window->geometry(); }, 5000));
+  ASSERT_TRUE(Window->InitVLC());
+  // The plain X11 output, as in the other on-screen tests.
+  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
+      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+      Window->BoxVideo->Video));
+  ASSERT_TRUE(Box->VLC->VlcPlay);
+  Box->NotStarted = false;
+  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0)));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        TVLCStats stats;
+        Box->VLC->VlcPlay->GetStats(stats);
+        return stats.i_displayed_pictures > 5;
+      },
+      20000))
+      << "the simulator's stream does not play\n" << Logged();
+
+  const QRect picture = Picture();
+  const WId video = Window->BoxVideo->Video->winId();
+  ExpectPlayingAt(picture);
+  SaveScreen("menuview-videoonly-before.png");
+
+  for (bool noBorder : {false, true}) {
+    SCOPED_TRACE(noBorder ? "without a border" : "with a border");
+    Opt->videoonly_noborder = noBorder;
+    const QRect frame = Window->frameGeometry();
+
+    Window->MenuCommands->VideoOnly1Click();
+    ASSERT_TRUE(Window->IsVideoOnly());
+    EXPECT_FALSE(Window->BoxStatus->isVisible());
+    EXPECT_FALSE(Window->BoxControl->isVisible());
+    // The window shrinks to the picture, which stays where it was.
+    EXPECT_TRUE(WaitFor([&] { return Picture() == picture; }, 3000))
+        << "picture at " << Picture().x() << "," << Picture().y() << " "
+        << Picture().width() << "x" << Picture().height();
+    EXPECT_EQ(Window->geometry(), picture);
+    EXPECT_TRUE(frame.contains(Window->frameGeometry()));
+    if (noBorder) EXPECT_EQ(Window->frameGeometry(), picture);
+    EXPECT_EQ(Window->BoxVideo->Video->winId(), video);
+    ExpectPlayingAt(picture);
+    SaveScreen(noBorder ? "menuview-videoonly-noborder.png" : "menuview-videoonly.png");
+
+    Window->MenuCommands->VideoOnly1Click();
+    ASSERT_FALSE(Window->IsVideoOnly());
+    EXPECT_TRUE(Window->BoxStatus->isVisible());
+    EXPECT_TRUE(Window->BoxControl->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return Picture() == picture; }, 3000))
+        << "picture at " << Picture().x() << "," << Picture().y();
+    EXPECT_TRUE(WaitFor([&] { return Window->frameGeometry() == frame; }, 3000))
+        << "frame " << Window->frameGeometry().x() << "," << Window->frameGeometry().y();
+    ExpectPlayingAt(picture);
+  }
+  SaveScreen("menuview-videoonly-after.png");
+}
+
+}  // namespace menuview_test
