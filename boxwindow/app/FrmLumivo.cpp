@@ -15,6 +15,7 @@
 
 #include "BoxControl.h"
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxStatus.h"
 #include "Delay.h"
 #include "BoxVideo.h"
@@ -211,7 +212,10 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     // port would go on answering as before.
     FrmOptions->Hooks.SettingsApplied = [this] { ApplyWebServerSettings(FSettings.Opt()); };
     FrmOptions->Hooks.FillChannelCombo = [this] { BoxControl->FillChannels(); };
-    // Later: the menus (RebuildMenus).
+    FrmOptions->Hooks.RebuildMenus = [this] {
+      BoxMenu->BuildPerBoxMenus();
+      // Later: the compression menu.
+    };
   }
   InitBoxInterfaces();
   FrmOptions->SetPageVisible(FrmOptions->TabStreams, false);

@@ -7,7 +7,11 @@
 // MenuChannels.cpp (channel, audio, compression, stream and server items).
 // GUI thread only.
 
+#include <memory>
+#include <string>
+
 #include "BoxMenuSeam.h"
+#include "RebootReconnect.h"
 
 class TBoxWindow;
 
@@ -81,6 +85,16 @@ class TBoxMenuCommands final : public IBoxMenuCommands {
   void Update1Click() override;
   void Server1Click(int Position) override;
 
+  // The window's wait-and-reconnect after a reboot of its own box (made at
+  // first use); a box switch, a mode change and the window's close end it.
+  TRebootReconnect& Reconnect();
+  void CancelReconnect();
+
  private:
+  // Client mode: the /control Command for the box at BoxPosition through
+  // the current server; true when the server answered "ok".
+  bool ServerCommand(const std::string& Command, int BoxPosition);
+
   TBoxWindow& W;
+  std::unique_ptr<TRebootReconnect> FReconnect;
 };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "BinaryStream.h"
+#include "BoxMenu.h"
 #include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
 #include "HttpClient.h"
@@ -127,7 +128,8 @@ bool TBoxWindow::SetUpClientMode() {
     item.Object->StopEPGThread();
     FreeVLCInstances(*item.Object);
   }
-  // Later: the per-box and compression menus are rebuilt here.
+  BoxMenu->BuildPerBoxMenus();
+  // Later: the compression menu is rebuilt here.
   return true;
 }
 

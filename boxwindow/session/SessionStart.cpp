@@ -20,6 +20,7 @@
 
 #include "BoxControl.h"
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
 #include "Channel.h"
@@ -171,9 +172,11 @@ bool TBoxWindow::InitFailed(const std::string& Text) {
 bool TBoxWindow::CheckOtherInstance() {
   const int mode = Mode();
   const bool drivesBox = mode != pmStream && mode != pmClient;
-  // Later: outside stream and client mode the per-box submenus and the
-  // compression menu are rebuilt here; UDPStream1 is ticked exactly when
-  // Box->UseUDP is set.
+  // Outside stream and client mode the per-box submenus are rebuilt here
+  // (client mode builds them once it has the server's boxes).
+  if (drivesBox) BoxMenu->BuildPerBoxMenus();
+  // Later: outside stream and client mode the compression menu is rebuilt
+  // here; UDPStream1 is ticked exactly when Box->UseUDP is set.
 
   if (drivesBox && UDPSocket && Options && Box) {
     UDPSocket->SendText("[CHECK];" + Options->ip_pc + ";" + Box->ip, true);

@@ -395,6 +395,7 @@ void TBoxWindow::TimerTimeTimer() {
 }
 
 void TBoxWindow::closeEvent(QCloseEvent* Event) {
+  MenuCommands->CancelReconnect();
   if (TimerEPG) TimerEPG->stop();
   TimerTime->stop();
   StopVLCThread();
