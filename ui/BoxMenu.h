@@ -62,8 +62,23 @@ class TBoxMenu : public QObject {
   // rebuild may run inside a click of the menu it rebuilds. "Bouquets",
   // "SubChannels" and "Audio" follow the window's signals by themselves.
 
-  // One submenu per configured box before the fixed items of "Control".
+  // One submenu per configured box before the fixed items of "Control":
+  // "Connect to " + name, then copies of the template's items, each click
+  // carrying the submenu's position (the box's index in Options.Boxes).
+  // The window's box is ticked; enabled by the mode (none in server mode;
+  // in live and client mode only in the window that shows the chosen box,
+  // kelbo_index). A new build replaces the old submenus.
   void BuildPerBoxMenus();
+  // The box submenu at Position under "Control" and its "SPTS" item (the
+  // eighth entry); null when there is none (not built yet, fewer boxes).
+  QMenu* BoxSubMenu(int Position) const;
+  QAction* SptsItem(int Position) const;
+  bool SptsTicked(int Position) const;
+  // Ticks or clears the box's "SPTS" item; false when it does not exist.
+  bool SetSptsTick(int Position, bool On);
+  // Only the box submenu at Position is ticked (Exclusive), or it is
+  // ticked beside the others.
+  void CheckBoxSubMenu(int Position, bool Exclusive);
   void BuildCompressionMenu();
   void BuildAudioMenu();
   // "Bouquets" from the box's bouquets (menu_break as the settings hold it).
@@ -156,4 +171,6 @@ class TBoxMenu : public QObject {
   TBoxWindowBase* FWindow;
   IBoxMenuCommands& FCommands;
   TChannelItemStyle* FChannelStyle = nullptr;
+  // The box submenus, in their order under "Control".
+  std::vector<QMenu*> FBoxMenus;
 };

@@ -216,7 +216,10 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     // port would go on answering as before.
     FrmOptions->Hooks.SettingsApplied = [this] { ApplyWebServerSettings(FSettings.Opt()); };
     FrmOptions->Hooks.FillChannelCombo = [this] { BoxControl->FillChannels(); };
-    // Later: the menus (RebuildMenus).
+    FrmOptions->Hooks.RebuildMenus = [this] {
+      BoxMenu->BuildPerBoxMenus();
+      // Later: the compression menu.
+    };
   }
   InitBoxInterfaces();
   FrmOptions->SetPageVisible(FrmOptions->TabStreams, false);

@@ -11,8 +11,11 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <memory>
+#include <string>
 
 #include "BoxMenuSeam.h"
+#include "RebootReconnect.h"
 
 class TBoxWindow;
 
@@ -93,7 +96,16 @@ class TBoxMenuCommands final : public IBoxMenuCommands {
   // --- What the window's operations show in the menus
   // The caption of "Stop EPG Data": StartEPG and StopEPG tell it.
   void ShowEPGRunning(bool Running);
+  // The window's wait-and-reconnect after a reboot of its own box (made at
+  // first use); a box switch, a mode change and the window's close end it.
+  TRebootReconnect& Reconnect();
+  void CancelReconnect();
 
  private:
+  // Client mode: the /control Command for the box at BoxPosition through
+  // the current server; true when the server answered "ok".
+  bool ServerCommand(const std::string& Command, int BoxPosition);
+
   TBoxWindow& W;
+  std::unique_ptr<TRebootReconnect> FReconnect;
 };

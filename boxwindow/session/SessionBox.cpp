@@ -144,10 +144,7 @@ bool TBoxWindow::ConnectBox() {
 
   // The SPTS tick of this window's own box (its index, not kelbo_index: the
   // chosen box may be another window's).
-  const bool spts = plugin->GetSPTSMode(index);
-  const auto tick = std::find(SptsTicks.begin(), SptsTicks.end(), index);
-  if (spts && tick == SptsTicks.end()) SptsTicks.push_back(index);
-  if (!spts && tick != SptsTicks.end()) SptsTicks.erase(tick);
+  BoxMenu->SetSptsTick(index, plugin->GetSPTSMode(index));
 
   if (Options && Options->show_message) plugin->SetMessageOnTv(index, "Lumivo is active!");
   if (Options && Options->lock_rc) plugin->SetRCLock(index);

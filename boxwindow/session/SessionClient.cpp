@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "BinaryStream.h"
+#include "BoxMenu.h"
 #include "BoxWindowGlobals.h"
 #include "BoxWindowParts.h"
 #include "HttpClient.h"
@@ -128,8 +129,8 @@ bool TBoxWindow::SetUpClientMode() {
     item.Object->StopEPGThread();
     FreeVLCInstances(*item.Object);
   }
-  // Later: the per-box menus are rebuilt here.
-  if (BoxMenu) BoxMenu->BuildCompressionMenu();
+  BoxMenu->BuildPerBoxMenus();
+  BoxMenu->BuildCompressionMenu();
   return true;
 }
 

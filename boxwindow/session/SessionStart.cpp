@@ -176,9 +176,13 @@ bool TBoxWindow::InitFailed(const std::string& Text) {
 bool TBoxWindow::CheckOtherInstance() {
   const int mode = Mode();
   const bool drivesBox = mode != pmStream && mode != pmClient;
-  // Later: outside stream and client mode the per-box submenus are rebuilt
-  // here.
-  if (drivesBox && BoxMenu) BoxMenu->BuildCompressionMenu();
+  // Outside stream and client mode the per-box submenus and the
+  // compression menu are rebuilt here (client mode builds them once it has
+  // the server's boxes).
+  if (drivesBox) {
+    BoxMenu->BuildPerBoxMenus();
+    BoxMenu->BuildCompressionMenu();
+  }
   BoxMenu->UDPStream1->setChecked(Box && Box->UseUDP);
 
   if (drivesBox && UDPSocket && Options && Box) {

@@ -414,6 +414,7 @@ void TBoxWindow::TimerTimeTimer() {
 }
 
 void TBoxWindow::closeEvent(QCloseEvent* Event) {
+  MenuCommands->CancelReconnect();
   if (TimerEPG) TimerEPG->stop();
   TimerTime->stop();
   StopVLCThread();

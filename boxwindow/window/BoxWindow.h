@@ -315,9 +315,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // [zapping: extra members]
   // The delayed info OSD after a zap in full screen: one shot, 1500 ms.
   QTimer* TimerShowEPGOnSwitch = nullptr;
-  // The box indexes whose "SPTS" item of the Control menu is ticked (the
-  // menu comes later; the ticks live here until then).
-  std::vector<int32_t> SptsTicks;
   // The sub-channels that a box's list text names for Parent: one per line,
   // the id before the first blank and the name after it (both the whole line
   // without a blank, each cut to 255 bytes); line i gets ChannelIndex

@@ -1,12 +1,11 @@
 // The box's TV or radio mode for a channel, with its SPTS mode
 // (SetKelboMode), as a zap sets them. GUI thread only.
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowParts.h"
@@ -20,16 +19,6 @@
 
 using namespace boxwindow_parts;
 
-namespace {
-
-void SetTick(std::vector<int32_t>& Ticks, int32_t Index, bool On) {
-  const auto at = std::find(Ticks.begin(), Ticks.end(), Index);
-  if (On && at == Ticks.end()) Ticks.push_back(Index);
-  if (!On && at != Ticks.end()) Ticks.erase(at);
-}
-
-}  // namespace
-
 bool TBoxWindow::SetKelboMode(std::shared_ptr<TChannel> Channel) {
   if (!Options || Mode() == pmStream || !Box || !Channel) return true;
   bool tv = false;
@@ -41,11 +30,8 @@ bool TBoxWindow::SetKelboMode(std::shared_ptr<TChannel> Channel) {
   const int32_t index = Box->Index;
   // The "SPTS" tick of this window's own box (item 7 of its Control submenu).
   const auto setSptsTick = [&](bool On) {
-    try {
-      SetTick(SptsTicks, index, On);
-    } catch (...) {
+    if (!BoxMenu->SetSptsTick(index, On))
       Log(lcFunc, "Zugriff auf Menü ungültig! (Idx:)" + std::to_string(index));
-    }
   };
 
   if (tv) {
@@ -57,7 +43,7 @@ bool TBoxWindow::SetKelboMode(std::shared_ptr<TChannel> Channel) {
       SetStatus("setting tv mode...", true);
       plugin->SetBoxMode(index, "tv");
     }
-    if (std::find(SptsTicks.begin(), SptsTicks.end(), index) == SptsTicks.end()) {
+    if (!BoxMenu->SptsTicked(index)) {
       if (!plugin->GetSPTSMode(index)) plugin->SetSPTSMode(index, true);
       setSptsTick(true);
     }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "BinaryStream.h"
+#include "BoxMenu.h"
+#include "BoxMenuCommands.h"
 #include "BoxControl.h"
 #include "BoxOSD.h"
 #include "BoxVideo.h"
@@ -136,9 +138,11 @@ bool TBoxWindow::SwitchBox(int Index) {
     }
     if (Options->Recording.Recording) return false;
     if (WindowHandler && Box && WindowHandler->IsBoxShownElsewhere(this, *Box)) return false;
+    // The user's choice wins over a reconnect still waiting for a reboot.
+    MenuCommands->CancelReconnect();
 
     const int32_t oldIndex = Box ? Box->Index : -1;
-    const TFinally closing([this, oldIndex] {
+    const TFinally closing([this, oldIndex, Index] {
       // The picture stays in full screen: the new box's player takes over
       // the old one's full-screen state. The old one leaves full screen
       // (restoring the bounds saved when it was entered) and the new one
@@ -151,6 +155,8 @@ bool TBoxWindow::SwitchBox(int Index) {
         oldPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
         newPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
       }
+      // Stream mode ticks the new box beside the others.
+      BoxMenu->CheckBoxSubMenu(Index, Mode() != pmStream);
       ::Starting = false;
       emit BoxChanged();
       if (!FullscreenActive && FrmBlackScreen) FrmBlackScreen->HideAfter(0);

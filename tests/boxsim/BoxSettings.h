@@ -90,4 +90,6 @@ struct TBoxSimSettings {
   int64_t GuideTime = 0;
   // The box clock minus the PC clock, in seconds.
   int64_t ClockOffset = 0;
+  // After a reboot the web interface is down this long; 0: it stays up.
+  int32_t RebootDownMs = 0;
 };

@@ -101,7 +101,9 @@ TBoxSimulator::TBoxSimulator(TBoxSimSettings Settings)
     : FSettings(std::move(Settings)),
       FControl(FSettings.Firmware, FSettings.Variants, MakeBoxData(GuideTime(FSettings)),
                FSettings.ClockOffset, FSettings.TelnetPassword),
-      FFaults(FSettings.Faults) {}
+      FFaults(FSettings.Faults) {
+  FControl.SetRebootDownMs(FSettings.RebootDownMs);
+}
 
 TBoxSimulator::~TBoxSimulator() { Stop(); }
 
@@ -257,6 +259,11 @@ void TBoxSimulator::Handle(const httplib::Request& Request, httplib::Response& R
     std::lock_guard<std::mutex> lock(FLock);
     FRequests.push_back(target);
     faults = FFaults;
+  }
+  // A rebooting box: the connection ends without an answer.
+  if (FControl.Down()) {
+    SendHalf(Response, {});
+    return;
   }
   if (faults.Web != TWebFault::None &&
       target.compare(0, faults.OnlyPath.size(), faults.OnlyPath) == 0 &&

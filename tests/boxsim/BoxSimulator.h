@@ -77,6 +77,8 @@ class TBoxSimulator {
   // Test set-up.
   void SetRecordMode(bool On) { FControl.SetRecordMode(On); }
   bool SetCurrentChannel(int32_t Position) { return FControl.SetCurrentChannel(Position); }
+  // How long a reboot takes the web interface down (TBoxSimSettings).
+  void SetRebootDownMs(int32_t Ms) { FControl.SetRebootDownMs(Ms); }
 
  private:
   void Handle(const httplib::Request& Request, httplib::Response& Response);

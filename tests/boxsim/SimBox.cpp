@@ -303,7 +303,24 @@ TAnswer TSimBox::Standby(std::string_view Query) {
 TAnswer TSimBox::Reboot(std::string_view Query) {
   if (!Query.empty()) return kError;
   ++FState.Reboots;
+  GoDown();
   return kOk;
+}
+
+void TSimBox::GoDown() {
+  if (FRebootDownMs <= 0) return;
+  FDownUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(FRebootDownMs);
+  FState.Spts = false;
+}
+
+void TSimBox::SetRebootDownMs(int32_t Ms) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FRebootDownMs = Ms;
+}
+
+bool TSimBox::Down() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return std::chrono::steady_clock::now() < FDownUntil;
 }
 
 TAnswer TSimBox::BouquetsFile(std::string_view) {
@@ -334,6 +351,7 @@ std::string TSimBox::Shell(std::string_view Line, bool& Close) {
   }
   if (w[0] == "reboot") {
     ++FState.Reboots;
+    GoDown();
     Close = true;
     return "The system is going down NOW!\r\n";
   }

@@ -10,6 +10,7 @@
 // telnet sessions, the test); one lock guards the state. The UDP hooks are
 // called with that lock held.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,6 +81,12 @@ class TSimBox {
   // The box's file, as a request for Path would get it; false when absent.
   bool File(const std::string& Path, std::string& Bytes) const;
 
+  // A reboot (web interface or telnet) takes the box down for Ms: it comes
+  // back with SPTS off. 0 (the start): the box never goes down.
+  void SetRebootDownMs(int32_t Ms);
+  // Rebooting: the web interface answers nothing.
+  bool Down() const;
+
   // Test set-up.
   void SetRecordMode(bool On);
   bool SetCurrentChannel(int32_t Channel);
@@ -108,6 +115,8 @@ class TSimBox {
   bool KnownKey(std::string_view Key) const;
   void StepOptionMenu(std::string_view Key);
   void StopUdp();
+  // A reboot, with FLock held.
+  void GoDown();
 
   const TFirmware FFirmware;
   const TBoxVariants FVariants;
@@ -123,4 +132,6 @@ class TSimBox {
   // the last one at first).
   int32_t FMenu = -1;
   int32_t FMenuCursor = 0;
+  int32_t FRebootDownMs = 0;
+  std::chrono::steady_clock::time_point FDownUntil{};
 };

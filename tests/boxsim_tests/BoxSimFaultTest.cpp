@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "TestBox.h"
 
@@ -84,6 +86,33 @@ TEST(BoxSimFault, FaultOnOnePathOnly) {
   ASSERT_TRUE(box.Start()) << box.LastError();
   EXPECT_EQ(Get(box, "/control/zapto?getallpids").Status, 500);
   EXPECT_EQ(Get(box, "/control/getmode").Status, 200);
+}
+
+// A reboot takes the web interface down for the set time; the box comes
+// back with SPTS off. Without a down time it stays up.
+TEST(BoxSimFault, RebootGoesDownForItsTime) {
+  for (const int downMs : {0, 1500}) {
+    SCOPED_TRACE(downMs);
+    TBoxSimSettings settings = TestSettings();
+    settings.RebootDownMs = downMs;
+    TBoxSimulator box(settings);
+    ASSERT_TRUE(box.Start()) << box.LastError();
+    ASSERT_EQ(Get(box, "/control/system?setAViAExtPlayBack=spts").Body, "ok");
+    ASSERT_EQ(Get(box, "/control/reboot").Body, "ok");
+    EXPECT_EQ(box.State().Reboots, 1);
+    const TReply during = Get(box, "/control/gettime?rawtime");
+    EXPECT_EQ(during.Reached, downMs == 0);
+    EXPECT_EQ(box.State().Spts, downMs == 0);
+    // Generous: only "after the down time" matters.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    TReply after;
+    while (!after.Reached && std::chrono::steady_clock::now() < end) {
+      after = Get(box, "/control/gettime?rawtime");
+      if (!after.Reached) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(after.Reached);
+    EXPECT_EQ(after.Status, 200);
+  }
 }
 
 // The client gives up long before the box answers; a client with more

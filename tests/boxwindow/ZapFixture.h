@@ -14,6 +14,7 @@
 
 #include "Bouquet.h"
 #include "BoxInterface.h"
+#include "BoxMenu.h"
 #include "BoxControl.h"
 #include "BoxSimulator.h"
 #include "BoxWindow.h"
@@ -112,8 +113,10 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     Window = std::make_unique<TBoxWindow>();
     Window->IsMainWindow = true;
     Window->SetWindowBox(Box);
-    // As the session start leaves it: the combo lists the current bouquet.
+    // As the session start leaves them: the combo lists the current
+    // bouquet, "Control" has the box submenus.
     Window->BoxControl->FillChannels();
+    Window->BoxMenu->BuildPerBoxMenus();
     Logged();
   }
 

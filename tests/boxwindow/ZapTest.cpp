@@ -108,7 +108,8 @@ TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
     // SPTS for TV, off for radio, and the window's tick follows.
     const bool tvMode = std::string(c.BoxMode) == "tv";
     EXPECT_EQ(state.Spts, tvMode);
-    EXPECT_EQ(Window->SptsTicks, tvMode ? std::vector<int32_t>{0} : std::vector<int32_t>{});
+    EXPECT_EQ(Window->BoxMenu->SptsTicked(0), tvMode);
+    EXPECT_FALSE(Window->BoxMenu->SptsTicked(1));
     EXPECT_FALSE(SwitchBusy);
     if (c.Way == NoForce) {
       EXPECT_FALSE(Contains(log, "VLC_Stop(vlc_play)")) << "nothing is stopped";
@@ -275,7 +276,8 @@ TEST_F(ZapTest, SptsTickAndModeOfTheWindowsOwnBox) {
   }());
   EXPECT_TRUE(Boxes[1].Sim->State().Spts);
   EXPECT_FALSE(Boxes[0].Sim->State().Spts);
-  EXPECT_EQ(Window->SptsTicks, std::vector<int32_t>{1});
+  EXPECT_TRUE(Window->BoxMenu->SptsTicked(1));
+  EXPECT_FALSE(Window->BoxMenu->SptsTicked(0));
   EXPECT_EQ(second->BoxMode, "tv");
   const std::vector<std::string> requests = Boxes[1].Sim->Requests();
   EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
