@@ -39,6 +39,8 @@ void TBoxMenu::PopupMenuPopup() {
   if (top.size() < 3) return;
   // The top-level entries themselves: each brings its submenu, the items'
   // clicks, ticks, visibility and data as the menu bar has them now.
+  // Qt reads a hidden entry as disabled whatever it was set to: a hidden
+  // one comes along (hidden, it shows nothing either way).
   for (int i = 0; i < top.size() - 2; ++i)
-    if (top[i]->isEnabled()) PopupMenu->addAction(top[i]);
+    if (top[i]->isEnabled() || !top[i]->isVisible()) PopupMenu->addAction(top[i]);
 }

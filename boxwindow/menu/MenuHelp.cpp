@@ -5,8 +5,8 @@
 #include "BoxMenu.h"
 #include "BoxMenuCommands.h"
 #include "BoxWindow.h"
-#include "FrmSplash.h"
 #include "BoxWindowGlobals.h"
+#include "FrmSplash.h"
 #include "Host.h"
 #include "ShellOpen.h"
 

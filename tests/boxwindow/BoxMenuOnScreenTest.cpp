@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
 
 #include "BoxMenu.h"
 #include "BoxVideo.h"
@@ -40,6 +41,15 @@ int Drawn(const QImage& Image) {
   for (int y = 0; y < Image.height(); ++y)
     for (int x = 0; x < Image.width(); ++x) n += !onscreen::Near(Image.pixel(x, y), ground);
   return n;
+}
+
+// The share of light pixels in Image, 0 to 1: a menu's ground over the
+// black video.
+double Light(const QImage& Image) {
+  int n = 0;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x) n += qGray(Image.pixel(x, y)) > 170;
+  return double(n) / std::max(1, int(Image.width() * Image.height()));
 }
 
 class BoxMenuOnScreen : public QtAppFixture, protected testsupport::TSettingsAndLog {
@@ -77,6 +87,9 @@ TEST_F(BoxMenuOnScreen, ViewOpensUnderTheBarAsAMenuLoop) {
 
   const QRect entry = menu.MainMenu->actionGeometry(menu.View1->menuAction());
   ASSERT_TRUE(entry.isValid());
+  // Where the menu will open the video is black.
+  const QRect below(bar.left() + entry.left() + 4, bar.bottom() + 20, 60, 100);
+  ASSERT_LT(Light(Grab(below)), 0.1);
   QTest::mouseClick(menu.MainMenu, Qt::LeftButton, {}, entry.center());
   ASSERT_TRUE(WaitQt([&] { return menu.View1->isVisible(); }));
   EXPECT_TRUE(Window->InMenuLoop);
@@ -84,7 +97,10 @@ TEST_F(BoxMenuOnScreen, ViewOpensUnderTheBarAsAMenuLoop) {
   const QRect open = menu.View1->geometry();
   EXPECT_GE(open.top(), bar.top() + entry.bottom() - 2);
   EXPECT_NEAR(open.left(), bar.left() + entry.left(), 8);
-  ASSERT_TRUE(WaitQt([&] { return Drawn(Grab(open)) > 500; })) << "the items are drawn";
+  EXPECT_TRUE(open.contains(below));
+  // The menu's light ground, and its items on it, are on the screen.
+  ASSERT_TRUE(WaitQt([&] { return Light(Grab(below)) > 0.5; })) << "the menu is drawn";
+  EXPECT_GT(Drawn(Grab(open)), 300) << "its items are drawn";
   EXPECT_TRUE(Grab(Window->frameGeometry().united(open))
                   .save(QCoreApplication::applicationDirPath() + "/menu-view-onscreen.png"));
 
