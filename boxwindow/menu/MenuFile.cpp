@@ -20,7 +20,6 @@
 #include "BoxWindowParts.h"
 #include "Channel.h"
 #include "ComboBoxLumivo.h"
-#include "Delay.h"
 #include "EPGCache.h"
 #include "FormFS.h"
 #include "FrmLumivo.h"
@@ -55,17 +54,6 @@ bool CurrentChannelIsTV(const TBoxWindow& W) {
 }
 
 }  // namespace
-
-void MenuClickWait() { Delay(kMenuClickWaitMs); }
-
-TMenuHourglass::TMenuHourglass(bool EvenInFullscreen)
-    : FOn(EvenInFullscreen || !FullscreenActive) {
-  if (FOn) HourglassOn();
-}
-
-TMenuHourglass::~TMenuHourglass() {
-  if (FOn) HourglassOff();
-}
 
 void TBoxMenuCommands::Options1Click() {
   if (!FrmOptions) return;
