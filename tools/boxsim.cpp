@@ -46,6 +46,7 @@ const char kUsage[] =
     "  --hang-ms N          longest hold of the no-answer fault (30000)\n"
     "  --stream-drop N      cut stream connections after N bytes (0 = never)\n"
     "  --clock-offset S     box clock minus PC clock in seconds (0)\n"
+    "  --reboot-down-ms N   a reboot takes the web interface down this long (15000)\n"
     "  --fixture FILE       transport stream to loop (the built-in fixture)\n";
 
 std::string Decimal(int32_t Value) {
@@ -144,6 +145,8 @@ bool ParseArgs(int Argc, char** Argv, TBoxSimSettings& S) {
       ok = Number(val, S.Faults.StreamDropAfterBytes);
     } else if (opt == "--clock-offset") {
       ok = Number(val, S.ClockOffset);
+    } else if (opt == "--reboot-down-ms") {
+      ok = Number(val, S.RebootDownMs);
     } else if (opt == "--fixture") {
       S.FixturePath = val;
     } else {
@@ -164,6 +167,8 @@ int main(int Argc, char** Argv) {
   TBoxSimSettings settings;
   // A box's shell echoes what is typed: the telnet console shows it.
   settings.TelnetEcho = true;
+  // A rebooted box is away for a while, then comes back.
+  settings.RebootDownMs = 15000;
   if (!ParseArgs(Argc, Argv, settings)) {
     std::fputs(kUsage, stderr);
     return 2;

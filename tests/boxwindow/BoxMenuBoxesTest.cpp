@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,10 +53,18 @@ class BoxMenuBoxesTest : public SessionStartTest {
   void SetUp() override {
     SessionStartTest::SetUp();
     if (HasFatalFailure()) return;
-    // The window's box plays its stream (port 31339 on an address of this
-    // suite's own); the second box is only commanded.
-    StartSim(TFirmware::NeutrinoHD, "127.0.0.65", true);
-    StartSim(TFirmware::NeutrinoHD, "127.0.0.66", false);
+    // ctest runs the tests side by side: a test that plays the window's box
+    // (its stream on the fixed port 31339) takes an address of its own; the
+    // other boxes take free ports.
+    const std::map<std::string, std::string> players = {
+        {"RebootOfTheWindowsBoxWaitsAndReconnects", "127.0.0.65"},
+        {"AFailedRebootRestartsWhatItStopped", "127.0.0.66"},
+        {"TheQuestionsDecide", "127.0.0.67"},
+    };
+    const auto player = players.find(testing::UnitTest::GetInstance()->current_test_info()->name());
+    Streamed = player != players.end();
+    StartSim(TFirmware::NeutrinoHD, Streamed ? player->second : "127.0.0.68", Streamed);
+    StartSim(TFirmware::NeutrinoHD, "127.0.0.69", false);
     for (int i = 0; i < 2; ++i) Boxes[i] = AddBox(*Sims[i], kNeutrinoHD);
     Opt->kelbo_index = 0;
     Window->SetWindowBox(Boxes[0].get());
@@ -80,10 +89,10 @@ class BoxMenuBoxesTest : public SessionStartTest {
     SessionStartTest::TearDown();
   }
 
-  // The window's session on box 0, playing.
+  // The window's session on box 0 (playing when the test has the stream).
   void StartSession() {
     ASSERT_TRUE(Window->InitKelbo(false));
-    ASSERT_TRUE(WaitFor([&] { return Playing(); }, 20000));
+    if (Streamed) ASSERT_TRUE(WaitFor([&] { return Playing(); }, 20000));
     ::Starting = false;
     // The second box answers its commands through its plug-in.
     ASSERT_TRUE(Boxes[1]->BindInterface(nullptr));
@@ -101,6 +110,7 @@ class BoxMenuBoxesTest : public SessionStartTest {
   std::string Name(int I) const { return Boxes[I]->name; }
 
   std::shared_ptr<TKelbo> Boxes[2];
+  bool Streamed = false;
   std::deque<QMessageBox::StandardButton> Answers;
   std::vector<std::string> Messages;
 };
