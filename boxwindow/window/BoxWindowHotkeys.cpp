@@ -155,9 +155,9 @@ bool Pause(TBoxWindow& W, const TKeyPress&) {
   return true;
 }
 
-// A menu command, then the messages it left.
+// A menu command, then the messages it left; the key used.
 template <void (IBoxMenuCommands::*Command)()>
-bool MenuCommand(TBoxWindow& W, const TKeyPress&) {
+bool MenuCommandUsed(TBoxWindow& W, const TKeyPress&) {
   (W.MenuCommands.get()->*Command)();
   PumpMessages();
   return true;
@@ -254,13 +254,13 @@ constexpr TActionRow kActions[] = {
     {"key_selectbox4", SelectBox<3>},
     {"key_selectbox5", SelectBox<4>},
     {"key_selectbox6", SelectBox<5>},
-    {"key_stream_play", MenuCommand<&IBoxMenuCommands::VLCPlay1Click>},
-    {"key_stream_stop", MenuCommand<&IBoxMenuCommands::VLCStop1Click>},
-    {"key_stream_restart", MenuCommand<&IBoxMenuCommands::VLCRestart1Click>},
-    {"key_stream_mode", MenuCommand<&IBoxMenuCommands::UDPStream1Click>},
-    {"key_stop_epgdata", MenuCommand<&IBoxMenuCommands::StopEPG1Click>},
-    {"key_reset_epgdata", MenuCommand<&IBoxMenuCommands::ResetEPG1Click>},
-    {"key_update_epgdata_channel", MenuCommand<&IBoxMenuCommands::UpdateEPGNow1Click>},
+    {"key_stream_play", MenuCommandUsed<&IBoxMenuCommands::VLCPlay1Click>},
+    {"key_stream_stop", MenuCommandUsed<&IBoxMenuCommands::VLCStop1Click>},
+    {"key_stream_restart", MenuCommandUsed<&IBoxMenuCommands::VLCRestart1Click>},
+    {"key_stream_mode", MenuCommandUsed<&IBoxMenuCommands::UDPStream1Click>},
+    {"key_stop_epgdata", MenuCommandUsed<&IBoxMenuCommands::StopEPG1Click>},
+    {"key_reset_epgdata", MenuCommandUsed<&IBoxMenuCommands::ResetEPG1Click>},
+    {"key_update_epgdata_channel", MenuCommandUsed<&IBoxMenuCommands::UpdateEPGNow1Click>},
     {"key_copy_url", CopyURL},
     {"key_up", NumberUp},
     {"key_down", NumberDown},
