@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <QMenu>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -458,9 +459,20 @@ TEST_F(BoxWindowInput, ARightClickShowsThePopupOutOfTheInputsCall) {
   Opt->log_timer = true;
   Form(TOSDKind::Info)->ShowOSD();
   Logged();
+  // The popup menu shows until it is closed: closed here once it is open.
+  bool wasOpen = false;
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!Input->BoxMenu->PopupMenu->isVisible()) return;
+    wasOpen = Input->PopupShowing;
+    Input->BoxMenu->PopupMenu->close();
+  });
+  closer.start();
   Mouse(kRightDown, InVideo());
   EXPECT_TRUE(Form(TOSDKind::Info)->isHidden()) << "the info bar gives way for a TV channel";
   EXPECT_TRUE(WaitFor([&] { return Contains(Logged(), "TimerPopUp"); }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return wasOpen; }, 5000)) << "the popup menu was shown";
   EXPECT_FALSE(Input->PopupShowing);
 }
 
