@@ -175,8 +175,9 @@ TEST_F(BoxWindowInput, EachKeyRunsItsActionAfterTheFilters) {
        {"BtnRecordONClick"}, [&] { Opt->Recording.Recording = false; }},
       {"Z without record_active: nothing", [&] { Opt->record_active = false; }, 'Z', 0, {},
        [&] { Opt->record_active = true; }},
-      {"Ctrl+U stops the stream for the transport's change", [] {}, 'U', kHotkeyCtrl,
-       {"StopStream"}},
+      {"Ctrl+U: the stream stops and the channel is zapped to again in the other "
+       "transport",
+       [] {}, 'U', kHotkeyCtrl, {"StopStream", "ZapTo " + first}},
       {"a key without an action", [] {}, 'Q', kHotkeyAlt, {}},
       {"Ctrl alone", [] {}, kVkControl, kHotkeyCtrl, {}},
       // The filters.
