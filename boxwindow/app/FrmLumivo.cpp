@@ -218,7 +218,7 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     FrmOptions->Hooks.FillChannelCombo = [this] { BoxControl->FillChannels(); };
     FrmOptions->Hooks.RebuildMenus = [this] {
       BoxMenu->BuildPerBoxMenus();
-      // Later: the compression menu.
+      BoxMenu->BuildCompressionMenu();
     };
   }
   InitBoxInterfaces();
