@@ -18,6 +18,8 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 class TBoxWindowBase;
+class TKelbo;
+struct TMenuEntry;
 class TChannelItemStyle;
 
 class TBoxMenu : public QObject {
@@ -167,6 +169,9 @@ class TBoxMenu : public QObject {
   void CheckAudioTrack();
   // Removes Menu's items after the first Keep ones (deleteLater).
   static void RemoveItems(QMenu* Menu, int Keep = 0);
+  // A channel item of Menu for Entry of Box; BouquetPosition -1: a
+  // sub-channel. The click is keyed by the position and the channel's id.
+  void AddChannelItem(QMenu* Menu, TKelbo& Box, const TMenuEntry& Entry, int BouquetPosition);
 
   TBoxWindowBase* FWindow;
   IBoxMenuCommands& FCommands;

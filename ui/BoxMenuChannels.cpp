@@ -85,32 +85,8 @@ void TBoxMenu::BuildBouquetMenu() {
     menu->menuAction()->setCheckable(true);
     menu->menuAction()->setChecked(bouquet.Checked);
     Bouquets1->addMenu(menu);
-    for (const TMenuEntry& entry : bouquet.Children) {
-      if (!entry.Channel) continue;
-      QString current, next;
-      std::string id;
-      {
-        const auto lock = box->LockModel();
-        current = ProgrammeLine(entry.Channel->CurrentProgram);
-        next = ProgrammeLine(entry.Channel->NextProgram);
-        id = entry.Channel->ChannelID;
-      }
-      QAction* item = menu->addAction(Caption(entry.Caption));
-      item->setCheckable(true);
-      item->setChecked(entry.Checked);
-      item->setToolTip(Text(entry.Hint));
-      item->setProperty(kBouquetPosition, static_cast<int>(b));
-      item->setProperty(kChannelId, Text(id));
-      TChannelMenu::SetChannelTexts(item, Text(entry.Caption), current, next);
-      const int position = static_cast<int>(b);
-      connect(item, &QAction::triggered, this, [this, item, position, id] {
-        item->setChecked(!item->isChecked());
-        // The zap rebuilds this menu: it runs once the click is over.
-        QMetaObject::invokeMethod(
-            this, [this, position, id] { FCommands.Channels1Click(position, id); },
-            Qt::QueuedConnection);
-      });
-    }
+    for (const TMenuEntry& entry : bouquet.Children)
+      if (entry.Channel) AddChannelItem(menu, *box, entry, static_cast<int>(b));
   }
 }
 
@@ -124,29 +100,36 @@ void TBoxMenu::BuildSubChannelMenu() {
     const auto lock = box->LockModel();
     fill = bouquet->BuildSubChannelMenu();
   }
-  for (const TMenuEntry& entry : fill.Items) {
-    if (!entry.Channel) continue;
-    QString current, next;
-    std::string id;
-    {
-      const auto lock = box->LockModel();
-      current = ProgrammeLine(entry.Channel->CurrentProgram);
-      next = ProgrammeLine(entry.Channel->NextProgram);
-      id = entry.Channel->ChannelID;
-    }
-    QAction* item = SubChannels1->addAction(Caption(entry.Caption));
-    item->setCheckable(true);
-    item->setChecked(entry.Checked);
-    item->setToolTip(current);
-    item->setProperty(kBouquetPosition, -1);
-    item->setProperty(kChannelId, Text(id));
-    TChannelMenu::SetChannelTexts(item, Text(entry.Caption), current, next);
-    connect(item, &QAction::triggered, this, [this, item, id] {
-      item->setChecked(!item->isChecked());
-      QMetaObject::invokeMethod(
-          this, [this, id] { FCommands.Channels1Click(-1, id); }, Qt::QueuedConnection);
-    });
+  for (const TMenuEntry& entry : fill.Items)
+    if (entry.Channel) AddChannelItem(SubChannels1, *box, entry, -1);
+}
+
+void TBoxMenu::AddChannelItem(QMenu* Menu, TKelbo& Box, const TMenuEntry& Entry,
+                              int BouquetPosition) {
+  QString current, next;
+  std::string id;
+  {
+    const auto lock = Box.LockModel();
+    current = ProgrammeLine(Entry.Channel->CurrentProgram);
+    next = ProgrammeLine(Entry.Channel->NextProgram);
+    id = Entry.Channel->ChannelID;
   }
+  QAction* item = Menu->addAction(Caption(Entry.Caption));
+  item->setCheckable(true);
+  item->setChecked(Entry.Checked);
+  // A bouquet's items carry the hint the model gives; a sub-channel's its
+  // current programme.
+  item->setToolTip(BouquetPosition >= 0 ? Text(Entry.Hint) : current);
+  item->setProperty(kBouquetPosition, BouquetPosition);
+  item->setProperty(kChannelId, Text(id));
+  TChannelMenu::SetChannelTexts(item, Text(Entry.Caption), current, next);
+  connect(item, &QAction::triggered, this, [this, item, BouquetPosition, id] {
+    item->setChecked(!item->isChecked());
+    // The zap rebuilds this menu: it runs once the click is over.
+    QMetaObject::invokeMethod(
+        this, [this, BouquetPosition, id] { FCommands.Channels1Click(BouquetPosition, id); },
+        Qt::QueuedConnection);
+  });
 }
 
 void TBoxMenu::BuildAudioMenu() {

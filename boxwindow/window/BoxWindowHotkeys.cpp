@@ -49,8 +49,6 @@ constexpr std::string_view kPassShownOSD[] = {"key_osd_close",   "key_reset_epgd
                                               "key_stayontop",   "key_copy_url"};
 
 
-bool HasChannels(const TBoxWindow& W) { return W.ChannelComboHasSelection(); }
-
 bool Zap(TBoxWindow& W, const std::shared_ptr<TChannel>& Channel) {
   if (!Channel) return true;
   try {

@@ -92,7 +92,9 @@ class BoxMenuBoxesTest : public SessionStartTest {
   // The window's session on box 0 (playing when the test has the stream).
   void StartSession() {
     ASSERT_TRUE(Window->InitKelbo(false));
-    if (Streamed) ASSERT_TRUE(WaitFor([&] { return Playing(); }, 20000));
+    if (Streamed) {
+      ASSERT_TRUE(WaitFor([&] { return Playing(); }, 20000));
+    }
     ::Starting = false;
     // The second box answers its commands through its plug-in.
     ASSERT_TRUE(Boxes[1]->BindInterface(nullptr));

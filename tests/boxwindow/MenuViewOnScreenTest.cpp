@@ -106,7 +106,9 @@ TEST_F(MenuViewOnScreen, VideoOnlyAndBackKeepThePictureInPlaceAndPlaying) {
         << Picture().width() << "x" << Picture().height();
     EXPECT_EQ(Window->geometry(), picture);
     EXPECT_TRUE(frame.contains(Window->frameGeometry()));
-    if (noBorder) EXPECT_EQ(Window->frameGeometry(), picture);
+    if (noBorder) {
+      EXPECT_EQ(Window->frameGeometry(), picture);
+    }
     EXPECT_EQ(Window->BoxVideo->Video->winId(), video);
     ExpectPlayingAt(picture);
     SaveScreen(noBorder ? "menuview-videoonly-noborder.png" : "menuview-videoonly.png");
