@@ -1,8 +1,9 @@
 // The box record of a full programme guide (1,000 channels, 100 programmes
 // each): serialise + compress and decompress + read, against zlib's own
 // compress2/uncompress of the same bytes. Compression at level 9 is the
-// expensive part either way; the figure that matters is what our record
-// writing and reading add on top of it.
+// expensive part: the figure that matters is our serialise + compress
+// against zlib's compress2 at level 9 alone, with output no larger than
+// zlib's. Reading is shown beside zlib's uncompress.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -117,8 +118,7 @@ int main() {
   });
   benchmark::DoNotOptimize(zplain);
 
-  const double ours = tWrite + tCompress + tDecompress + tRead;
-  const double zlib = tZCompress + tZUncompress;
+  const double ours = tWrite + tCompress;
   const double mb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
   auto ms = [](double s) { return Fixed(s * 1e3, 1) + " ms"; };
 
@@ -132,7 +132,13 @@ int main() {
             << ", decompress " << ms(tDecompress) << ", read " << ms(tRead) << "\n";
   std::cout << "serialize zlib compress2 " << ms(tZCompress) << ", uncompress " << ms(tZUncompress)
             << "\n";
-  std::cout << "serialize ours " << ms(ours) << ", zlib " << ms(zlib) << "\n";
-  std::cout << "ratio serialize: " << Fixed(ours / zlib, 3) << " (target <= 1.5)\n";
+  std::cout << "serialize packed " << Num(static_cast<int64_t>(packed.size()))
+            << " bytes, zlib level 9 " << Num(static_cast<int64_t>(zsize)) << " bytes"
+            << (packed.size() > zsize ? " (ours larger)" : "") << "\n";
+  std::cout << "serialize reading: decompress + read " << ms(tDecompress + tRead)
+            << ", zlib uncompress alone " << ms(tZUncompress) << "\n";
+  std::cout << "serialize ours (write + compress) " << ms(ours) << ", zlib compress2 level 9 "
+            << ms(tZCompress) << "\n";
+  std::cout << "ratio serialize: " << Fixed(ours / tZCompress, 3) << " (target <= 0.4)\n";
   return 0;
 }

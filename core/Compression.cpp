@@ -1,19 +1,36 @@
 #include "Compression.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <limits>
+#include <memory>
 #include <new>
 
+namespace {
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* C) const { libdeflate_free_compressor(C); }
+};
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* D) const { libdeflate_free_decompressor(D); }
+};
+
+// zlib's "best compression" level; libdeflate's scale matches zlib's up to 9.
+constexpr int kLevel = 9;
+
+}  // namespace
+
 std::string CompressStream(std::string_view Source) {
-  uLongf size = compressBound(static_cast<uLong>(Source.size()));
-  std::string out(size, '\0');
-  const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                           reinterpret_cast<const Bytef*>(Source.data()),
-                           static_cast<uLong>(Source.size()), Z_BEST_COMPRESSION);
-  // compressBound guarantees room, and level 9 is valid: only memory can fail.
-  if (rc != Z_OK) throw std::bad_alloc();
+  // A compressor is a few microseconds to make and not shareable between
+  // threads: one per call.
+  std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+      libdeflate_alloc_compressor(kLevel));
+  if (!compressor) throw std::bad_alloc();
+  std::string out(libdeflate_zlib_compress_bound(compressor.get(), Source.size()), '\0');
+  const size_t size = libdeflate_zlib_compress(compressor.get(), Source.data(), Source.size(),
+                                               out.data(), out.size());
+  // The bound guarantees room: 0 (no room) cannot happen.
+  if (size == 0) throw std::bad_alloc();
   out.resize(size);
   return out;
 }
@@ -23,46 +40,30 @@ bool DecompressStream(std::string_view Source, std::string& Out, size_t MaxBytes
     Out.clear();
     return true;
   }
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
-  std::string out;
-  // A first guess that fits typical model data without a regrowth or two.
+  std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!decompressor) throw std::bad_alloc();
+  // The zlib format does not store the inflated size: inflate into a guess
+  // that fits typical model data, and start again in twice the room while it
+  // does not fit, up to the cap. A stream that fills the cap exactly is
+  // allowed; one that needs more fails.
   size_t capacity = std::min(MaxBytes, std::max<size_t>(Source.size() * 4, 4096));
-  out.resize(capacity);
-  size_t produced = 0;
-  const auto* in = reinterpret_cast<const unsigned char*>(Source.data());
-  size_t inLeft = Source.size();
-  int rc = Z_OK;
+  std::string out;
   for (;;) {
-    if (produced == out.size()) {
-      if (out.size() >= MaxBytes) {
-        // Full at the cap: only a stream that ends exactly here is allowed.
-        // One spare byte tells the two apart.
-        out.resize(out.size() + 1);
-      } else {
-        out.resize(std::min(MaxBytes, out.size() * 2));
-      }
+    out.clear();
+    out.resize(capacity);
+    size_t used = 0;
+    size_t produced = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+        decompressor.get(), Source.data(), Source.size(), out.data(), out.size(), &used, &produced);
+    if (rc == LIBDEFLATE_SUCCESS) {
+      // Bytes after the stream's end make it no stream "with nothing after it".
+      if (used != Source.size()) return false;
+      out.resize(produced);
+      Out.swap(out);
+      return true;
     }
-    const uInt chunkIn = static_cast<uInt>(std::min<size_t>(inLeft, std::numeric_limits<uInt>::max()));
-    const uInt chunkOut =
-        static_cast<uInt>(std::min<size_t>(out.size() - produced, std::numeric_limits<uInt>::max()));
-    zs.next_in = const_cast<Bytef*>(in);
-    zs.avail_in = chunkIn;
-    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-    zs.avail_out = chunkOut;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    in += chunkIn - zs.avail_in;
-    inLeft -= chunkIn - zs.avail_in;
-    produced += chunkOut - zs.avail_out;
-    if (produced > MaxBytes) break;
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-    // No progress with input left and room to write: the data is broken.
-    if (rc == Z_BUF_ERROR && (inLeft == 0 || produced < out.size())) break;
+    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= MaxBytes) return false;
+    capacity = capacity > MaxBytes / 2 ? MaxBytes : capacity * 2;
   }
-  inflateEnd(&zs);
-  if (rc != Z_STREAM_END || produced > MaxBytes || inLeft != 0) return false;
-  out.resize(produced);
-  Out.swap(out);
-  return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The compression of whole serialised records (the /object answers): the
-// zlib format (RFC 1950), deflate at level 9. Re-entrant; any thread.
+// zlib format (RFC 1950), deflate at level 9, written and read with
+// libdeflate (zlib itself reads what it writes and the other way round).
+// Re-entrant; any thread.
 
 #include <cstddef>
 #include <string>
@@ -10,9 +12,9 @@
 // answer is untrusted: a few kilobytes of zlib data can claim gigabytes.
 inline constexpr size_t kMaxInflatedBytes = size_t{256} << 20;
 
-// The zlib stream of Source (an empty Source gives the 8 bytes of an empty
-// stream, which decompress to nothing). Throws std::bad_alloc when memory
-// runs out, the one way zlib can fail here.
+// The zlib stream of Source (an empty Source gives a stream of a few bytes
+// that decompresses to nothing). Throws std::bad_alloc when memory runs out,
+// the one way this can fail.
 std::string CompressStream(std::string_view Source);
 
 // Inflates Source, a complete zlib stream with nothing after it, into Out.

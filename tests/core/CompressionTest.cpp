@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
 #include "Compression.h"
 #include "ModelTestUtil.h"
@@ -19,28 +20,78 @@ std::string Sample(size_t Size) {
   return s;
 }
 
+// What zlib's compress2 makes of Source at Level.
+std::string ZlibCompress(const std::string& Source, int Level) {
+  std::string out(compressBound(static_cast<uLong>(Source.size())), '\0');
+  uLongf size = out.size();
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(Source.data()), Source.size(), Level) != Z_OK)
+    return std::string();
+  out.resize(size);
+  return out;
+}
+
+// Sizes that matter: nothing, one byte, less than one deflate block, and
+// records spanning many blocks and more than one 32 KiB window, in text and
+// in zeros (which take the decompressor's long matches and output growth).
+struct SizeCase {
+  const char* name;
+  std::string text;
+};
+
+std::vector<SizeCase> SizeCases() {
+  return {{"empty", ""},
+          {"one byte", Sample(1)},
+          {"4 KiB", Sample(4096)},
+          {"3 MiB of text", Sample(size_t{3} << 20)},
+          {"8 MiB of zeros", std::string(size_t{8} << 20, '\0')}};
+}
+
 }  // namespace
 
 TEST(Compression, IsTheZlibFormatAtLevelNine) {
   const std::string packed = CompressStream("hello hello hello");
   ASSERT_GE(packed.size(), 2u);
   EXPECT_EQ(Hex(packed.substr(0, 2)), "78 DA") << "zlib header, best compression";
-  // zlib itself reads it back: the bytes are plain RFC 1950.
-  std::string out(17, '\0');
-  uLongf size = out.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
-            Z_OK);
-  EXPECT_EQ(out, "hello hello hello");
+}
+
+// Peers and older versions read our records with zlib: every size comes
+// back whole through zlib's own uncompress.
+TEST(Compression, ZlibReadsWhatWeWrite) {
+  for (const SizeCase& c : SizeCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string packed = CompressStream(c.text);
+    std::string out(c.text.size() + 1, '\x55');
+    uLongf size = out.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                         reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+              Z_OK);
+    out.resize(size);
+    EXPECT_EQ(out, c.text);
+  }
+}
+
+// Older peers answer with zlib's streams, at any level: stored blocks
+// (level 0), fixed and dynamic Huffman blocks.
+TEST(Compression, WeReadWhatZlibWrites) {
+  for (const SizeCase& c : SizeCases()) {
+    for (int level : {0, 1, 6, 9}) {
+      SCOPED_TRACE(std::string(c.name) + ", zlib level " + std::to_string(level));
+      const std::string packed = ZlibCompress(c.text, level);
+      ASSERT_FALSE(packed.empty());
+      std::string out = "old";
+      ASSERT_TRUE(DecompressStream(packed, out));
+      EXPECT_EQ(out, c.text);
+    }
+  }
 }
 
 TEST(Compression, RoundTrips) {
-  for (size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{3} << 20}) {
-    SCOPED_TRACE(size);
-    const std::string text = Sample(size);
+  for (const SizeCase& c : SizeCases()) {
+    SCOPED_TRACE(c.name);
     std::string out = "old";
-    ASSERT_TRUE(DecompressStream(CompressStream(text), out));
-    EXPECT_EQ(out, text);
+    ASSERT_TRUE(DecompressStream(CompressStream(c.text), out));
+    EXPECT_EQ(out, c.text);
   }
 }
 
@@ -50,15 +101,20 @@ TEST(Compression, AnEmptySourceGivesAnEmptyResult) {
   EXPECT_EQ(out, "");
 }
 
+// Text inflates to about four times its packed size, zeros to a thousand
+// times: the output grows from its first guess several times before it
+// meets the cap.
 TEST(Compression, TheCapIsTheLargestSizeAccepted) {
-  const std::string text = Sample(100000);
-  const std::string packed = CompressStream(text);
-  std::string out;
-  EXPECT_TRUE(DecompressStream(packed, out, text.size()));
-  EXPECT_EQ(out, text);
-  out = "old";
-  EXPECT_FALSE(DecompressStream(packed, out, text.size() - 1));
-  EXPECT_EQ(out, "old");
+  for (const std::string& text : {Sample(100000), std::string(size_t{3} << 20, '\0')}) {
+    SCOPED_TRACE(text.size());
+    const std::string packed = CompressStream(text);
+    std::string out;
+    EXPECT_TRUE(DecompressStream(packed, out, text.size()));
+    EXPECT_EQ(out, text);
+    out = "old";
+    EXPECT_FALSE(DecompressStream(packed, out, text.size() - 1));
+    EXPECT_EQ(out, "old");
+  }
 }
 
 // Each fails and leaves the output as it was.
