@@ -3,11 +3,14 @@
 // programmes each, filled the same way in every run (a fixed random
 // sequence), and the number formatting of their reports.
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Bouquet.h"
 #include "Channel.h"
@@ -22,6 +25,8 @@ constexpr int kProgramsPerChannel = 100;
 
 struct Rng {
   uint32_t state = 20240310u;
+  Rng() = default;
+  explicit Rng(uint32_t Seed) : state(Seed) {}
   uint32_t operator()(uint32_t n) {
     state = state * 1664525u + 1013904223u;
     return (state >> 8) % n;
@@ -46,20 +51,47 @@ inline std::string HexId(Rng& rng) {
   return id;
 }
 
-// Programme texts as boxes send them: a few hundred words of German and
-// English, titles from a small set.
+// Programme texts as boxes send them: German and English prose over a
+// vocabulary of a few thousand words, the common ones far more frequent than
+// the rare ones (a word's chance falls with its rank), titles from a small
+// set. A vocabulary of a few dozen words would compress several times better
+// than any real guide does.
+inline const std::vector<std::string>& Vocabulary() {
+  static const std::vector<std::string> words = [] {
+    static const std::string_view common[] = {
+        "der", "die", "und", "in", "den", "von", "zu", "das", "mit", "sich", "des", "auf",
+        "the", "of", "and", "to", "a", "in", "is", "for", "ist", "im", "dem", "nicht",
+        "ein", "eine", "als", "auch", "es", "an", "er", "sie", "nach", "wird", "bei"};
+    static const std::string_view syllables[] = {
+        "ber", "lin", "ham", "burg", "kom", "mis", "sar", "er", "mitt", "lung", "ver", "schw",
+        "un", "den", "ge", "schich", "te", "na", "tur", "tier", "wet", "ter", "sport", "fol",
+        "ge", "staf", "fel", "re", "gie", "stra", "\xC3\x9F" "e", "de", "tec", "tive", "lon",
+        "don", "af", "ter", "years", "news", "live", "from", "fa", "mi", "lie", "kin", "der",
+        "haus", "gar", "ten", "k\xC3\xBC", "che", "rei", "se", "welt", "meer", "berg", "stadt",
+        "land", "fluss", "zeit", "ge", "spr\xC3\xA4", "ch", "film", "do", "ku", "ma", "gazin"};
+    Rng rng{7};
+    std::vector<std::string> list(std::begin(common), std::end(common));
+    while (list.size() < 6000) {
+      std::string word;
+      const int parts = 2 + static_cast<int>(rng(3));
+      for (int i = 0; i < parts; ++i) word += syllables[rng(sizeof syllables / sizeof syllables[0])];
+      if (rng(4) == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      list.push_back(std::move(word));
+    }
+    return list;
+  }();
+  return words;
+}
+
 inline std::string Words(Rng& rng, int Count) {
-  static const std::string_view words[] = {
-      "Kommissarin", "ermittelt", "im",    "Fall",     "eines", "verschwundenen", "Kindes",
-      "in",          "der",       "Stadt", "Die",      "Spur",  "f\xC3\xBChrt",   "nach",
-      "Hamburg",     "wo",        "ein",   "alter",    "Freund", "wartet",        "Natur",
-      "und",         "Tiere",     "Wetter", "Sport",   "Folge", "Staffel",        "Regie",
-      "mit",         "Stra\xC3\x9F" "e",   "the",      "detective", "returns",    "to",
-      "London",      "after",     "years", "abroad",   "news",  "live",           "from"};
+  const auto& words = Vocabulary();
   std::string text;
   for (int i = 0; i < Count; ++i) {
     if (i) text += rng(12) == 0 ? ". " : " ";
-    text += words[rng(sizeof words / sizeof words[0])];
+    // Rank about 1/x distributed: the exponential of a uniform number.
+    const double u = rng(1 << 20) / double(1 << 20);
+    const size_t rank = static_cast<size_t>(std::exp(u * std::log(double(words.size())))) - 1;
+    text += words[std::min(rank, words.size() - 1)];
   }
   return text;
 }
