@@ -90,11 +90,13 @@ bool Volume(TBoxWindow& W, int Step) {
 }
 bool VolumeUp(TBoxWindow& W, const TKeyPress&) { return Volume(W, TBoxWindow::kVolumeStep); }
 bool VolumeDown(TBoxWindow& W, const TKeyPress&) { return Volume(W, -TBoxWindow::kVolumeStep); }
-// The menu command of Command, the key unused.
-template <void (IBoxMenuCommands::*Command)()>
+// The menu command of Command. A key that Used marks as used goes no
+// further, and the messages the command left are handled first.
+template <void (IBoxMenuCommands::*Command)(), bool Used = false>
 bool MenuCommand(TBoxWindow& W, const TKeyPress&) {
   (W.MenuCommands.get()->*Command)();
-  return false;
+  if (Used) PumpMessages();
+  return Used;
 }
 
 // The next of the table's entries for the playing player, and of Menu only
@@ -150,14 +152,6 @@ bool RecordToggle(TBoxWindow& W, const TKeyPress&) {
 // The control bar's pause button.
 bool Pause(TBoxWindow& W, const TKeyPress&) {
   W.BoxControl->BtnPlayClick(W.BoxControl->BtnPause);
-  return true;
-}
-
-// A menu command, then the messages it left; the key used.
-template <void (IBoxMenuCommands::*Command)()>
-bool MenuCommandUsed(TBoxWindow& W, const TKeyPress&) {
-  (W.MenuCommands.get()->*Command)();
-  PumpMessages();
   return true;
 }
 
@@ -252,13 +246,13 @@ constexpr TActionRow kActions[] = {
     {"key_selectbox4", SelectBox<3>},
     {"key_selectbox5", SelectBox<4>},
     {"key_selectbox6", SelectBox<5>},
-    {"key_stream_play", MenuCommandUsed<&IBoxMenuCommands::VLCPlay1Click>},
-    {"key_stream_stop", MenuCommandUsed<&IBoxMenuCommands::VLCStop1Click>},
-    {"key_stream_restart", MenuCommandUsed<&IBoxMenuCommands::VLCRestart1Click>},
-    {"key_stream_mode", MenuCommandUsed<&IBoxMenuCommands::UDPStream1Click>},
-    {"key_stop_epgdata", MenuCommandUsed<&IBoxMenuCommands::StopEPG1Click>},
-    {"key_reset_epgdata", MenuCommandUsed<&IBoxMenuCommands::ResetEPG1Click>},
-    {"key_update_epgdata_channel", MenuCommandUsed<&IBoxMenuCommands::UpdateEPGNow1Click>},
+    {"key_stream_play", MenuCommand<&IBoxMenuCommands::VLCPlay1Click, true>},
+    {"key_stream_stop", MenuCommand<&IBoxMenuCommands::VLCStop1Click, true>},
+    {"key_stream_restart", MenuCommand<&IBoxMenuCommands::VLCRestart1Click, true>},
+    {"key_stream_mode", MenuCommand<&IBoxMenuCommands::UDPStream1Click, true>},
+    {"key_stop_epgdata", MenuCommand<&IBoxMenuCommands::StopEPG1Click, true>},
+    {"key_reset_epgdata", MenuCommand<&IBoxMenuCommands::ResetEPG1Click, true>},
+    {"key_update_epgdata_channel", MenuCommand<&IBoxMenuCommands::UpdateEPGNow1Click, true>},
     {"key_copy_url", CopyURL},
     {"key_up", NumberUp},
     {"key_down", NumberDown},

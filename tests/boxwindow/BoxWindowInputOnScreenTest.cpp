@@ -17,26 +17,19 @@
 #include "HotkeyManager.h"
 #include "IniFile.h"
 #include "InputHook.h"
-#include "ZapFixture.h"
+#include "OnScreenZapFixture.h"
 
 namespace input_test {
 
 using namespace zap_test;
 
-class BoxWindowInputOnScreen : public ZapTest {
+class BoxWindowInputOnScreen : public onscreen::OnScreenZapTest {
  protected:
-  BoxWindowInputOnScreen() {
-    BoxStreamPort = 31339;
-    BoxAddress = "127.0.0.141";
-  }
+  BoxWindowInputOnScreen() : OnScreenZapTest("127.0.0.141") {}
   void TearDown() override {
     UnHookMouseKey();
-    if (Window) Window->hide();
-    delete HotkeyManager;
-    HotkeyManager = nullptr;
-    ZapTest::TearDown();
+    OnScreenZapTest::TearDown();
   }
-  TWindowHandler Handler;
 };
 
 // xdotool with its arguments; true when it ran and succeeded.
@@ -46,36 +39,10 @@ QPoint Centre(const QWidget* W) { return W->mapToGlobal(W->rect().center()); }
 
 TEST_F(BoxWindowInputOnScreen, EscOverTheVideoEntersFullScreenAndADoubleClickLeavesIt) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
-  Handler.RegisterMainWindow(Window.get());
-  WindowHandler = &Handler;
-  TIniFile ini((Folder / "Lumivo.ini").string());
-  QScrollArea scroll;
-  scroll.setWidget(new QWidget);
-  HotkeyManager = new THotkeyManager(ini);
-  HotkeyManager->LoadFromIni(&scroll);
+  LoadHotkeys();
 
   Window->setGeometry(60, 60, 480, 360);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
-  ASSERT_TRUE(Window->InitVLC());
-  // The player in the window's video, as the stream engine makes it but for
-  // its output: the plain X11 one, as in the other on-screen tests (the
-  // virtual X server's software OpenGL driver stays out of the test).
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
-  Window->ZapTo(ChannelAt(0, 0));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_displayed_pictures > 5;
-      },
-      20000))
-      << "the simulator's stream does not play\n" << Logged();
+  ASSERT_TRUE(ShowAndPlay());
   HookMouseKey();
   Opt->log_messages = true;
 

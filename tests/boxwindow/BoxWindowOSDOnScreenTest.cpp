@@ -32,7 +32,7 @@
 #include "HotkeyManager.h"
 #include "IniFile.h"
 #include "OSDForms.h"
-#include "ZapFixture.h"
+#include "OnScreenZapFixture.h"
 #include "ScreenGrab.h"
 
 namespace osd_onscreen_test {
@@ -43,19 +43,9 @@ using onscreen::Near;
 
 using namespace zap_test;
 
-class BoxWindowOSDOnScreen : public ZapTest {
+class BoxWindowOSDOnScreen : public onscreen::OnScreenZapTest {
  protected:
-  BoxWindowOSDOnScreen() {
-    BoxStreamPort = 31339;
-    BoxAddress = "127.0.0.172";
-  }
-  void TearDown() override {
-    if (Window) Window->hide();
-    delete HotkeyManager;
-    HotkeyManager = nullptr;
-    ZapTest::TearDown();
-  }
-  TWindowHandler Handler;
+  BoxWindowOSDOnScreen() : OnScreenZapTest("127.0.0.172") {}
 };
 
 // The share of the form's open area (its mask) whose pixels on the screen
@@ -116,13 +106,7 @@ void ExpectFormOverVideo(QWidget* Form, QWidget* Panel) {
 TEST_F(BoxWindowOSDOnScreen, InfoBarAndChannelListOverThePlayingVideoInTheWindowAndInFullScreen) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   Opt->osdshowtime = "600000";
-  Handler.RegisterMainWindow(Window.get());
-  WindowHandler = &Handler;
-  TIniFile ini((Folder / "Lumivo.ini").string());
-  QScrollArea scroll;
-  scroll.setWidget(new QWidget);
-  HotkeyManager = new THotkeyManager(ini);
-  HotkeyManager->LoadFromIni(&scroll);
+  LoadHotkeys();
   TFrmOSD_Info* info = InfoForm(Window->OSD());
   TFrmOSD_Channels* channels = ChannelsForm(Window->OSD());
   ASSERT_TRUE(info && channels);
@@ -130,25 +114,7 @@ TEST_F(BoxWindowOSDOnScreen, InfoBarAndChannelListOverThePlayingVideoInTheWindow
   // The stream's 16:9 fills the video without bars.
   Window->move(60, 60);
   Window->SetVideoSize(640, 360);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
-  ASSERT_TRUE(Window->InitVLC());
-  // The plain X11 output, as in the other on-screen tests.
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
-  Window->ZapTo(ChannelAt(0, 0));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_displayed_pictures > 5;
-      },
-      20000))
-      << "the simulator's stream does not play\n" << Logged();
+  ASSERT_TRUE(ShowAndPlay());
   QWidget* panel = Window->BoxVideo->Panel1;
 
   // The zap left the bar on the window's video.
@@ -194,38 +160,15 @@ TEST_F(BoxWindowOSDOnScreen, InfoBarAndChannelListOverThePlayingVideoInTheWindow
 TEST_F(BoxWindowOSDOnScreen, ProgrammeAndTimerListsOverThePlayingVideo) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   Opt->osdshowtime = "600000";
-  Handler.RegisterMainWindow(Window.get());
-  WindowHandler = &Handler;
-  TIniFile ini((Folder / "Lumivo.ini").string());
-  QScrollArea scroll;
-  scroll.setWidget(new QWidget);
-  HotkeyManager = new THotkeyManager(ini);
-  HotkeyManager->LoadFromIni(&scroll);
+  LoadHotkeys();
   TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(Window->OSD());
   TFrmOSD_Timerlist* timers = TimerlistForm(Window->OSD());
   ASSERT_TRUE(programs && timers);
 
   Window->move(60, 60);
   Window->SetVideoSize(640, 360);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
-  ASSERT_TRUE(Window->InitVLC());
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
+  ASSERT_TRUE(ShowAndPlay());
   const std::shared_ptr<TChannel> channel = ChannelAt(0, 0);
-  Window->ZapTo(channel);
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_displayed_pictures > 5;
-      },
-      20000))
-      << "the simulator's stream does not play\n" << Logged();
   {
     const auto lock = Box->LockModel();
     const TDateTime now = NowDateTime();
@@ -287,13 +230,7 @@ TEST_F(BoxWindowOSDOnScreen, ProgrammeAndTimerListsOverThePlayingVideo) {
 TEST_F(BoxWindowOSDOnScreen, DetailsAndNumberEntryOverThePlayingVideo) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   Opt->osdshowtime = "600000";
-  Handler.RegisterMainWindow(Window.get());
-  WindowHandler = &Handler;
-  TIniFile ini((Folder / "Lumivo.ini").string());
-  QScrollArea scroll;
-  scroll.setWidget(new QWidget);
-  HotkeyManager = new THotkeyManager(ini);
-  HotkeyManager->LoadFromIni(&scroll);
+  LoadHotkeys();
   TFrmOSD_Details* details = DetailsForm(Window->OSD());
   TFrmOSD_Numbers* numbers = NumbersForm(Window->OSD());
   TFrmOSD_Info* info = InfoForm(Window->OSD());
@@ -301,25 +238,8 @@ TEST_F(BoxWindowOSDOnScreen, DetailsAndNumberEntryOverThePlayingVideo) {
 
   Window->move(60, 60);
   Window->SetVideoSize(640, 360);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
-  ASSERT_TRUE(Window->InitVLC());
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
+  ASSERT_TRUE(ShowAndPlay());
   const std::shared_ptr<TChannel> channel = ChannelAt(0, 0);
-  Window->ZapTo(channel);
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_displayed_pictures > 5;
-      },
-      20000))
-      << "the simulator's stream does not play\n" << Logged();
   int number = 0;
   {
     const auto lock = Box->LockModel();

@@ -24,7 +24,7 @@
 #include "IniFile.h"
 #include "OSDForms.h"
 #include "TelnetView.h"
-#include "ZapFixture.h"
+#include "OnScreenZapFixture.h"
 #include "ScreenGrab.h"
 
 namespace telnet_onscreen_test {
@@ -35,19 +35,9 @@ using onscreen::Near;
 
 using namespace zap_test;
 
-class BoxWindowTelnetOnScreen : public ZapTest {
+class BoxWindowTelnetOnScreen : public onscreen::OnScreenZapTest {
  protected:
-  BoxWindowTelnetOnScreen() {
-    BoxStreamPort = 31339;
-    BoxAddress = "127.0.0.215";
-  }
-  void TearDown() override {
-    if (Window) Window->hide();
-    delete HotkeyManager;
-    HotkeyManager = nullptr;
-    ZapTest::TearDown();
-  }
-  TWindowHandler Handler;
+  BoxWindowTelnetOnScreen() : OnScreenZapTest("127.0.0.215") {}
 };
 
 // The share of Panel's area on the screen whose pixels are those it paints.
@@ -96,37 +86,14 @@ void ExpectVideoAround(const QWidget* Panel, int Margin) {
 
 TEST_F(BoxWindowTelnetOnScreen, TheConsoleOverThePlayingVideoInTheWindowAndInFullScreen) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
-  Handler.RegisterMainWindow(Window.get());
-  WindowHandler = &Handler;
-  TIniFile ini((Folder / "Lumivo.ini").string());
-  QScrollArea scroll;
-  scroll.setWidget(new QWidget);
-  HotkeyManager = new THotkeyManager(ini);
-  HotkeyManager->LoadFromIni(&scroll);
+  LoadHotkeys();
   TFrmOSD_Telnet* console = TelnetForm(Window->OSD());
   ASSERT_TRUE(console);
   Box->telnet_port = std::to_string(Sim->TelnetPort());
 
   Window->move(60, 60);
   Window->SetVideoSize(640, 360);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
-  ASSERT_TRUE(Window->InitVLC());
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
-  Window->ZapTo(ChannelAt(0, 0));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_displayed_pictures > 5;
-      },
-      20000))
-      << "the simulator's stream does not play\n" << Logged();
+  ASSERT_TRUE(ShowAndPlay());
   Window->OSD()->HideAll();
 
   // In the window: logged in, a command and its answer.

@@ -54,27 +54,10 @@ TEST_F(ControlBarOnScreen, BarUnderThePlayingVideo) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   Window->move(60, 60);
   Window->SetVideoSize(384, 288);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
-  ASSERT_TRUE(Window->InitVLC());
-  // The plain X11 output, as in the other on-screen tests.
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
-  ListChannels();
-  Window->SetVolume(50);
-  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0)));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_displayed_pictures > 5;
-      },
-      20000))
-      << "the simulator's stream does not play\n" << Logged();
+  ASSERT_TRUE(ShowAndPlay([&] {
+    ListChannels();
+    Window->SetVolume(50);
+  }));
 
   // The bar lies under the video, the width of the video.
   const QRect video = OnScreen(Window->BoxVideo);

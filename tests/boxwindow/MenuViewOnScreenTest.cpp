@@ -14,24 +14,16 @@
 #include "BoxStatus.h"
 #include "BoxVideo.h"
 #include "ScreenGrab.h"
-#include "ZapFixture.h"
+#include "OnScreenZapFixture.h"
 
 namespace menuview_test {
 
 using namespace zap_test;
 using onscreen::Grab;
 
-class MenuViewOnScreen : public ZapTest {
+class MenuViewOnScreen : public onscreen::OnScreenZapTest {
  protected:
-  MenuViewOnScreen() {
-    // The box's stream on port 31339, on this suite's own address.
-    BoxStreamPort = 31339;
-    BoxAddress = "127.0.0.63";
-  }
-  void TearDown() override {
-    if (Window) Window->hide();
-    ZapTest::TearDown();
-  }
+  MenuViewOnScreen() : OnScreenZapTest("127.0.0.63") {}
 
   QRect Picture() const {
     return {Window->BoxVideo->mapToGlobal(QPoint(0, 0)), Window->BoxVideo->size()};
@@ -64,27 +56,9 @@ TEST_F(MenuViewOnScreen, VideoOnlyAndBackKeepThePictureInPlaceAndPlaying) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   Window->move(120, 90);
   Window->SetVideoSize(384, 288);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  ASSERT_TRUE(ShowAndPlay());
   // The window manager has framed the window.
   ASSERT_TRUE(WaitFor([&] { return Window->frameGeometry() != Window->geometry(); }, 5000));
-  ASSERT_TRUE(Window->InitVLC());
-  // The plain X11 output, as in the other on-screen tests.
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
-  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0)));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_displayed_pictures > 5;
-      },
-      20000))
-      << "the simulator's stream does not play\n" << Logged();
 
   const QRect picture = Picture();
   const WId video = Window->BoxVideo->Video->winId();

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "Bouquet.h"
 #include "BoxInterface.h"
 #include "BoxMenu.h"
+#include "BoxVideo.h"
 #include "BoxControl.h"
 #include "BoxSimulator.h"
 #include "BoxWindow.h"
@@ -163,6 +166,36 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
           return (TV ? stats.i_decoded_video : stats.i_decoded_audio) > 0;
         },
         20000);
+  }
+
+  // On a real X server: shows the window where it was placed, waits until it
+  // is active and plays the first channel in its video, vlc_play drawing
+  // through the plain X11 output (the virtual X server's software OpenGL
+  // driver stays out of the tests). BeforeZap runs with the player made.
+  testing::AssertionResult ShowAndPlay(const std::function<void()>& BeforeZap = {}) {
+    if (QGuiApplication::platformName() != "xcb")
+      return testing::AssertionFailure() << "needs an X server";
+    Window->show();
+    Window->activateWindow();
+    if (!WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000))
+      return testing::AssertionFailure() << "the window does not become active";
+    if (!Window->InitVLC()) return testing::AssertionFailure() << "no libvlc instances";
+    Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
+        "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+        Window->BoxVideo->Video));
+    if (!Box->VLC->VlcPlay) return testing::AssertionFailure() << "no vlc_play";
+    Box->NotStarted = false;
+    if (BeforeZap) BeforeZap();
+    if (!Window->ZapTo(ChannelAt(0, 0))) return testing::AssertionFailure() << "the zap failed\n" << Logged();
+    const bool shown = WaitFor(
+        [&] {
+          TVLCStats stats;
+          Box->VLC->VlcPlay->GetStats(stats);
+          return stats.i_displayed_pictures > 5;
+        },
+        20000);
+    if (!shown) return testing::AssertionFailure() << "the simulator's stream does not play\n" << Logged();
+    return testing::AssertionSuccess();
   }
 
   std::shared_ptr<TChannel> ChannelAt(int Bouquet, int Position) const {
