@@ -14,9 +14,9 @@ namespace {
 // Packets of the file walked per step: about 50 ms of the fixture.
 constexpr size_t kStepPackets = 35;
 // How far a stream runs ahead of the broadcast's clock, in seconds: what a
-// box's buffer holds, sent at once to a client that joins (about 30 KB of the
+// box's buffer holds, sent at once to a client that joins (about 11 KB of the
 // fixture).
-constexpr double kLeadSeconds = 0.25;
+constexpr double kLeadSeconds = 0.1;
 
 // Joins the loop's broadcast at its running position and feeds Deliver with
 // its packets at play speed until Deliver refuses or Stop comes.
