@@ -8,8 +8,8 @@
 # network 0x0001. The simulator loops the file, so its length is a whole number
 # of video frames (72: six groups of pictures) and audio frames (120).
 #
-# ffmpeg is needed only here, not for building or running; the file it makes
-# is committed. Usage: scripts/make-fixture-ts.sh [output file]
+# Run by hand: it needs ffmpeg, which building and testing do not; the file
+# it makes is committed. Usage: scripts/make-fixture-ts.sh [output file]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$top/tests/boxsim/fixture/live.ts"}

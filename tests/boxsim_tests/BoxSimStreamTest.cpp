@@ -138,7 +138,8 @@ TEST(BoxSimStream, ConnectionsJoinTheRunningBroadcast) {
   TBoxSimulator box(TestSettings());
   ASSERT_TRUE(box.Start()) << box.LastError();
   const std::string path = "/0,0x0068,0x0064,0x0065";
-  TStreamRead first = ReadStream("127.0.0.2", box.StreamPort(), path, 100 * kPacket);
+  // The fixture carries a PCR every 140 packets at most.
+  TStreamRead first = ReadStream("127.0.0.2", box.StreamPort(), path, 300 * kPacket);
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
   TRawConnection c("127.0.0.2", box.StreamPort());
