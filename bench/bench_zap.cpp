@@ -12,11 +12,12 @@
 // - the settings' defaults: the time from the request to the picture, with
 //   the waits the zap makes before vlc_play starts listed and summed, and
 //   the rest, the work;
-// - every wait setting at 0 (the caching wait too): the program against a
-//   bare libvlc player with the same outputs that does what a zap must do:
-//   stops its old channel, has the box zap (the plug-in's zap command),
-//   plays the box's stream of the new channel with the same caching as
-//   vlc_base's. The two take turns, in alternating order, each with the
+// - every wait setting at 0 (the caching wait too; vlc_play's caching of
+//   the local re-stream, cache_http_stream, is no wait and keeps its
+//   default): the program against a bare libvlc player with the same
+//   outputs that does what a zap must do: stops its old channel, has the
+//   box zap (the plug-in's zap command), plays the box's stream of the new
+//   channel with the same caching as vlc_base's. The two take turns, in alternating order, each with the
 //   other's channel playing on; the last line is the ratio of their medians.
 //
 // Usage: bench_zap [rounds]  (rounds with the waits at 0, at least 15 and by
@@ -62,7 +63,7 @@ constexpr int kMinRounds = 15;
 constexpr int kTimeoutMs = 15000;
 constexpr const char* kPlugin = "Lumivo_neutrinohd.so";
 constexpr int kGroupMs = 480;  // the simulated stream's key frame interval
-constexpr const char* kAddress = "127.0.0.84";  // the plug-in names port 31339 on it
+constexpr const char* kAddress = "127.0.0.12";  // the plug-in names port 31339 on it
 
 double MsSince(Clock::time_point Start, Clock::time_point End) {
   return std::chrono::duration<double, std::milli>(End - Start).count();
@@ -311,8 +312,10 @@ int main(int argc, char** argv) {
     }
     if (result == 0) {
       const TSpread p = Spread(programs), b = Spread(bares);
-      std::printf("every wait at 0, %d zaps each: program %s, bare libvlc %s\n", rounds,
-                  SpreadText(p).c_str(), SpreadText(b).c_str());
+      // vlc_play's caching is no wait: it stays at its setting.
+      std::printf("every wait at 0 (vlc_play's cache_http_stream %d ms), %d zaps each: program %s, "
+                  "bare libvlc %s\n",
+                  o.cache_http_stream, rounds, SpreadText(p).c_str(), SpreadText(b).c_str());
       std::printf("ratio zap: %.2f (target <= 1.3)\n", b.Median > 0 ? p.Median / b.Median : 0.0);
     }
 
