@@ -32,6 +32,11 @@ std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind) {
   // libvlc 3.0's stream output holds a new stream back for 1.5 s before it
   // muxes; 300 ms is what a zap can afford.
   args.Add("--sout-mux-caching=300");
+  // Its transport stream muxer writes in slices of 200 ms, a constant rate
+  // within each, so a slice leaves only when it is complete: every re-stream
+  // hop lags by a slice. Slices of 80 ms (no shorter than its PCR interval,
+  // 70 ms) take about 60 ms off a zap through vlc_base and vlc_play.
+  args.Add("--sout-ts-shaping=80");
   if (picture) {
     // What libvlc 3.0 no longer takes from the media.
     args.Add("--no-video-title-show");

@@ -213,6 +213,61 @@ TLibVLC::~TLibVLC() {
   FApi->libvlc_release(FInstance);
 }
 
+// --- The picture probe
+
+struct TLibVLCPictureProbe {
+  std::function<void()> Shown;
+  std::vector<uint8_t> Buffer;
+  size_t Planes[3] = {};  // offsets in Buffer
+};
+
+namespace {
+
+// libvlc's video memory callbacks: planar 4:2:0 at the picture's own size,
+// so that nothing is converted on the way.
+unsigned ProbeSetup(void** Opaque, char* Chroma, unsigned* Width, unsigned* Height,
+                    unsigned* Pitches, unsigned* Lines) {
+  auto* probe = static_cast<TLibVLCPictureProbe*>(*Opaque);
+  std::memcpy(Chroma, "I420", 4);
+  const unsigned width = (*Width + 31) & ~31u, height = (*Height + 15) & ~15u;
+  Pitches[0] = width;
+  Pitches[1] = Pitches[2] = width / 2;
+  Lines[0] = height;
+  Lines[1] = Lines[2] = height / 2;
+  const size_t luma = size_t{width} * height, chroma = luma / 4;
+  probe->Buffer.assign(luma + 2 * chroma, 0);
+  probe->Planes[0] = 0;
+  probe->Planes[1] = luma;
+  probe->Planes[2] = luma + chroma;
+  return 1;
+}
+
+void ProbeCleanup(void*) {}
+
+void* ProbeLock(void* Opaque, void** Planes) {
+  auto* probe = static_cast<TLibVLCPictureProbe*>(Opaque);
+  for (int i = 0; i < 3; ++i) Planes[i] = probe->Buffer.data() + probe->Planes[i];
+  return nullptr;
+}
+
+void ProbeDisplay(void* Opaque, void*) { static_cast<TLibVLCPictureProbe*>(Opaque)->Shown(); }
+
+}  // namespace
+
+void TLibVLC::SetPictureProbe(std::function<void()> Shown) {
+  // Kept to the end of the run: a player made with it may outlive this
+  // object in a given-up stop.
+  static std::mutex lock;
+  static std::vector<std::unique_ptr<TLibVLCPictureProbe>> probes;
+  FProbe = nullptr;
+  if (!Shown) return;
+  auto probe = std::make_unique<TLibVLCPictureProbe>();
+  probe->Shown = std::move(Shown);
+  FProbe = probe.get();
+  std::lock_guard guard(lock);
+  probes.push_back(std::move(probe));
+}
+
 bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& Options,
                         QWidget* Window) {
   FMRL = MRL;
@@ -245,6 +300,10 @@ bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& 
       Log(lcVLC, "ERROR: " + FName + ": no player (" + LibvlcError(*FApi) + ")");
       if (media != FMedia) FApi->libvlc_media_release(media);
       return false;
+    }
+    if (FProbe) {
+      FApi->libvlc_video_set_callbacks(player, ProbeLock, nullptr, ProbeDisplay, FProbe);
+      FApi->libvlc_video_set_format_callbacks(player, ProbeSetup, ProbeCleanup);
     }
   }
   {
@@ -409,6 +468,7 @@ bool TLibVLC::IsPlaying() const {
 }
 
 bool TLibVLC::HasVideoOutput() const {
+  std::lock_guard lock(FLock);  // a watcher may ask from its own thread
   return FPlayer && FApi->libvlc_media_player_has_vout(FPlayer) > 0;
 }
 

@@ -4,9 +4,10 @@
 // at run time and bound by name.
 //
 // Threads: everything runs on the GUI thread except GetStats and IsPlaying,
-// which the statistics thread calls. The player, the media and the statistics are
-// guarded by an internal lock, so GetStats never reads from a player that is
-// being released; the caller still takes WindowLock for TVLC::Stats.
+// which the statistics thread calls, and HasVideoOutput. The player, the
+// media and the statistics are guarded by an internal lock, so GetStats
+// never reads from a player that is being released; the caller still takes
+// WindowLock for TVLC::Stats.
 //
 // Failures: Create gives the error text to its caller (which logs it);
 // PlayMedia and the other operations log their own failures under VLC
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +31,7 @@
 class QWidget;
 class TFormFS;
 class TVLC;
+struct TLibVLCPictureProbe;
 struct TLibVLCApi;
 struct TLibVLCLogContext;
 struct TLibVLCStopJob;
@@ -120,7 +123,7 @@ class TLibVLC {
   static void StopAndReleaseAll(const std::vector<TLibVLC*>& Players);
   bool IsPlaying() const;
   // The player has a video output: libvlc makes it when the first picture
-  // has been decoded.
+  // has been decoded. Any thread.
   bool HasVideoOutput() const;
   // libvlc's player state; None without a player.
   enum class TState { None, Opening, Buffering, Playing, Paused, Stopped, Ended, Error };
@@ -178,6 +181,14 @@ class TLibVLC {
   // Stops still running after their caller gave up on them.
   static int PendingStops();
 
+  // For measuring: the players made from now on show their pictures to a
+  // memory output instead of the instance's video output, which calls Shown
+  // (on libvlc's video output thread) at the moment each picture would be
+  // on screen. Null: players made afterwards show on their output again.
+  // A probe stays for the rest of the run (a given-up stop may still show
+  // it a picture).
+  void SetPictureProbe(std::function<void()> Shown);
+
  private:
   TLibVLC() = default;
   // A stop waited for here; Pump: the wait processes messages on the GUI
@@ -215,6 +226,7 @@ class TLibVLC {
   QPointer<QWidget> FControl, FControlParent;
   QRect FSavedBounds;
   QPointer<QWidget> FCompanion, FCompanionParent;
+  TLibVLCPictureProbe* FProbe = nullptr;
 };
 
 // A player as a box's holder owns it (TVLC): freed through the binding.

@@ -45,7 +45,9 @@
   X(libvlc_video_get_adjust_float)         \
   X(libvlc_video_take_snapshot)            \
   X(libvlc_video_set_key_input)            \
-  X(libvlc_video_set_mouse_input)
+  X(libvlc_video_set_mouse_input)          \
+  X(libvlc_video_set_callbacks)            \
+  X(libvlc_video_set_format_callbacks)
 
 struct TLibVLCApi {
 #define LUMIVO_LIBVLC_POINTER(name) decltype(&::name) name = nullptr;

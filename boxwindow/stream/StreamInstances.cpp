@@ -24,8 +24,9 @@
 //   longer picks for http:// addresses;
 // - 3.0's stream output holds a new stream back until it has 1.5 s of it
 //   before muxing anything (a wait 1.1 did not have, which a zap would pay
-//   on top of the caching wait): every instance muxes after 300 ms. Only an
-//   instance argument reaches it; a media option does not.
+//   on top of the caching wait): every instance muxes after 300 ms, and
+//   its transport stream muxer writes slices of 80 ms, not 200. Only an
+//   instance argument reaches either; a media option does not.
 // Those slots stay empty. The tests pin every list.
 //
 // The parts: this file makes the instances; StreamOptions.cpp

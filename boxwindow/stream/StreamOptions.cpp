@@ -29,6 +29,7 @@
 #include "LibVLC.h"
 #include "Log.h"
 #include "Options.h"
+#include "PortListening.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
 #include "UDP.h"
@@ -265,6 +266,19 @@ void TBoxWindow::WaitCaching(bool ShowCountdown) {
 
 // --- The picture and the providing instances
 
+void TBoxWindow::WaitReStream() {
+  using Clock = std::chrono::steady_clock;
+  if (!Box || !Options) return;
+  const TOptions& o = *Options;
+  const int64_t port = PortPlus(o.internal_port, Box->Index, "internal_port");
+  const auto end = Clock::now() + kReStreamWait;
+  while (!StopAllThreads && !Closing && Clock::now() < end) {
+    if (PortListening(o.ip_pc, static_cast<int32_t>(port), 50)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    PumpMessages();
+  }
+}
+
 void TBoxWindow::PlayVideo(QWidget* VideoParent) {
   try {
     TOptions& o = Opt();
@@ -294,7 +308,10 @@ void TBoxWindow::PlayVideo(QWidget* VideoParent) {
     // Paused live TV shows the time-shift file of the running recording.
     // (The pause itself comes with recording and time-shift.)
     const std::shared_ptr<TRecTimer> timer = o.Recording.CurrentTimer;
-    if (vlc.Paused && o.Recording.TimeshiftPlaying && timer) source = timer->RecordFile + ".ts";
+    if (vlc.Paused && o.Recording.TimeshiftPlaying && timer)
+      source = timer->RecordFile + ".ts";
+    else
+      WaitReStream();
     Log(lcVLC, "vlc_play args[]: " + TVLC::JoinOptions(list, 29));
     Log(lcVLC, "Play (vlc_play): " + source);
     QWidget* window = VideoParent == BoxVideo->Panel1 ? BoxVideo->Video : VideoParent;

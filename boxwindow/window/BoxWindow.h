@@ -19,6 +19,7 @@
 #include <QSize>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -245,6 +246,13 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void PlayCustom(const TCompPreset* Preset);
   void PrepareRemoteVLC();
   void WaitCaching(bool ShowCountdown);
+  // vlc_base opens its re-stream on a thread of libvlc's, some milliseconds
+  // after its start, and a player that asks before gets nothing: vlc_play
+  // waits until it takes connections, at most kReStreamWait (it then plays
+  // all the same, as it did without the wait), pumping messages. The
+  // settings' waits before give it far more time.
+  static constexpr std::chrono::milliseconds kReStreamWait{1000};
+  void WaitReStream();
   void WaitPlaying(unsigned Ms);
   void StopStream() override;
   void PlayingStatus();

@@ -13,21 +13,22 @@ namespace {
 
 // Packets of the file walked per step: about 50 ms of the fixture.
 constexpr size_t kStepPackets = 35;
-// How far the stream runs ahead of the clock, in seconds.
-constexpr double kLeadSeconds = 0.5;
+// How far a stream runs ahead of the broadcast's clock, in seconds: what a
+// box's buffer holds, sent at once to a client that joins (about 11 KB of the
+// fixture).
+constexpr double kLeadSeconds = 0.1;
 
-// Feeds Deliver with the loop's packets at play speed until Deliver refuses
-// or Stop comes.
-void RunPaced(TTsLoop& Loop, const std::function<bool(const std::string&)>& Deliver,
+// Joins the loop's broadcast at its running position and feeds Deliver with
+// its packets at play speed until Deliver refuses or Stop comes.
+void RunPaced(TTsLoop& Loop, const TTsFixture& Fixture,
+              const std::function<bool(const std::string&)>& Deliver,
               const std::atomic<bool>& Stopping) {
-  const auto start = std::chrono::steady_clock::now();
+  Loop.Seek(Fixture.OnAirSeconds());
   while (!Stopping) {
     std::string chunk;
     Loop.Next(kStepPackets, chunk);
     if (!chunk.empty() && !Deliver(chunk)) return;
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double ahead = Loop.Position() - elapsed - kLeadSeconds;
+    const double ahead = Loop.Position() - Fixture.OnAirSeconds() - kLeadSeconds;
     if (ahead > 0 && !SleepUnlessStopping(static_cast<int32_t>(ahead * 1000), Stopping)) return;
   }
 }
@@ -60,7 +61,7 @@ void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const std::set<ui
   TTsLoop loop(Fixture, Pids);
   std::string pending;
   RunPaced(
-      loop,
+      loop, *Fixture,
       [&](const std::string& Chunk) {
         pending += Chunk;
         constexpr size_t kDatagram = 7 * kTsPacketSize;
@@ -121,7 +122,7 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
   bool started = false;
   TTsLoop loop(FFixture, pids);
   RunPaced(
-      loop,
+      loop, *FFixture,
       [&](const std::string& Chunk) {
         switch (FFault()) {
           case TStreamFault::Standby:

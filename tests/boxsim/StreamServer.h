@@ -1,6 +1,8 @@
 #pragma once
 // The live streams of a simulated box, made from the looped fixture and paced
-// at the fixture's play time (a little ahead, as a box's buffer is).
+// by its one broadcast clock (a little ahead, as a box's buffer is): a new
+// connection joins the running broadcast, mostly in the middle of a group of
+// pictures, as a receiver tuned to a channel does.
 //
 // TStreamServer is one stream port. Transport kind (the box's transport
 // stream port): "GET /0,<pmt>,<video>,<audio>..." with hexadecimal PIDs

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -140,6 +141,10 @@ std::shared_ptr<const TTsFixture> TTsFixture::Load(const std::string& Path, std:
   return fixture;
 }
 
+double TTsFixture::OnAirSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - FOnAirSince).count();
+}
+
 TTsLoop::TTsLoop(std::shared_ptr<const TTsFixture> Fixture, std::set<uint16_t> Pids)
     : FFixture(std::move(Fixture)), FPids(std::move(Pids)) {}
 
@@ -164,6 +169,15 @@ double TTsLoop::Position() const {
   const double total = static_cast<double>(FFixture->PacketCount());
   const double passes = static_cast<double>(FPass) + static_cast<double>(FIndex) / total;
   return passes * static_cast<double>(FFixture->Period()) / 90000.0;
+}
+
+void TTsLoop::Seek(double Seconds) {
+  const double period = static_cast<double>(FFixture->Period()) / 90000.0;
+  const double passes = std::max(0.0, Seconds) / period;
+  FPass = static_cast<int64_t>(std::floor(passes));
+  const auto total = static_cast<double>(FFixture->PacketCount());
+  FIndex = std::min(FFixture->PacketCount() - 1,
+                    static_cast<size_t>((passes - static_cast<double>(FPass)) * total));
 }
 
 void TTsLoop::Adjust(uint8_t* Packet) {

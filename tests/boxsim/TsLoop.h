@@ -4,13 +4,17 @@
 //
 // TTsFixture holds the file, checked (whole 188-byte packets, each starting
 // with 0x47) and measured (its play time, from the video time stamps). It is
-// immutable and shared by every stream.
+// immutable and shared by every stream. It is on air from the moment it was
+// made: every stream of it runs from that one clock, as a broadcast does.
 //
 // TTsLoop is one reader of it (one client): it hands out the packets of the
 // wanted PIDs in file order, pass after pass, with the continuity counters
 // running on and PCR, PTS and DTS moved on by the play time on every pass,
-// so that the stream shows no jump where the file starts again. One thread.
+// so that the stream shows no jump where the file starts again. A reader
+// that joins the broadcast later seeks to its running position first. One
+// thread.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,8 +39,13 @@ class TTsFixture {
   int64_t Period() const { return FPeriod; }
   // The PIDs the file carries, ascending.
   const std::set<uint16_t>& Pids() const { return FPids; }
+  // When the broadcast began: the moment the fixture was made.
+  std::chrono::steady_clock::time_point OnAirSince() const { return FOnAirSince; }
+  // The broadcast's play time now, in seconds from its beginning.
+  double OnAirSeconds() const;
 
  private:
+  std::chrono::steady_clock::time_point FOnAirSince = std::chrono::steady_clock::now();
   std::string FBytes;
   int64_t FPeriod = 0;
   std::set<uint16_t> FPids;
@@ -52,6 +61,11 @@ class TTsLoop {
   void Next(size_t Count, std::string& Out);
   // The play time of the next packet, in seconds from the first.
   double Position() const;
+  // Moves on to the packet that plays Seconds after the first (the start of
+  // a pass plus the share of the file's packets), without handing out the
+  // ones between. Only before the first Next: the continuity counters start
+  // where the reader joins.
+  void Seek(double Seconds);
 
  private:
   void Adjust(uint8_t* Packet);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,44 @@ TEST(BoxSimStream, LiveStreamCarriesTheAnnouncedPids) {
   EXPECT_EQ(box.StreamRequests(), std::vector<std::string>{"/0,0x0068,0x0064,0x0065,0x0066"});
 }
 
+// The first PCR of a stream, in 90 kHz ticks; -1 without one.
+int64_t FirstPcr(const std::string& Ts) {
+  for (size_t at = 0; at + kPacket <= Ts.size(); at += kPacket) {
+    const auto* p = reinterpret_cast<const uint8_t*>(Ts.data() + at);
+    if ((p[3] & 0x20) != 0 && p[4] >= 7 && (p[5] & 0x10) != 0)
+      return (static_cast<int64_t>(p[6]) << 25) | (p[7] << 17) | (p[8] << 9) | (p[9] << 1) |
+             (p[10] >> 7);
+  }
+  return -1;
+}
+
+// Every connection joins one running broadcast, as a box's tuner has it: a
+// second later, a new connection starts about a second further on, and it
+// gets no more than a box's buffer at once (64 KB take time to come).
+TEST(BoxSimStream, ConnectionsJoinTheRunningBroadcast) {
+  using Clock = std::chrono::steady_clock;
+  TBoxSimulator box(TestSettings());
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  const std::string path = "/0,0x0068,0x0064,0x0065";
+  // The fixture carries a PCR every 140 packets at most.
+  TStreamRead first = ReadStream("127.0.0.2", box.StreamPort(), path, 300 * kPacket);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  TRawConnection c("127.0.0.2", box.StreamPort());
+  const Clock::time_point start = Clock::now();
+  ASSERT_TRUE(c.Send("GET " + path + " HTTP/1.1\r\n\r\n"));
+  c.ReadUntilSize(64 * 1024, 10000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  ASSERT_GE(c.Received.size(), 64u * 1024);
+  EXPECT_GE(took.count(), 150);
+  const std::string second = c.Received.substr(c.Received.find("\r\n\r\n") + 4);
+
+  const int64_t a = FirstPcr(first.Body), b = FirstPcr(second);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_GT(b - a, 90000 * 8 / 10);
+}
+
 TEST(BoxSimStream, RequestsAndFilters) {
   struct TCase {
     const char* Name;
@@ -124,7 +164,6 @@ TEST(BoxSimStream, RequestsAndFilters) {
     size_t Packets;  // to read; 0: refused
     std::set<uint16_t> Pids;
   };
-  // The fixture's audio starts after about 200 packets.
   const TCase kCases[] = {
       {"one audio track", "/0,0x0068,0x0064,0x0065", 400, {0x0000, 0x0064, 0x0065, 0x0068}},
       {"radio: no video PID", "/0,0x0068,0x0000,0x0066", 40, {0x0000, 0x0066, 0x0068}},

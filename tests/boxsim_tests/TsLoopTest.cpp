@@ -55,7 +55,7 @@ TEST(BoxSimTsLoop, RefusesWhatIsNoTransportStream) {
 TEST(BoxSimTsLoop, FixtureMatchesTheAnnouncedPids) {
   auto fixture = Fixture();
   ASSERT_TRUE(fixture);
-  EXPECT_EQ(fixture->Period(), 3 * 90000);  // 75 frames at 25 fps
+  EXPECT_EQ(fixture->Period(), 72 * 3600);  // 72 frames at 25 fps
   for (uint16_t pid : {0x0000, 0x0064, 0x0065, 0x0066, 0x0068}) {
     SCOPED_TRACE(pid);
     EXPECT_EQ(fixture->Pids().count(static_cast<uint16_t>(pid)), 1u);
@@ -73,7 +73,7 @@ TEST(BoxSimTsLoop, RunsOnOverTheSeam) {
   const size_t walk = fixture->PacketCount() * 5 / 2;
   loop.Next(walk, out);
   ASSERT_EQ(out.size(), walk * 188);
-  EXPECT_NEAR(loop.Position(), 7.5, 0.01);
+  EXPECT_NEAR(loop.Position(), 2.5 * 2.88, 0.01);
 
   std::map<int, int> counter;
   std::map<int, int64_t> lastDecode;
@@ -116,6 +116,32 @@ TEST(BoxSimTsLoop, RunsOnOverTheSeam) {
   EXPECT_EQ(backwards, 0);
   EXPECT_GT(pcrs, 50);               // PCR about every 80 ms
   EXPECT_EQ(lastDecode.size(), 3u);  // video and both audio tracks
+}
+
+// A reader that joins late hands out what one that ran from the start hands
+// out at that moment: the same packets with the same time stamps; only the
+// continuity counters start afresh.
+TEST(BoxSimTsLoop, SeekJoinsTheRunningBroadcast) {
+  auto fixture = Fixture();
+  ASSERT_TRUE(fixture);
+  for (double at : {0.0, 1.3, 4.0}) {
+    SCOPED_TRACE(at);
+    TTsLoop early(fixture, {});
+    std::string skipped;
+    while (early.Position() < at) early.Next(1, skipped);
+    TTsLoop late(fixture, {});
+    late.Seek(early.Position());
+    EXPECT_DOUBLE_EQ(late.Position(), early.Position());
+    std::string a, b;
+    early.Next(500, a);
+    late.Next(500, b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); i += 188) {
+      a[i + 3] = static_cast<char>(a[i + 3] & 0xF0);
+      b[i + 3] = static_cast<char>(b[i + 3] & 0xF0);
+    }
+    EXPECT_TRUE(a == b);
+  }
 }
 
 TEST(BoxSimTsLoop, FilterKeepsOnlyTheWantedPids) {

@@ -42,14 +42,15 @@ TEST(VLCArgs, EachInstanceKindHasItsOutputs) {
     std::vector<std::string> Args;
   } const kCases[] = {
       {"re-stream: no picture, no sound", TVLCInstanceKind::Restream,
-       {"--sout-mux-caching=300", "--vout=dummy", "--aout=dummy"}},
+       {"--sout-mux-caching=300", "--sout-ts-shaping=80", "--vout=dummy", "--aout=dummy"}},
       {"picture in an X window: the binding chooses the output",
        TVLCInstanceKind::PictureInWindow,
        {"--snapshot-prefix=lumivo_", "--snapshot-sequential", "--sout-mux-caching=300",
-        "--no-video-title-show", "--video-filter=adjust"}},
+        "--sout-ts-shaping=80", "--no-video-title-show", "--video-filter=adjust"}},
       {"no X window: sound, and the picture to the dummy output", TVLCInstanceKind::SoundOnly,
        {"--snapshot-prefix=lumivo_", "--snapshot-sequential", "--sout-mux-caching=300",
-        "--no-video-title-show", "--video-filter=adjust", "--vout=dummy"}},
+        "--sout-ts-shaping=80", "--no-video-title-show", "--video-filter=adjust",
+        "--vout=dummy"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
