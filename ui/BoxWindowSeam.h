@@ -126,7 +126,8 @@ class TBoxWindowBase : public QWidget,
  signals:
   // The player started, stopped, paused or resumed.
   void PlayStateChanged();
-  // The window shows another box (SwitchBox).
+  // The window shows another box (SwitchBox), or its box's session started
+  // or failed (the box's NotStarted changed).
   void BoxChanged();
   // The box's current channel or bouquet changed (a bouquet's channel list
   // too, when a zap adds or removes sub-channels).
