@@ -14,6 +14,9 @@
 
 #include "BoxMenu.h"
 #include "BoxMenuCommands.h"
+#include "FrmOSD_Audio.h"
+#include "NoVScrolllistbox.h"
+#include "OSDForms.h"
 #include "QtWait.h"
 #include "ZapFixture.h"
 
@@ -354,6 +357,24 @@ TEST_F(MenuAudioPlay, TheChosenItemsPidIsTheTrackPlayed) {
   }
   Window->MenuCommands->Audio1Click(0x99);
   EXPECT_EQ(Window->AudioTrackId, "0x0065") << "no match leaves the track";
+
+  // The audio OSD chooses as the menu does: its row's track plays, the
+  // menu ticks its item, the switch logs.
+  TFrmOSD_Audio* osd = AudioForm(Window->OSD());
+  ASSERT_TRUE(osd);
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    osd->ShowAudio(Box, false, false);
+    ASSERT_TRUE(osd->IsShown());
+    osd->List->setCurrentRow(row);
+    Logged();
+    osd->ChooseTrack(true);
+    EXPECT_FALSE(osd->IsShown());
+    const int pid = row == 0 ? 101 : 102;
+    EXPECT_TRUE(Wait([&] { return play->GetAudioTrack() == pid; })) << play->GetAudioTrack();
+    EXPECT_EQ(Checked(Menu->Audio1), row);
+    EXPECT_TRUE(Contains(Logged(), "set audio track: id=0x006" + std::to_string(5 + row)));
+  }
 }
 
 }  // namespace
