@@ -139,10 +139,21 @@ TEST_F(MenuChannels, SubChannelItemsZapWithoutABouquetSwitch) {
   EXPECT_EQ(Menu->SubChannels1->actions()[1]->text().toStdString(), "Sport Süd Kamera 2");
   Opt->last_bouquet = 7;
   const std::vector<bool> topLevel = TopLevel();
-  Menu->SubChannels1->actions()[1]->trigger();
-  ASSERT_TRUE(Wait([&] { return CurrentName() == "Sport Süd Kamera 2"; }));
-  EXPECT_EQ(Opt->last_bouquet, 7) << "no bouquet switch for a sub-channel";
-  EXPECT_EQ(TopLevel(), topLevel);
+  EXPECT_EQ(Checked(Menu->SubChannels1), -1) << "the main channel plays";
+  for (int item : {1, 2}) {
+    SCOPED_TRACE(item);
+    Menu->SubChannels1->actions()[item]->trigger();
+    const std::string name = item == 1 ? "Sport Süd Kamera 2" : "Sport Süd Kamera 3";
+    ASSERT_TRUE(Wait([&] { return CurrentName() == name; }));
+    EXPECT_EQ(Opt->last_bouquet, 7) << "no bouquet switch for a sub-channel";
+    EXPECT_EQ(TopLevel(), topLevel);
+    // The sub-channel's own item is the only one ticked.
+    ASSERT_TRUE(Wait([&] { return Menu->SubChannels1->actions().size() == 3; }));
+    int ticked = 0;
+    for (const QAction* a : Menu->SubChannels1->actions()) ticked += a->isChecked();
+    EXPECT_EQ(ticked, 1);
+    EXPECT_EQ(Checked(Menu->SubChannels1), item);
+  }
 }
 
 TEST_F(MenuChannels, MenuBreakZeroLeavesBouquetsEmpty) {
