@@ -123,15 +123,14 @@ void TFrmOSD_Audio::HandleWheel(bool Down) { PageList(Down); }
 
 void TFrmOSD_Audio::ChooseTrack(bool CloseFirst) {
   if (!IsShown() || !Window || !List) return;
-  const int row = List->selectedItems().isEmpty() ? -1 : List->currentRow();
+  // The row's track is chosen as the audio menu's item of it, by its PID
+  // (the row is the track's position in the stream information): a row
+  // without a track (no selection, no PID) chooses nothing.
+  const int pid = RowPid(List->selectedItems().isEmpty() ? -1 : List->currentRow());
   const bool hourglass = !Window->IsFullscreen();
   if (hourglass) HourglassOn();
   PumpMessages();
   if (CloseFirst) CloseOSD();
-  // The row's track is chosen as the audio menu's item of it, by its PID
-  // (the row is the track's position in the stream information): a row
-  // without a track (no selection, no PID) chooses nothing.
-  const int pid = RowPid(row);
   if (IBoxMenuCommands* commands = Window->Commands(); commands && pid > 0)
     commands->Audio1Click(pid);
   if (!CloseFirst) CloseOSD();
