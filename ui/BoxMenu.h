@@ -85,7 +85,8 @@ class TBoxMenu : public QObject {
   void BuildAudioMenu();
   // "Bouquets" from the box's bouquets (menu_break as the settings hold it).
   void BuildBouquetMenu();
-  // "SubChannels" from the current bouquet's sub-channels.
+  // "SubChannels" from the current bouquet's sub-channels, the one the window
+  // shows ticked.
   void BuildSubChannelMenu();
   // "Streams" from Options.Streams, "Server" from Options.Servers.
   void BuildStreamsMenu();

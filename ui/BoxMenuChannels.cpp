@@ -100,8 +100,14 @@ void TBoxMenu::BuildSubChannelMenu() {
     const auto lock = box->LockModel();
     fill = bouquet->BuildSubChannelMenu();
   }
-  for (const TMenuEntry& entry : fill.Items)
+  // The sub-channel the window shows is ticked, as in the channel combo:
+  // a zap to a sub-channel leaves the bouquet's LastChannelIndex to the
+  // EPG grabber, which moves it only once it notices the change.
+  const std::shared_ptr<TChannel> current = FWindow->CurrentChannel();
+  for (TMenuEntry& entry : fill.Items) {
+    entry.Checked = entry.Channel && entry.Channel == current;
     if (entry.Channel) AddChannelItem(SubChannels1, *box, entry, -1);
+  }
 }
 
 void TBoxMenu::AddChannelItem(QMenu* Menu, TKelbo& Box, const TMenuEntry& Entry,

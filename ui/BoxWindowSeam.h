@@ -15,6 +15,7 @@
 #include "BoxStatus.h"  // TBoxStatusSource
 #include "VLCStats.h"
 
+class IBoxMenuCommands;
 class TBoxOSD;
 class TBouquet;
 class TChannel;
@@ -65,6 +66,10 @@ class IBoxActions {
   // track's PID. False, and nothing changes, for a position without a name
   // or without a PID (empty or 0).
   virtual bool SwitchAudioTrack(int Position) = 0;
+  // The commands behind the window's menus, for an OSD that offers what a
+  // menu offers (the audio OSD chooses a track as the audio menu does).
+  // Null before the window made them.
+  virtual IBoxMenuCommands* Commands() = 0;
 
   // The record buttons: start (ByUser: a click, which takes the length of a
   // manual recording from the settings) and stop.
@@ -126,7 +131,8 @@ class TBoxWindowBase : public QWidget,
  signals:
   // The player started, stopped, paused or resumed.
   void PlayStateChanged();
-  // The window shows another box (SwitchBox).
+  // The window shows another box (SwitchBox), or its box's session started
+  // or failed (the box's NotStarted changed).
   void BoxChanged();
   // The box's current channel or bouquet changed (a bouquet's channel list
   // too, when a zap adds or removes sub-channels).

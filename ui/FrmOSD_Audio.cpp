@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "BoxMenuSeam.h"
 #include "BoxWindowSeam.h"
 #include "Channel.h"
 #include "ChannelRows.h"
@@ -122,16 +123,25 @@ void TFrmOSD_Audio::HandleWheel(bool Down) { PageList(Down); }
 
 void TFrmOSD_Audio::ChooseTrack(bool CloseFirst) {
   if (!IsShown() || !Window || !List) return;
-  const int row = List->selectedItems().isEmpty() ? -1 : List->currentRow();
+  // The row's track is chosen as the audio menu's item of it, by its PID
+  // (the row is the track's position in the stream information): a row
+  // without a track (no selection, no PID) chooses nothing.
+  const int pid = RowPid(List->selectedItems().isEmpty() ? -1 : List->currentRow());
   const bool hourglass = !Window->IsFullscreen();
   if (hourglass) HourglassOn();
   PumpMessages();
   if (CloseFirst) CloseOSD();
-  // The row's position in the stream information: a row without a track
-  // (no selection, no PID) switches nothing.
-  if (row >= 0) Window->SwitchAudioTrack(row);
+  if (IBoxMenuCommands* commands = Window->Commands(); commands && pid > 0)
+    commands->Audio1Click(pid);
   if (!CloseFirst) CloseOSD();
   if (hourglass) HourglassOff();
+}
+
+int TFrmOSD_Audio::RowPid(int Row) const {
+  if (Row < 0 || !Box || !Box->HasCurrentChannel()) return -1;
+  const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
+  const auto lock = Box->LockModel();
+  return channel->StreamInfo.AudioPidAt(Row);
 }
 
 // --- Keys

@@ -1,7 +1,8 @@
 #pragma once
 // TFrmOSD_Audio: the current channel's audio tracks over the video, the
-// chosen one selected. Enter or a double-click switches to the selected
-// track (the window's audio switch) and closes. GUI thread only.
+// chosen one selected. Enter or a double-click chooses the selected track
+// as the audio menu does (the window's Audio1Click with its PID) and closes.
+// GUI thread only.
 
 #include "FrmOSD.h"
 
@@ -22,8 +23,8 @@ class TFrmOSD_Audio : public TFrmOSD {
   void HandleWheel(bool Down) override;
   // One page of rows up or down; the selection stays.
   void PageList(bool Down);
-  // The selected row's track becomes the window's (nothing without a
-  // selection; a row without a PID changes nothing). Close: the OSD closes
+  // The selected row's track is chosen through the window's menu commands
+  // (nothing without a selection; a row without a PID chooses nothing). Close: the OSD closes
   // before the switch (Enter) or after it (double-click).
   void ChooseTrack(bool CloseFirst);
 
@@ -42,4 +43,6 @@ class TFrmOSD_Audio : public TFrmOSD {
   void ChooseSet(bool FullScreenArg);
   void MakeList();
   void PlaceSets();
+  // The PID of the track at Row of the list; -1 for none.
+  int RowPid(int Row) const;
 };

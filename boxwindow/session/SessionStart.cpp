@@ -137,6 +137,9 @@ bool TBoxWindow::InitKelbo(bool ShowSplash) {
       }
       default: break;
     }
+    // The menus that follow the window (the channel items, the audio
+    // tracks) show a started box only: the zap above built them empty.
+    if (Box && !Box->NotStarted) emit BoxChanged();
 
     SessionStarting = false;
     HideSplash();

@@ -245,6 +245,8 @@ bool TBoxWindow::IsFullscreen() const { return FullscreenActive; }
 
 TBoxOSD* TBoxWindow::OSD() const { return BoxVideo ? BoxVideo->OSD.get() : nullptr; }
 
+IBoxMenuCommands* TBoxWindow::Commands() { return MenuCommands.get(); }
+
 bool TBoxWindow::Starting() const { return ::Starting; }
 
 TBoxStatusSource::TChannelKind TBoxWindow::CurrentChannelKind() const {

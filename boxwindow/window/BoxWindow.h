@@ -126,6 +126,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void SetMute(bool Mute) override;
   // The window's command table (BoxCommands.h) on this window.
   TBoxCommandResult RunCommand(std::string_view Name, std::string_view Parameter) override;
+  // MenuCommands.
+  IBoxMenuCommands* Commands() override;
 
   // --- IBoxView
   bool IsPlaying() const override;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <algorithm>
 #include <deque>
@@ -221,6 +222,30 @@ TEST_F(BoxMenuBoxesTest, BoxCommandsReachTheBoxOfTheirSubmenu) {
   Click(1, kSpts);
   EXPECT_TRUE(Sims[1]->Requests().empty());
   EXPECT_FALSE(menu.SptsTicked(1));
+}
+
+// As a user of a started live session does it: Control > the window's box >
+// Standby, the items found by their names on the menu bar, reaches that
+// box.
+TEST_F(BoxMenuBoxesTest, StandbyByItsMenuPathReachesTheWindowsBox) {
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  const QMenu* control = Window->BoxMenu->MainMenu->findChild<QMenu*>("Control1");
+  ASSERT_TRUE(control);
+  const QMenu* box = control->findChild<QMenu*>("Kelbo1_0", Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(control->actions().contains(box->menuAction()));
+  EXPECT_EQ(box->title().toStdString(), Name(0));
+  EXPECT_TRUE(box->menuAction()->isEnabled());
+  EXPECT_TRUE(box->menuAction()->isChecked()) << "the window's box";
+  QAction* standby = box->findChild<QAction*>("StandbyOnOff1_0");
+  ASSERT_TRUE(standby);
+  EXPECT_EQ(standby->text(), "Standby");
+  ASSERT_FALSE(Sims[0]->State().Standby);
+  Sims[0]->ClearRecords();
+  standby->trigger();
+  EXPECT_TRUE(Sims[0]->State().Standby);
+  EXPECT_EQ(CountStarting(Sims[0]->Requests(), "/control/standby?on"), 1u);
+  EXPECT_FALSE(Sims[1]->State().Standby);
 }
 
 // Client mode: each command goes to the current server as /control with

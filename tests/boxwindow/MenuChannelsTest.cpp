@@ -14,6 +14,9 @@
 
 #include "BoxMenu.h"
 #include "BoxMenuCommands.h"
+#include "FrmOSD_Audio.h"
+#include "NoVScrolllistbox.h"
+#include "OSDForms.h"
 #include "QtWait.h"
 #include "ZapFixture.h"
 
@@ -136,10 +139,21 @@ TEST_F(MenuChannels, SubChannelItemsZapWithoutABouquetSwitch) {
   EXPECT_EQ(Menu->SubChannels1->actions()[1]->text().toStdString(), "Sport Süd Kamera 2");
   Opt->last_bouquet = 7;
   const std::vector<bool> topLevel = TopLevel();
-  Menu->SubChannels1->actions()[1]->trigger();
-  ASSERT_TRUE(Wait([&] { return CurrentName() == "Sport Süd Kamera 2"; }));
-  EXPECT_EQ(Opt->last_bouquet, 7) << "no bouquet switch for a sub-channel";
-  EXPECT_EQ(TopLevel(), topLevel);
+  EXPECT_EQ(Checked(Menu->SubChannels1), -1) << "the main channel plays";
+  for (int item : {1, 2}) {
+    SCOPED_TRACE(item);
+    Menu->SubChannels1->actions()[item]->trigger();
+    const std::string name = item == 1 ? "Sport Süd Kamera 2" : "Sport Süd Kamera 3";
+    ASSERT_TRUE(Wait([&] { return CurrentName() == name; }));
+    EXPECT_EQ(Opt->last_bouquet, 7) << "no bouquet switch for a sub-channel";
+    EXPECT_EQ(TopLevel(), topLevel);
+    // The sub-channel's own item is the only one ticked.
+    ASSERT_TRUE(Wait([&] { return Menu->SubChannels1->actions().size() == 3; }));
+    int ticked = 0;
+    for (const QAction* a : Menu->SubChannels1->actions()) ticked += a->isChecked();
+    EXPECT_EQ(ticked, 1);
+    EXPECT_EQ(Checked(Menu->SubChannels1), item);
+  }
 }
 
 TEST_F(MenuChannels, MenuBreakZeroLeavesBouquetsEmpty) {
@@ -354,6 +368,24 @@ TEST_F(MenuAudioPlay, TheChosenItemsPidIsTheTrackPlayed) {
   }
   Window->MenuCommands->Audio1Click(0x99);
   EXPECT_EQ(Window->AudioTrackId, "0x0065") << "no match leaves the track";
+
+  // The audio OSD chooses as the menu does: its row's track plays, the
+  // menu ticks its item, the switch logs.
+  TFrmOSD_Audio* osd = AudioForm(Window->OSD());
+  ASSERT_TRUE(osd);
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    osd->ShowAudio(Box, false, false);
+    ASSERT_TRUE(osd->IsShown());
+    osd->List->setCurrentRow(row);
+    Logged();
+    osd->ChooseTrack(true);
+    EXPECT_FALSE(osd->IsShown());
+    const int pid = row == 0 ? 101 : 102;
+    EXPECT_TRUE(Wait([&] { return play->GetAudioTrack() == pid; })) << play->GetAudioTrack();
+    EXPECT_EQ(Checked(Menu->Audio1), row);
+    EXPECT_TRUE(Contains(Logged(), "set audio track: id=0x006" + std::to_string(5 + row)));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QUdpSocket>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxMenu.h"
 #include "ChannelLogo.h"
 #include "FrmOptions.h"
 #include "SessionStartFixture.h"
@@ -57,6 +59,14 @@ TEST_F(SessionStartTest, LiveStartRunsEveryStepToThePlayingChannel) {
   EXPECT_TRUE(box->TelnetLoggedIn);
   EXPECT_FALSE(box->NotStarted);
   EXPECT_TRUE(box->DataLoaded);
+  // The channel menus show the started box: its bouquets with the running
+  // channel ticked, and the channel's audio tracks.
+  const TBoxMenu& menu = *Window->BoxMenu;
+  ASSERT_EQ(menu.Bouquets1->actions().size(), 3);
+  const QMenu* first = menu.Bouquets1->actions()[0]->menu();
+  ASSERT_TRUE(first && first->actions().size() > 1);
+  EXPECT_TRUE(first->actions()[1]->isChecked());
+  EXPECT_FALSE(menu.Audio1->actions().isEmpty());
 
   ASSERT_EQ(box->BouquetCount(), 3);
   EXPECT_EQ(box->CurrentBouquet(), box->GetBouquet(0));
@@ -246,6 +256,7 @@ TEST_F(SessionStartTest, ServerModeAndAnExceptionInTheChain) {
   EXPECT_EQ(Window->BoxStatus->LastText, "server is running...");
   EXPECT_GE(reads, 1);
   EXPECT_FALSE(box->NotStarted);
+  EXPECT_EQ(Window->BoxMenu->Bouquets1->actions().size(), 3) << "the started box's bouquets";
   EXPECT_TRUE(box->DataLoaded);
   EXPECT_TRUE(box->EPGThreadRunning());
   box->StopEPGThread();

@@ -24,6 +24,7 @@
 #include "ChannelLogo.h"
 #include "ChannelProgram.h"
 #include "DateTime.h"
+#include "FakeMenuCommands.h"
 #include "Kelbo.h"
 #include "OSDForms.h"
 #include "Options.h"
@@ -228,6 +229,7 @@ class FakeBoxWindow : public TBoxWindowBase {
   }
   void SetStatus(std::string_view Text, bool) override { Status = QString::fromUtf8(Text); }
   void ShowMessageFlat(const std::string& Text) override { Messages.push_back(Text); }
+  IBoxMenuCommands* Commands() override { return &MenuCommands; }
 
   // --- IBoxView
 
@@ -257,6 +259,7 @@ class FakeBoxWindow : public TBoxWindowBase {
   QWidget* Video = nullptr;  // stands for the native video widget
   std::unique_ptr<TBoxOSD> Forms;
   std::shared_ptr<TKelbo> Box;
+  TFakeMenuCommands MenuCommands;
 
   // --- Settable state
 

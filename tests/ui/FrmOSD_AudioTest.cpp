@@ -1,7 +1,11 @@
 // The audio OSD on the fake box window: the current channel's tracks with
-// the chosen one selected; Enter and a double-click switch the selected
-// row's track through the window and close; nothing without a selection.
+// the chosen one selected; Enter and a double-click choose the selected
+// row's track through the window's menu commands, by its PID, and close;
+// nothing without a selection or PID.
 #include "FrmOSD_Audio.h"
+
+#include <vector>
+
 #include "OSDListFixture.h"
 
 namespace osdlist_test {
@@ -23,10 +27,6 @@ class AudioTest : public OSDListTest {
     Current->StreamInfo.AudioNames = Names;
     Current->StreamInfo.SelectedAudioTrack = Selected;
   }
-  int Selected() const {
-    const auto lock = Box->LockModel();
-    return Current->StreamInfo.SelectedAudioTrack;
-  }
 
   TFrmOSD_Audio* Audio = nullptr;
   std::shared_ptr<TChannel> Current;
@@ -40,28 +40,33 @@ TEST_F(AudioTest, ListsTheTracksAndSwitchesTheSelectedRow) {
   EXPECT_EQ(Audio->List->item(2)->text(), "eng");
   EXPECT_EQ(Audio->List->currentRow(), 2) << "the chosen track";
 
+  const std::vector<int>& chosen = W->MenuCommands.AudioPids;
   Audio->List->setCurrentRow(0);
   EXPECT_TRUE(Press(*Audio, kEnter));
   EXPECT_FALSE(Audio->IsShown());
-  EXPECT_EQ(W->AudioPid, 0x65);
-  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(chosen, std::vector<int>{0x65});
 
-  // A row without a PID switches nothing; the OSD closes all the same.
+  // The third row's own PID, by a double-click.
   Audio->ShowAudio(Box, false, false);
-  EXPECT_EQ(Audio->List->currentRow(), 0);
+  Audio->List->setCurrentRow(2);
+  emit Audio->List->itemDoubleClicked(Audio->List->item(2));
+  EXPECT_TRUE(Wait([&] { return !Audio->IsShown(); }));
+  EXPECT_EQ(chosen, (std::vector<int>{0x65, 0x66}));
+
+  // A row without a PID chooses nothing; the OSD closes all the same.
+  Audio->ShowAudio(Box, false, false);
   Audio->List->setCurrentRow(1);
   emit Audio->List->itemDoubleClicked(Audio->List->item(1));
   EXPECT_TRUE(Wait([&] { return !Audio->IsShown(); }));
-  EXPECT_EQ(W->AudioPid, 0x65);
-  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(chosen.size(), 2u);
 
   // No selection: nothing.
   Audio->ShowAudio(Box, false, false);
   Audio->List->clearSelection();
-  const int calls = W->SwitchAudioCalls;
   EXPECT_TRUE(Press(*Audio, kEnter));
-  EXPECT_EQ(W->SwitchAudioCalls, calls);
+  EXPECT_EQ(chosen.size(), 2u);
   EXPECT_FALSE(Audio->IsShown());
+  EXPECT_EQ(W->SwitchAudioCalls, 0) << "the OSD switches through the menu commands only";
 }
 
 TEST_F(AudioTest, TheAudioKeyAndEscCloseOtherKeysPassOn) {
@@ -75,7 +80,7 @@ TEST_F(AudioTest, TheAudioKeyAndEscCloseOtherKeysPassOn) {
   EXPECT_FALSE(Press(*Audio, kLeft));
   EXPECT_FALSE(Press(*Audio, kQ));
   EXPECT_TRUE(Audio->IsShown());
-  EXPECT_EQ(W->SwitchAudioCalls, 0);
+  EXPECT_TRUE(W->MenuCommands.AudioPids.empty());
 }
 
 }  // namespace
