@@ -10,7 +10,9 @@ command -v openbox >/dev/null || { echo "x-session.sh: openbox is missing (scrip
 log=$(mktemp)
 openbox --sm-disable >"$log" 2>&1 &
 wm=$!
-trap 'kill $wm 2>/dev/null; wait $wm 2>/dev/null; rm -f "$log"' EXIT
+# A manager that is already gone (killed from outside) leaves the command's
+# result as it is.
+trap 'kill $wm 2>/dev/null || true; wait $wm 2>/dev/null || true; rm -f "$log"' EXIT
 
 # The manager is up once it owns the screen's WM_S0 selection and has set
 # _NET_SUPPORTING_WM_CHECK on the root window.
