@@ -19,7 +19,6 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,13 +63,6 @@
 namespace {
 
 const std::vector<std::string> kPlugins = {"Lumivo_neutrino.so", "Lumivo_neutrinohd.so"};
-
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class FrmLumivoTest : public QtAppFixture {
  protected:

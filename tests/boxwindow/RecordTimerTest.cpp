@@ -9,10 +9,8 @@
 
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,17 +21,11 @@
 #include "NoVScrolllistbox.h"
 #include "RecordTimerFixture.h"
 #include "Recorder.h"
+#include "TempFolder.h"
 
 namespace rectimer_test {
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string StartLine(const std::string& Name) {
   return "RecordTimer: start timer! (" + Name + ")";

@@ -25,7 +25,7 @@ TempFolder::~TempFolder() {
   if (!Path.empty()) std::filesystem::remove_all(Path, ec);
 }
 
-std::string ReadFile(const std::string& Path) {
+std::string ReadFile(const std::filesystem::path& Path) {
   std::ifstream in(Path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -23,7 +23,7 @@ class TempFolder {
 };
 
 // The whole content of a file; empty when it cannot be read.
-std::string ReadFile(const std::string& Path);
+std::string ReadFile(const std::filesystem::path& Path);
 
 }  // namespace testsupport
 
