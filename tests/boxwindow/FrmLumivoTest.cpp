@@ -50,6 +50,7 @@
 #include "Power.h"
 #include "LibVLC.h"
 #include "LibVLCFixture.h"
+#include "MainFormFixture.h"
 #include "NumEdit.h"
 #include "QtAppFixture.h"
 #include "RememberedPlace.h"
@@ -64,50 +65,9 @@ namespace {
 
 const std::vector<std::string> kPlugins = {"Lumivo_neutrino.so", "Lumivo_neutrinohd.so"};
 
-class FrmLumivoTest : public QtAppFixture {
+class FrmLumivoTest : public MainFormFixture {
  protected:
-  void SetUp() override {
-    QtAppFixture::SetUp();
-    // The session start makes libvlc instances (stream mode gets that far
-    // without a box to reach); libvlc's plugins must outlive them.
-    vlctest::KeepPluginsLoaded();
-    ASSERT_FALSE(Temp.Path.empty());
-    Folder = Temp.Path;
-    for (const char* sub : {"config", "share", "runtime"})
-      std::filesystem::create_directories(Folder / sub);
-    setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (Folder / "share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (Folder / "runtime").c_str(), 1);
-    Closing = false;
-    StopAllThreads = false;
-    Data = GetDataFolder();
-    // A port of the test's own: other tests' instances broadcast too.
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    UdpPort = probe.localPort();
-    // The plug-ins stand beside the program, not beside the tests.
-    PluginFolder = AppDir();
-    if (!std::filesystem::exists(PluginFolder + kPlugins[0])) PluginFolder = LUMIVO_APPDIR "/";
-  }
-  void TearDown() override {
-    Form.reset();
-    delete FrmOptions;
-    Settings.reset();
-    FktDLL.reset();
-    FreeInterfaceCache();
-    delete UDPSocket;
-    UDPSocket = nullptr;
-    WebServer.reset();
-    if (WindowHandler) {
-      delete WindowHandler;
-      WindowHandler = nullptr;
-    }
-    CloseLog();
-    Closing = false;
-    StopAllThreads = false;
-    ::Starting = false;
-    QtAppFixture::TearDown();
-  }
+  FrmLumivoTest() : MainFormFixture("lumivo-main") {}
 
   void WriteSettings(bool RememberState) {
     std::ofstream ini(Data + "Lumivo.ini");
@@ -137,8 +97,6 @@ class FrmLumivoTest : public QtAppFixture {
     QCoreApplication::processEvents();
   }
 
-  std::string Log() const { return ReadFile(Data + "Lumivo.log"); }
-
   // Ends one run of the program so the next can start: the form, the
   // settings and the log go, the flags are cleared, the log file removed.
   void EndRun() {
@@ -151,17 +109,11 @@ class FrmLumivoTest : public QtAppFixture {
     StopAllThreads = false;
   }
 
-  TempFolder Temp{"lumivo-main"};
-  std::filesystem::path Folder;
-  std::string Data, PluginFolder;
   std::string ExtraGeneral, ExtraSections;  // more settings lines
   std::string ServerPort = "0";             // a free one
   // The chosen box's address and web port; empty and 0: nothing answers.
   std::string Box1Ip;
   int Box1Port = 0;
-  int UdpPort = 0;
-  std::unique_ptr<TSettings> Settings;
-  std::unique_ptr<TFrmLumivo> Form;
 };
 
 // Each text after the one before it in the log.

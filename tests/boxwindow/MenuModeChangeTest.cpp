@@ -26,6 +26,7 @@
 #include "FrmLumivo.h"
 #include "FrmOptions.h"
 #include "IniFile.h"
+#include "MainFormFixture.h"
 #include "Paths.h"
 #include "QtAppFixture.h"
 #include "SessionStartFixture.h"  // TPlayback, TFakePing
@@ -54,55 +55,27 @@ std::map<std::string, std::vector<std::string>> BoxSections(const std::string& F
   return sections;
 }
 
-class MenuModeChangeTest : public QtAppFixture {
+class MenuModeChangeTest : public MainFormFixture {
  protected:
+  MenuModeChangeTest() : MainFormFixture("lumivo-modechange") {}
+
   void SetUp() override {
-    QtAppFixture::SetUp();
+    MainFormFixture::SetUp();
+    if (HasFatalFailure()) return;
     alarm(110);
-    vlctest::KeepPluginsLoaded();
-    ASSERT_FALSE(Temp.Path.empty());
-    for (const char* sub : {"config", "share", "runtime"})
-      std::filesystem::create_directories(Temp.Path / sub);
-    setenv("XDG_CONFIG_HOME", (Temp.Path / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (Temp.Path / "share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (Temp.Path / "runtime").c_str(), 1);
-    Closing = false;
-    StopAllThreads = false;
     testsupport::BeginProgramState();
     SetMessageBoxHandler([this](const std::string& Text) { Messages.push_back(Text); });
     Ping = std::make_shared<testsupport::TFakePing>();
     Ping->Answer = false;
     SetPing(Ping);
-    Data = GetDataFolder();
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    UdpPort = probe.localPort();
-    PluginFolder = AppDir();
-    if (!std::filesystem::exists(PluginFolder + session_test::kNeutrino))
-      PluginFolder = LUMIVO_APPDIR "/";
     ServedBoxes();
   }
   void TearDown() override {
-    Form.reset();
-    delete FrmOptions;
-    Settings.reset();
-    FktDLL.reset();
-    FreeInterfaceCache();
-    delete UDPSocket;
-    UDPSocket = nullptr;
-    WebServer.reset();
-    if (WindowHandler) {
-      delete WindowHandler;
-      WindowHandler = nullptr;
-    }
-    CloseLog();
+    EndForm();
     Server.reset();
     SetPing(nullptr);
     SetMessageBoxHandler(nullptr);
     testsupport::EndProgramState();
-    Closing = false;
-    StopAllThreads = false;
-    ::Starting = false;
     QtAppFixture::TearDown();
   }
 
@@ -149,18 +122,12 @@ class MenuModeChangeTest : public QtAppFixture {
     FrmOptions->exec();
   }
 
-  std::string Log() const { return ReadFile(Data + "Lumivo.log"); }
   bool Ticked(int Mode) const {
     return Form->BoxMenu->ChangeMode1->actions().at(Mode)->isChecked();
   }
 
-  TempFolder Temp{"lumivo-modechange"};
-  std::string Data, PluginFolder;
-  int UdpPort = 0;
   std::shared_ptr<testsupport::TFakePing> Ping;
   std::unique_ptr<session_test::TPlayback> Server;
-  std::unique_ptr<TSettings> Settings;
-  std::unique_ptr<TFrmLumivo> Form;
   TBoxMenuCommands* Commands = nullptr;
   std::vector<std::string> Messages;
 };
