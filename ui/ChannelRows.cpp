@@ -118,6 +118,18 @@ void PaintRowText(QPainter& Painter, QPoint At, const QString& Text) {
   Painter.drawText(At.x(), At.y() + Painter.fontMetrics().ascent(), Text);
 }
 
+void PaintTextRow(QPainter& Painter, const TNoVScrolllistbox& List, int Row, const QRect& Rect,
+                  int Indent, TNoVScrolllistbox::TRowState State) {
+  Painter.save();
+  Painter.setClipRect(Rect);
+  Painter.setFont(List.font());
+  PaintRowBackground(Painter, Rect, State);
+  if (const QListWidgetItem* item = List.item(Row))
+    PaintRowText(Painter, Rect.topLeft() + QPoint(Indent, 2), item->text());
+  PaintRowFocus(Painter, Rect, State);
+  Painter.restore();
+}
+
 void PaintChannelRow(QPainter& Painter, const QRect& Rect, const TChannelRow& Row,
                      const TChannelRowPlaces& Places, TNoVScrolllistbox::TRowState State) {
   Painter.save();

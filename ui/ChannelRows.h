@@ -50,3 +50,8 @@ void PaintRowBackground(QPainter& Painter, const QRect& Rect, TNoVScrolllistbox:
 void PaintRowFocus(QPainter& Painter, const QRect& Rect, TNoVScrolllistbox::TRowState State);
 // Text with its top left at At (as a list box writes it), in white.
 void PaintRowText(QPainter& Painter, QPoint At, const QString& Text);
+// A row of a list of plain texts (bouquets, audio tracks): the shared
+// background, the item's text Indent pixels from the row's left and 2 from
+// its top in the list's font, the focus frame.
+void PaintTextRow(QPainter& Painter, const TNoVScrolllistbox& List, int Row, const QRect& Rect,
+                  int Indent, TNoVScrolllistbox::TRowState State);

@@ -84,14 +84,7 @@ void TFrmOSD_Audio::MakeList() {
   List = new TNoVScrolllistbox(this);
   List->DrawItem = [this](QPainter& Painter, int Row, const QRect& Rect,
                           TNoVScrolllistbox::TRowState State) {
-    Painter.save();
-    Painter.setClipRect(Rect);
-    Painter.setFont(List->font());
-    PaintRowBackground(Painter, Rect, State);
-    if (const QListWidgetItem* item = List->item(Row))
-      PaintRowText(Painter, Rect.topLeft() + QPoint(6, 2), item->text());
-    PaintRowFocus(Painter, Rect, State);
-    Painter.restore();
+    PaintTextRow(Painter, *List, Row, Rect, 6, State);
   };
   // Queued: the switch pumps events and closes the list, which must not
   // happen inside the list's own mouse handling.

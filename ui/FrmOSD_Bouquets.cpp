@@ -96,14 +96,7 @@ void TFrmOSD_Bouquets::MakeList() {
   List = new TNoVScrolllistbox(this);
   List->DrawItem = [this](QPainter& Painter, int Row, const QRect& Rect,
                           TNoVScrolllistbox::TRowState State) {
-    Painter.save();
-    Painter.setClipRect(Rect);
-    Painter.setFont(List->font());
-    PaintRowBackground(Painter, Rect, State);
-    const QListWidgetItem* item = List->item(Row);
-    if (item) PaintRowText(Painter, Rect.topLeft() + QPoint(FullScreen ? 6 : 3, 2), item->text());
-    PaintRowFocus(Painter, Rect, State);
-    Painter.restore();
+    PaintTextRow(Painter, *List, Row, Rect, FullScreen ? 6 : 3, State);
   };
   // Queued: the choice pumps events and closes this list, which must not
   // happen inside the list's own mouse handling.
