@@ -12,7 +12,7 @@
 // reaches the window only through TBoxWindowBase (ui/BoxWindowSeam.h): its
 // operations, the state it shows and the signals of every change.
 //
-// The menus (BoxMenu, ui/BoxMenu.h) hand their clicks to MenuCommands
+// The menus (BoxMenu, ui/menus/BoxMenu.h) hand their clicks to MenuCommands
 // (menu/BoxMenuCommands.h), which does the work on this window.
 
 #include <QMessageBox>
@@ -447,7 +447,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // --- Components
   TBoxVideo* BoxVideo = nullptr;
   TBoxStatus* BoxStatus = nullptr;
-  // The control bar under the video (ui/BoxControl.h).
+  // The control bar under the video (ui/control/BoxControl.h).
   TBoxControl* BoxControl = nullptr;
   // What the menu items do, and the menus (menu bar, right-click and tray
   // menus). The commands are made first and go last.
