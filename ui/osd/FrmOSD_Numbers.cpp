@@ -122,6 +122,9 @@ void TFrmOSD_Numbers::AddDigit(int, int Key) {
     if (d != -1) continue;
     d = digit;
     NumberText += QString::number(digit);
+    // Its label shows it at once: a leading 0 makes no number, and
+    // SetNumber leaves the labels as they are for 0.
+    ShowDigits();
     Number = NumberText.toInt();
     SetNumber(Number);
     if (ActivePanel) ActivePanel->setFocus();

@@ -61,6 +61,10 @@ TEST_F(NumbersTest, KeySequencesShowTheDigitsAndPreviewTheChannel) {
       {"down on 1 stays", 0, 1, {kDown}, "1...", 1, "Das Erste"},
       {"up on 9999 stays", 0, 9999, {kUp}, "9999", 9999, "<none>"},
       {"left and right change nothing", '2', -1, {kLeft, kRight}, "2...", 2, "ZDF"},
+      // A 0 shows although it makes no number yet; the next digit makes one.
+      {"a leading 0", '0', -1, {}, "0...", 0, "<none>"},
+      {"two zeros", '0', -1, {'0'}, "00..", 0, "<none>"},
+      {"0, 5: channel 5", '0', -1, {'5'}, "5...", 5, "Radio A"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
