@@ -17,14 +17,6 @@ namespace {
 
 void Wait(int Ms) { DelayEx(Ms > 0 ? static_cast<uint32_t>(Ms) : 0, false, true); }
 
-// Characters, not bytes: a UTF-8 sequence counts once.
-size_t CharCount(std::string_view Text) {
-  size_t n = 0;
-  for (char c : Text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 bool HasControlChar(std::string_view Text) {
   for (char c : Text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
@@ -42,6 +34,25 @@ bool AnswerShowsError(std::string_view Answer) {
                                 "invalid", "not found", "usage"})
     if (lower.find(word) != std::string::npos) return true;
   return false;
+}
+
+// The box's own words for a refused change: the lines of its answer that
+// tell an error, or else its last line that is not the shell prompt.
+std::string RefusalLines(std::string_view Answer) {
+  std::string found, last;
+  size_t at = 0;
+  while (at < Answer.size()) {
+    size_t end = Answer.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = Answer.size();
+    std::string_view line = Answer.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '#')) line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    if (line.empty() || HasControlChar(line)) continue;
+    last = line;
+    if (AnswerShowsError(line)) found += (found.empty() ? "" : "\n") + std::string(line);
+  }
+  return found.empty() ? last : found;
 }
 
 }  // namespace
@@ -132,10 +143,10 @@ bool TKelbo::TelnetChangePassword() {
       InputQuery("Change Password", "Please Enter New Password (Min. 5 Chars)", true);
   if (!entered) return false;
   const std::string& password = *entered;
-  // The box would take a shorter one; a line break would end the entry
-  // early and run the rest as a command.
-  if (CharCount(password) < 5 || HasControlChar(password)) {
-    Log(lcTCP, "Telnet: new password refused (fewer than 5 characters or a control character)");
+  // A line break would end the entry early and run the rest as a command.
+  if (HasControlChar(password)) {
+    Log(lcTCP, "Telnet: new password refused (a control character)");
+    ShowMessage("The password was not changed: it may not contain control characters.");
     return false;
   }
   std::string answer, all;
@@ -149,5 +160,9 @@ bool TKelbo::TelnetChangePassword() {
   all += answer;
   const bool ok = Telnet->Connected() && !AnswerShowsError(all);
   Log(lcTCP, ok ? "Telnet: password changed" : "Telnet: the box did not change the password");
+  if (!ok) {
+    const std::string words = Telnet->Connected() ? RefusalLines(all) : "the telnet session ended";
+    ShowMessage("The box did not change the password" + (words.empty() ? "." : ":\n" + words));
+  }
   return ok;
 }

@@ -174,6 +174,7 @@ class KelboTelnet : public ::testing::Test {
   }
   void TearDown() override {
     SetInputQueryHandler(nullptr);
+    SetMessageBoxHandler(nullptr);
     Options = FOld;
   }
   void PointAt(TKelbo& Box, const TelnetPeer& Peer) {
@@ -269,7 +270,9 @@ TEST_F(KelboTelnet, AClosedPortLeavesTheSessionLoggedOut) {
   EXPECT_FALSE(box.TelnetChangePassword());
 }
 
-TEST_F(KelboTelnet, RefusesShortPasswordsBeforeSendingAnything) {
+// A line break would end the entry early and run the rest as a command on
+// the box: refused, and the user told why; a cancel sends nothing either.
+TEST_F(KelboTelnet, RefusesControlCharactersBeforeSendingAnything) {
   TelnetPeer peer;
   TKelbo box;
   PointAt(box, peer);
@@ -279,11 +282,12 @@ TEST_F(KelboTelnet, RefusesShortPasswordsBeforeSendingAnything) {
   struct Case {
     const char* name;
     std::optional<std::string> entered;
+    const char* told;
   } const cases[] = {
-      {"four characters", "abcd"},
-      {"four umlauts are four characters, not eight", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
-      {"a line break would run the rest as a command", "abc\rdefg"},
-      {"cancelled", std::nullopt},
+      {"a line break", "abc\rdefg",
+       "The password was not changed: it may not contain control characters."},
+      {"a tab", "abc\tdefg", "The password was not changed: it may not contain control characters."},
+      {"cancelled", std::nullopt, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,8 +299,11 @@ TEST_F(KelboTelnet, RefusesShortPasswordsBeforeSendingAnything) {
       EXPECT_TRUE(masked);
       return c.entered;
     });
+    std::string told;
+    SetMessageBoxHandler([&](const std::string& Text) { told += Text; });
     EXPECT_FALSE(box.TelnetChangePassword());
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(told, c.told);
   }
   // Nothing reached the box: the next line it reads is this one.
   std::string answer;
@@ -305,19 +312,35 @@ TEST_F(KelboTelnet, RefusesShortPasswordsBeforeSendingAnything) {
   EXPECT_EQ(From(peer, 2), (std::vector<std::string>{"echo mark"}));
 }
 
+// The prompt asks for five characters, but the box decides: a shorter
+// password goes to it too. A refusal is shown in the box's own words.
 TEST_F(KelboTelnet, ChangesThePasswordOnlyWhenTheBoxAgrees) {
-  for (bool agrees : {true, false}) {
-    SCOPED_TRACE(agrees ? "box agrees" : "box refuses");
-    TelnetPeer peer(agrees);
+  struct Case {
+    const char* name;
+    bool agrees;
+    const char* password;
+    const char* told;
+  } const cases[] = {
+      {"box agrees", true, "abcde", ""},
+      {"four characters go to the box as well", true, "abcd", ""},
+      {"box refuses", false, "abcde",
+       "The box did not change the password:\npasswd: password for root is unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetPeer peer(c.agrees);
     TKelbo box;
     PointAt(box, peer);
     ASSERT_TRUE(box.TelnetConnect());
     ASSERT_TRUE(peer.WaitForLines(2));
-    SetInputQueryHandler([](const std::string&, const std::string&, bool) {
-      return std::optional<std::string>("abcde");
+    SetInputQueryHandler([&](const std::string&, const std::string&, bool) {
+      return std::optional<std::string>(c.password);
     });
-    EXPECT_EQ(box.TelnetChangePassword(), agrees);
+    std::string told;
+    SetMessageBoxHandler([&](const std::string& Text) { told += Text; });
+    EXPECT_EQ(box.TelnetChangePassword(), c.agrees);
+    EXPECT_EQ(told, c.told);
     ASSERT_TRUE(peer.WaitForLines(5));
-    EXPECT_EQ(From(peer, 2), (std::vector<std::string>{"passwd", "abcde", "abcde"}));
+    EXPECT_EQ(From(peer, 2), (std::vector<std::string>{"passwd", c.password, c.password}));
   }
 }
