@@ -1,6 +1,6 @@
 // The hotkeys' actions (HandleHotkey): the key's action from the hotkey
 // manager, the OSD filter, then the action's row of the table below.
-// Actions whose target the window does not have yet only log their line.
+// Every key found is logged ("HOTKEY: <action> (<key>)") before it acts.
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>

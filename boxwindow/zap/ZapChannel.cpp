@@ -9,10 +9,10 @@
 // keeps them from starting work meanwhile. The model is changed under the
 // box's ModelLock, never held across a plug-in call, a wait or a request.
 //
-// Not here yet, each marked where it belongs: the menus (bouquet, sub-channel,
-// stream, audio and Control menus, their ticks), the control bar (its volume
-// and play state), the info and channel-list OSDs' own operations, and the
-// options dialog's combos.
+// A zap tells the rest of the window through its steps: the menus (bouquet,
+// sub-channel, stream, audio and Control menus, their ticks), the control
+// bar (its channel, volume and play state) and the info and channel-list
+// OSDs follow the channel that plays.
 //
 // The parts: this file holds the zap; ZapStreamInfo.cpp the stream
 // information and the live address; KelboMode.cpp the box's TV or radio
