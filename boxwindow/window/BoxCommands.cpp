@@ -70,11 +70,17 @@ bool SwitchChannel(TBoxWindow* Window, std::string_view Param) {
   return Window->ZapTo(std::move(channel));
 }
 
+// Under a running switch the bouquet would change beneath the zap: the
+// switch waits for its end (the last one asked for wins), the peer gets its
+// "ok" at once.
 bool SwitchBouquet(TBoxWindow* Window, std::string_view Param) {
   TKelbo* box = Window ? Window->CurrentBox() : nullptr;
   const int index = ParseIndex(Param);
   if (!box || index < 0 || index >= box->BouquetCount()) return false;
-  Window->SwitchBouquet(index, nullptr);
+  if (SwitchBusy)
+    Window->PendingBouquet = index;
+  else
+    Window->SwitchBouquet(index, nullptr);
   return true;
 }
 
@@ -108,7 +114,7 @@ const TBoxCommand kCommands[] = {
     {"vlc_stop", StopStream, false},
     {"vlc_play", PlayStream, false},
     {"switch_channel", SwitchChannel, true},
-    {"switch_bouquet", SwitchBouquet, false},
+    {"switch_bouquet", SwitchBouquet, true},
     {"switch_kelbo", SwitchBox, true},
     {"switch_streammode", ToggleUdpStream, false},
 };

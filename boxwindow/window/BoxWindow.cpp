@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <mutex>
+#include <utility>
 
 #include "BoxCommands.h"
 #include "BoxControl.h"
@@ -76,6 +77,15 @@ TBoxWindow::TBoxWindow(QWidget* Parent, const TOSDFormFactory& Forms) : TBoxWind
   TimerSelectBox->setSingleShot(true);
   TimerSelectBox->setInterval(10);
   connect(TimerSelectBox, &QTimer::timeout, this, [this] { SwitchBox(TimerSelectBoxTag); });
+  // A bouquet switch asked for during a switch runs after it, once the
+  // switch has returned (queued); a new switch by then makes it wait again.
+  connect(
+      this, &TBoxWindowBase::BusyChanged, this,
+      [this](bool Busy) {
+        if (Busy || SwitchBusy || PendingBouquet < 0) return;
+        SwitchBouquet(std::exchange(PendingBouquet, -1), nullptr);
+      },
+      Qt::QueuedConnection);
   TimerOnStart = new QTimer(this);
   TimerOnStart->setSingleShot(true);
   TimerOnStart->setInterval(500);

@@ -412,6 +412,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // fires once 10 ms after it is started.
   QTimer* TimerSelectBox = nullptr;
   int TimerSelectBoxTag = 0;
+  // A bouquet switch that came while a switch ran (the instance command
+  // "switch_bouquet"): its index, run when the switch is over; -1: none.
+  int PendingBouquet = -1;
   // The delayed full-screen toggle: one shot, 500 ms unless the zap sets
   // another interval.
   QTimer* TimerOnStart = nullptr;

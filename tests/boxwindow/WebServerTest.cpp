@@ -48,6 +48,8 @@
 #include "Options.h"
 #include "LibVLCFixture.h"
 #include "QtAppFixture.h"
+#include "QtWait.h"
+#include "SwitchBusy.h"
 #include "TestSupport.h"
 #include "WaitFor.h"
 #include "WebServer.h"
@@ -419,7 +421,9 @@ TEST_F(WebServerTest, ControlCommandsActOnTheMainWindow) {
 }
 
 // While a switch runs, the commands that would stop, start or reload what it
-// changes are refused with "error" and do nothing; the others still run.
+// changes are refused with "error" and do nothing; the others still run. A
+// bouquet switch answers "ok" and waits for the switch's end; the last one
+// asked for runs then.
 TEST_F(WebServerTest, ControlCommandsThatDisturbASwitchWaitForItsEnd) {
   StartServer();
   EXPECT_EQ(Control("switch_bouquet", "1"), "ok");
@@ -428,24 +432,29 @@ TEST_F(WebServerTest, ControlCommandsThatDisturbASwitchWaitForItsEnd) {
   struct Case {
     const char* command;
     const char* parameter;
-    bool refused;
+    const char* answer;
   };
   const Case kCases[] = {
-      {"vlc_stop", "", true},         {"vlc_play", "", true},
-      {"switch_bouquet", "2", true},  {"switch_streammode", "", true},
-      {"switch_channel", "0", false}, {"rclock_kelbo", "1", false},
+      {"vlc_stop", "", "error"},      {"vlc_play", "", "error"},
+      {"switch_bouquet", "0", "ok"},  {"switch_bouquet", "2", "ok"},
+      {"switch_bouquet", "3", "error"}, {"switch_streammode", "", "error"},
+      {"switch_channel", "0", "ok"},  {"rclock_kelbo", "1", "ok"},
   };
-  SwitchBusy = true;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.command);
-    EXPECT_EQ(Control(c.command, c.parameter), c.refused ? "error" : "ok");
-    EXPECT_TRUE(SwitchBusy) << "a refused command leaves the running switch's flag";
+  {
+    TSwitchBusyScope busy(ServerWindow.get());
+    busy.Take();
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.command) + " " + c.parameter);
+      EXPECT_EQ(Control(c.command, c.parameter), c.answer);
+      EXPECT_TRUE(SwitchBusy) << "a command under a switch leaves the switch's flag";
+    }
+    EXPECT_EQ(ServerWindow->CurrentBouquet(), bouquet);
+    EXPECT_EQ(Boxes[1]->UseUDP, udp);
   }
-  EXPECT_EQ(ServerWindow->CurrentBouquet(), bouquet);
-  EXPECT_EQ(Boxes[1]->UseUDP, udp);
-  SwitchBusy = false;
-  EXPECT_EQ(Control("switch_bouquet", "2"), "ok");
-  EXPECT_EQ(ServerWindow->CurrentBouquet(), Boxes[1]->GetBouquet(2));
+  EXPECT_EQ(ServerWindow->CurrentBouquet(), bouquet) << "not before the switch has returned";
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] { return ServerWindow->CurrentBouquet() == Boxes[1]->GetBouquet(2); },
+      std::chrono::seconds(10), testsupport::PumpQtEvents));
 }
 
 TEST(BoxCommandTable, NamesAreUniqueAndFoundAgain) {
