@@ -127,4 +127,49 @@ TEST_F(MenuChannelsOnScreen, TheRunningChannelIsOnBlueTheOthersDarkOnLight) {
   EXPECT_TRUE(Wait([&] { return !menu.Bouquets1->isVisible(); }));
 }
 
+// "SubChannels" is on the menu bar while the channel has sub-channels: it
+// opens from the bar, its item zaps; a channel without any takes it away.
+TEST_F(MenuChannelsOnScreen, SubChannelsOpensFromTheBarWhileTheChannelHasThem) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  TBoxMenu& menu = *Window->BoxMenu;
+  Window->move(60, 40);
+  Window->SetVideoSize(384, 288);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == Window.get(); }));
+  Box->NotStarted = false;
+  emit Window->BoxChanged();
+  QAction* entry = menu.SubChannels1->menuAction();
+  EXPECT_FALSE(entry->isVisible()) << "the first channel has none";
+
+  Window->ZapTo(ChannelAt(0, 2));  // Sport Süd brings three sub-channels
+  ASSERT_TRUE(Wait([&] { return menu.SubChannels1->actions().size() == 3; }));
+  ASSERT_TRUE(entry->isVisible());
+  const QRect place = menu.MainMenu->actionGeometry(entry);
+  ASSERT_TRUE(place.isValid()) << "on the bar";
+  QTest::mouseClick(menu.MainMenu, Qt::LeftButton, {}, place.center());
+  ASSERT_TRUE(Wait([&] { return menu.SubChannels1->isVisible(); }));
+  QAction* second = menu.SubChannels1->actions()[1];
+  EXPECT_EQ(second->text().toStdString(), "Sport Süd Kamera 2");
+  // Drawn on the screen: the item's name dark on the menu's light ground.
+  EXPECT_TRUE(Wait([&] {
+    const QImage drawn = Grab(ItemArea(menu.SubChannels1, second));
+    return Share(drawn, Light) > 0.5 && Share(drawn, Dark) > 0.02;
+  }));
+  EXPECT_TRUE(Grab(Window->frameGeometry().united(menu.SubChannels1->geometry()))
+                  .save(QCoreApplication::applicationDirPath() + "/menu-subchannels-onscreen.png"));
+  const QRect item = menu.SubChannels1->actionGeometry(second);
+  QTest::mouseMove(menu.SubChannels1, item.center());
+  QTest::mouseClick(menu.SubChannels1, Qt::LeftButton, {}, item.center());
+  ASSERT_TRUE(Wait([&] {
+    const auto lock = Box->LockModel();
+    return Box->CurrentChannel()->Name == "Sport Süd Kamera 2";
+  }));
+  EXPECT_TRUE(entry->isVisible()) << "a sub-channel keeps its siblings";
+
+  Window->ZapTo(ChannelAt(0, 1));
+  EXPECT_TRUE(Wait([&] { return !entry->isVisible(); }));
+  EXPECT_FALSE(menu.MainMenu->actionGeometry(entry).isValid());
+}
+
 }  // namespace menuchannels_onscreen

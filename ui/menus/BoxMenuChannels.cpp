@@ -90,8 +90,11 @@ void TBoxMenu::BuildBouquetMenu() {
   }
 }
 
+// "SubChannels" shows on the menu bar only while the current bouquet has
+// sub-channels.
 void TBoxMenu::BuildSubChannelMenu() {
   RemoveItems(SubChannels1);
+  SubChannels1->menuAction()->setVisible(false);
   TKelbo* box = StartedBox(FWindow);
   const std::shared_ptr<TBouquet> bouquet = box ? FWindow->CurrentBouquet() : nullptr;
   if (!bouquet) return;
@@ -108,6 +111,7 @@ void TBoxMenu::BuildSubChannelMenu() {
     entry.Checked = entry.Channel && entry.Channel == current;
     if (entry.Channel) AddChannelItem(SubChannels1, *box, entry, -1);
   }
+  SubChannels1->menuAction()->setVisible(!SubChannels1->actions().isEmpty());
 }
 
 void TBoxMenu::AddChannelItem(QMenu* Menu, TKelbo& Box, const TMenuEntry& Entry,
