@@ -59,15 +59,16 @@ bool Zap(TBoxWindow& W, const std::shared_ptr<TChannel>& Channel) {
   return true;
 }
 
-// The channel Step places from the current one in the current bouquet;
-// none past either end, or when the current channel is not in it.
+// The channel of the current bouquet Step places from the control bar
+// combo's selection; none past either end or without a selection. The
+// combo, not the playing channel: after a look into another bouquet the
+// playing channel is not in the current one.
 std::shared_ptr<TChannel> Neighbour(const TBoxWindow& W, int Step) {
-  if (!W.Box || !W.Box->HasCurrentBouquet() || !W.Box->HasCurrentChannel()) return nullptr;
-  const std::shared_ptr<TBouquet> bouquet = W.Box->CurrentBouquet();
-  const std::shared_ptr<TChannel> current = W.Box->CurrentChannel();
-  const auto lock = W.Box->LockModel();
-  const int at = bouquet->IndexOfChannelId(current->ChannelID);
+  if (!W.Box || !W.Box->HasCurrentBouquet() || !W.BoxControl) return nullptr;
+  const int at = W.BoxControl->SelectedChannel();
   if (at < 0) return nullptr;
+  const std::shared_ptr<TBouquet> bouquet = W.Box->CurrentBouquet();
+  const auto lock = W.Box->LockModel();
   return bouquet->GetChannel(at + Step);
 }
 

@@ -160,8 +160,16 @@ TEST_F(BoxWindowInput, EachKeyRunsItsActionAfterTheFilters) {
   const std::vector<Case> kCases = {
       {"PgDn zaps one channel down", [] {}, kPgDn, 0, {"ZapTo " + second}},
       {"PgUp on the first channel: nothing past the end", [] {}, kPgUp, 0, {}},
-      {"PgUp from the second channel", [&] { Box->SetCurrentChannel(ChannelAt(0, 1)); }, kPgUp,
-       0, {"ZapTo " + first}, [&] { Box->SetCurrentChannel(ChannelAt(0, 0)); }},
+      {"PgUp from the second channel",
+       [&] {
+         Box->SetCurrentChannel(ChannelAt(0, 1));
+         Input->BoxControl->SelectChannel(1);
+       },
+       kPgUp, 0, {"ZapTo " + first},
+       [&] {
+         Box->SetCurrentChannel(ChannelAt(0, 0));
+         Input->BoxControl->SelectChannel(0);
+       }},
       {"NUM0 without a previous channel: nothing", [] {}, kNum0, 0, {}},
       {"NUM0 goes back to the previous channel", [&] { Box->PreviousChannel = ChannelAt(0, 1); },
        kNum0, 0, {"ZapTo " + second}, [&] { Box->PreviousChannel = nullptr; }},
@@ -323,6 +331,36 @@ TEST_F(BoxWindowInput, ActionsTheWindowKeepsItself) {
   Press('G', kHotkeyCtrl);
   EXPECT_FALSE(EPGStopped);
   Box->StopEPGThread();
+}
+
+// Page Up and Down step from the control bar combo's selection in the
+// current bouquet, also after a look into another bouquet, which does not
+// hold the playing channel.
+TEST_F(BoxWindowInput, ZapKeysStepFromTheCombosSelection) {
+  ASSERT_EQ(Input->BoxControl->SelectedChannel(), 0);
+  Press(kPgDn);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ZapTo " + ChannelAt(0, 1)->Name});
+  Press(kPgUp);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{}) << "nothing above the first";
+
+  // A bouquet of two channels at least without the playing one.
+  int other = -1;
+  for (int b = 1; b < Box->BouquetCount() && other < 0; ++b) {
+    const auto lock = Box->LockModel();
+    const auto bouquet = Box->GetBouquet(b);
+    if (bouquet->Channels.Count() >= 2 &&
+        bouquet->IndexOfChannelId(Box->CurrentChannel()->ChannelID) < 0)
+      other = b;
+  }
+  ASSERT_GE(other, 0);
+  Input->SwitchBouquet(other, nullptr);
+  ASSERT_EQ(Input->CurrentBouquet(), Box->GetBouquet(other));
+  ASSERT_EQ(Input->BoxControl->SelectedChannel(), 0);
+  Press(kPgDn);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ZapTo " + ChannelAt(other, 1)->Name});
+  Input->BoxControl->SelectChannel(1);
+  Press(kPgUp);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"ZapTo " + ChannelAt(other, 0)->Name});
 }
 
 TEST_F(BoxWindowInput, PictureKeysNeedAPlayerAndCycleThroughTheSevenEntries) {

@@ -81,6 +81,9 @@ class TBoxControl : public QWidget {
   void ClearChannels();
   // Whether the combo has a selection (the window's stand-in asks this).
   bool HasSelection() const;
+  // The combo's selection: a position in the window's current bouquet;
+  // -1: none.
+  int SelectedChannel() const;
   // Whether the combo's list is open.
   bool ListShown() const;
   // Paints the combo again (the programmes' progress moved on).

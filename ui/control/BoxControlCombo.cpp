@@ -69,7 +69,9 @@ void TBoxControl::SelectChannel(int Index) {
 
 void TBoxControl::ClearChannels() { CmbChannels->clear(); }
 
-bool TBoxControl::HasSelection() const { return CmbChannels->currentIndex() >= 0; }
+bool TBoxControl::HasSelection() const { return SelectedChannel() >= 0; }
+
+int TBoxControl::SelectedChannel() const { return CmbChannels->currentIndex(); }
 
 bool TBoxControl::ListShown() const { return CmbChannels->ListShown(); }
 
