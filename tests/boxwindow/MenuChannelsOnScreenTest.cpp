@@ -56,6 +56,19 @@ class MenuChannelsOnScreen : public ZapTest {
 
   bool Wait(const std::function<bool()>& Done) { return WaitFor(Done, 10000); }
 
+  // The window on the screen, active, its box as the session start leaves
+  // it: the channel menus are built.
+  bool ShowStarted() {
+    Window->move(60, 40);
+    Window->SetVideoSize(384, 288);
+    Window->show();
+    Window->activateWindow();
+    if (!Wait([&] { return QApplication::activeWindow() == Window.get(); })) return false;
+    Box->NotStarted = false;
+    emit Window->BoxChanged();
+    return true;
+  }
+
   // The area of Item of Menu on the screen, inside its edges.
   static QRect ItemArea(const QMenu* Menu, QAction* Item) {
     const QRect r = Menu->actionGeometry(Item);
@@ -73,14 +86,7 @@ TEST_F(MenuChannelsOnScreen, TheRunningChannelIsOnBlueTheOthersDarkOnLight) {
     ChannelAt(0, 1)->CurrentProgram.Title = longTitle;
   }
   TBoxMenu& menu = *Window->BoxMenu;
-  Window->move(60, 40);
-  Window->SetVideoSize(384, 288);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == Window.get(); }));
-  // As the session start leaves it: the channel menus are built.
-  Box->NotStarted = false;
-  emit Window->BoxChanged();
+  ASSERT_TRUE(ShowStarted());
   ASSERT_EQ(menu.Bouquets1->actions().size(), 3);
 
   // "Bouquets" from the bar, then its first bouquet.
@@ -132,13 +138,7 @@ TEST_F(MenuChannelsOnScreen, TheRunningChannelIsOnBlueTheOthersDarkOnLight) {
 TEST_F(MenuChannelsOnScreen, SubChannelsOpensFromTheBarWhileTheChannelHasThem) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   TBoxMenu& menu = *Window->BoxMenu;
-  Window->move(60, 40);
-  Window->SetVideoSize(384, 288);
-  Window->show();
-  Window->activateWindow();
-  ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == Window.get(); }));
-  Box->NotStarted = false;
-  emit Window->BoxChanged();
+  ASSERT_TRUE(ShowStarted());
   QAction* entry = menu.SubChannels1->menuAction();
   EXPECT_FALSE(entry->isVisible()) << "the first channel has none";
 
