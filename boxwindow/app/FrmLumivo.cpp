@@ -579,6 +579,8 @@ void TFrmLumivo::ShowTaskbarButton(bool Shown) {
   const Qt::WindowType type = Shown ? Qt::Window : Qt::Tool;
   if ((flags & Qt::WindowType_Mask) == type) return;
   native->setFlags((flags & ~Qt::WindowType_Mask) | type);
+  // The flags' change drops the window manager's always-on-top state.
+  if (IsAlwaysOnTop() && !FullscreenActive) SetTopmost(true);
 }
 
 void TFrmLumivo::closeEvent(QCloseEvent* Event) {
