@@ -31,8 +31,6 @@
 #include "NoVScrolllistbox.h"
 #include "HotkeyManager.h"
 #include "IniFile.h"
-#include "LibVLC.h"
-#include "LibVLCFixture.h"
 #include "OSDForms.h"
 #include "OnScreenZapFixture.h"
 #include "ScreenGrab.h"
@@ -167,13 +165,7 @@ TEST_F(BoxWindowOSDOnScreen, InfoBarOfTheStartZapFollowsTheVideosSize) {
   ASSERT_TRUE(info);
   Window->move(60, 60);
   Window->SetVideoSize(640, 360);
-  ASSERT_TRUE(Window->InitVLC());
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
-  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0))) << Logged();
+  ASSERT_TRUE(PlayBeforeTheFirstShow());
   ASSERT_TRUE(info->IsShown());
   Window->show();
   QWidget* panel = Window->BoxVideo->Panel1;

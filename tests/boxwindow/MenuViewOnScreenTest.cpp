@@ -16,8 +16,6 @@
 #include "BoxMenuCommands.h"
 #include "BoxStatus.h"
 #include "BoxVideo.h"
-#include "LibVLC.h"
-#include "LibVLCFixture.h"
 #include "ScreenGrab.h"
 #include "OnScreenZapFixture.h"
 
@@ -113,14 +111,7 @@ TEST_F(MenuViewOnScreen, AlwaysOnTopKeepsThePictureInTheWindow) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   Window->move(120, 90);
   Window->SetVideoSize(384, 288);
-  // The start's order: libvlc plays into the window before its first show.
-  ASSERT_TRUE(Window->InitVLC());
-  Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-      "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-      Window->BoxVideo->Video));
-  ASSERT_TRUE(Box->VLC->VlcPlay);
-  Box->NotStarted = false;
-  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0))) << Logged();
+  ASSERT_TRUE(PlayBeforeTheFirstShow());
   Window->MenuCommands->alwaysontop1Click();
   ASSERT_TRUE(Window->IsAlwaysOnTop());
   Window->show();
