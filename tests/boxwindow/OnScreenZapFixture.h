@@ -12,7 +12,6 @@
 
 #include "HotkeyManager.h"
 #include "IniFile.h"
-#include "LibVLCFixture.h"
 #include "ZapFixture.h"
 
 namespace onscreen {
@@ -36,12 +35,7 @@ class OnScreenZapTest : public zap_test::ZapTest {
   // The start's order: libvlc plays the first channel into the window
   // before the window's first show.
   testing::AssertionResult PlayBeforeTheFirstShow() {
-    if (!Window->InitVLC()) return testing::AssertionFailure() << "no libvlc instances";
-    Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-        "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-        Window->BoxVideo->Video));
-    if (!Box->VLC->VlcPlay) return testing::AssertionFailure() << "no vlc_play";
-    Box->NotStarted = false;
+    if (testing::AssertionResult made = MakePlayer(); !made) return made;
     if (!Window->ZapTo(ChannelAt(0, 0)))
       return testing::AssertionFailure() << "the zap failed\n" << Logged();
     return testing::AssertionSuccess();
