@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   zlib1g-dev libdeflate-dev libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev
-  libtelnet-dev libsystemd-dev libsodium-dev
+  libtelnet-dev libsystemd-dev libsodium-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openbox xdotool imagemagick fonts-dejavu-core tzdata
 )

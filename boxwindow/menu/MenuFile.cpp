@@ -34,6 +34,7 @@
 #include "OSDForms.h"
 #include "Options.h"
 #include "SettingsItems.h"
+#include "StaysOnTop.h"
 #include "VLC.h"
 
 using namespace boxwindow_parts;
@@ -60,22 +61,21 @@ void TBoxMenuCommands::Options1Click() {
   const bool onTop = W.IsAlwaysOnTop();
   if (onTop) W.SetTopmost(false);
   // The full-screen window stays on top of everything: the dialog would
-  // open behind it. Its native window drops the hint (the widget's flags
-  // would recreate it and lose the video); the box window waits hidden
-  // until full screen ends.
+  // open behind it. It drops the state without a new native window (a new
+  // one would lose the video); the box window waits hidden until full
+  // screen ends.
   TFormFS* fullScreen = nullptr;
   if (FullscreenActive && W.Box && W.Box->VLC && W.Box->VLC->VlcPlay)
     fullScreen = W.Box->VLC->VlcPlay->FullScreenForm();
-  QWindow* fullScreenWindow = fullScreen ? fullScreen->windowHandle() : nullptr;
   if (FullscreenActive) {
     W.hide();
-    if (fullScreenWindow) fullScreenWindow->setFlag(Qt::WindowStaysOnTopHint, false);
+    if (fullScreen) SetStaysOnTop(*fullScreen, false);
   }
   if (FrmSplash) FrmSplash->hide();
   PumpMessages();
   FrmOptions->exec();
   if (FullscreenActive) {
-    if (fullScreenWindow) fullScreenWindow->setFlag(Qt::WindowStaysOnTopHint, true);
+    if (fullScreen) SetStaysOnTop(*fullScreen, true);
   } else {
     W.activateWindow();
   }

@@ -28,6 +28,7 @@
 #include "OSDForms.h"
 #include "OSDPanel.h"
 #include "Recorder.h"
+#include "StaysOnTop.h"
 #include "VLCThread.h"
 #include "Options.h"
 #include "TextHelpers.h"
@@ -178,6 +179,16 @@ bool TBoxWindow::CursorOnOwnMonitor() const {
          at.y() < area.top() + area.height();
 }
 
+namespace {
+
+// Always on top again after a change of the native window's flags or a show
+// (both drop the window manager's state); nothing in full screen.
+void KeepAlwaysOnTop(TBoxWindow& W) {
+  if (W.IsAlwaysOnTop() && !FullscreenActive) W.SetTopmost(true);
+}
+
+}  // namespace
+
 void TBoxWindow::HideCaption(bool NoBorder) {
   if (!CaptionShown) return;
   if (QWindow* native = windowHandle()) {
@@ -188,6 +199,7 @@ void TBoxWindow::HideCaption(bool NoBorder) {
     // The window manager draws the caption outside the client area: the
     // client keeps its size, the window loses the caption's height.
     native->setFlags(flags);
+    KeepAlwaysOnTop(*this);
   }
   CaptionShown = false;
   update();
@@ -201,6 +213,7 @@ void TBoxWindow::ShowCaption() {
     flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
              Qt::WindowCloseButtonHint;
     native->setFlags(flags);
+    KeepAlwaysOnTop(*this);
   }
   CaptionShown = true;
   update();
@@ -304,10 +317,9 @@ std::shared_ptr<TStreamItem> TBoxWindow::CurrentStream() const {
   return Options ? Options->Streams.Get(Options->StreamIndex) : nullptr;
 }
 
-void TBoxWindow::SetTopmost(bool OnTop) {
-  if (!windowHandle()) create();
-  windowHandle()->setFlag(Qt::WindowStaysOnTopHint, OnTop);
-}
+// Without a new native window (SetStaysOnTop): a new one would take the
+// video's native window with it.
+void TBoxWindow::SetTopmost(bool OnTop) { SetStaysOnTop(*this, OnTop); }
 
 template <typename Dialog>
 auto TBoxWindow::WithoutTopmost(Dialog&& Run) {
@@ -410,6 +422,8 @@ bool TBoxWindow::event(QEvent* Event) {
   }
   if (MenuLoopEvent(Event)) return true;
   if (Event->type() == QEvent::WindowActivate) FormActivate();
+  // The window manager forgets the stacking state of a hidden window.
+  if (Event->type() == QEvent::Show) KeepAlwaysOnTop(*this);
   return TBoxWindowBase::event(Event);
 }
 

@@ -172,8 +172,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
 
   // --- Window operations
   // Makes the window stay on top of others or not, without moving, sizing or
-  // activating it. Changes the flags of the native window only: changing the
-  // widget's flags would recreate it and kill the video's native window.
+  // activating it, and without a new native window (SetStaysOnTop): a new
+  // one would take the video's native window with it.
   void SetTopmost(bool OnTop);
   // A plain message box (ShowMessage) and a warning with Yes and No (the
   // button pressed). While either is open the window does not stay on top,

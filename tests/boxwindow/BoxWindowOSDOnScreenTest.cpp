@@ -154,6 +154,29 @@ TEST_F(BoxWindowOSDOnScreen, InfoBarAndChannelListOverThePlayingVideoInTheWindow
   EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying()) << "the stream goes on through both";
 }
 
+// The start zaps before the window is on the screen, while the video frame
+// has no size of its own yet: the info bar it leaves follows the video's
+// size once the window shows. Nothing of it (the stream line's sound icon
+// and volume bar) stays at the video's top left.
+TEST_F(BoxWindowOSDOnScreen, InfoBarOfTheStartZapFollowsTheVideosSize) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Opt->osdshowtime = "600000";
+  TFrmOSD_Info* info = InfoForm(Window->OSD());
+  ASSERT_TRUE(info);
+  Window->move(60, 60);
+  Window->SetVideoSize(640, 360);
+  ASSERT_TRUE(PlayBeforeTheFirstShow());
+  ASSERT_TRUE(info->IsShown());
+  Window->show();
+  QWidget* panel = Window->BoxVideo->Panel1;
+  ASSERT_TRUE(WaitFor([&] { return panel->isVisible() && panel->width() == 640; }, 5000));
+  const QRect top(0, 0, panel->width(), panel->height() / 3);
+  EXPECT_TRUE(info->mask().intersected(top).isEmpty()) << "the bar reaches the video's top";
+  ExpectFormOverVideo(info, panel);
+  ExpectVideoPlaying(QRect(panel->mapToGlobal(QPoint(0, 0)), top.size()).adjusted(4, 4, -4, -4));
+  Save("lumivo-osd-info-start.png");
+}
+
 // The programme list (a guide of five programmes, one with a record timer)
 // and the timer list over the playing video, in the window and in full
 // screen.

@@ -1,8 +1,11 @@
 // The View menu's "Video Only" on a real X server with a window manager
 // (ctest runs this suite under xvfb-run with openbox): the caption, frame,
 // menu bar, control bar and status bar go and come back while the playing
-// picture keeps its place on the screen and goes on playing. The screen is
-// saved beside the test program (menuview-videoonly*.png) for a look by eye.
+// picture keeps its place on the screen and goes on playing. "Always On
+// Top", switched on before the window's first show (as a remembered state
+// is) or while it plays, keeps the picture in the window's video frame
+// through hiding and showing. The screen is saved beside the test program
+// (menuview-*.png) for a look by eye.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -98,6 +101,38 @@ TEST_F(MenuViewOnScreen, VideoOnlyAndBackKeepThePictureInPlaceAndPlaying) {
     ExpectPlayingAt(picture);
   }
   SaveScreen("menuview-videoonly-after.png");
+}
+
+// Always on top, switched on while the window is not on the screen yet and
+// the stream already plays into it (the start with a remembered state), or
+// switched while it plays and followed by a hide and show (the tray): the
+// picture stays in the video frame, where libvlc keeps drawing.
+TEST_F(MenuViewOnScreen, AlwaysOnTopKeepsThePictureInTheWindow) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Window->move(120, 90);
+  Window->SetVideoSize(384, 288);
+  ASSERT_TRUE(PlayBeforeTheFirstShow());
+  Window->MenuCommands->alwaysontop1Click();
+  ASSERT_TRUE(Window->IsAlwaysOnTop());
+  Window->show();
+  ASSERT_TRUE(WaitFor([&] { return Window->frameGeometry() != Window->geometry(); }, 5000));
+  const WId video = Window->BoxVideo->Video->winId();
+  EXPECT_EQ(Box->VLC->VlcPlay->BoundWindow(), video);
+  ExpectPlayingAt(Picture());
+  SaveScreen("menuview-alwaysontop-start.png");
+
+  for (bool onTop : {false, true}) {
+    SCOPED_TRACE(onTop ? "switched on while playing" : "switched off while playing");
+    Window->MenuCommands->alwaysontop1Click();
+    ASSERT_EQ(Window->IsAlwaysOnTop(), onTop);
+    Window->hide();
+    QApplication::processEvents();
+    Window->show();
+    ASSERT_TRUE(WaitFor([&] { return Window->isVisible() && Window->frameGeometry() != Window->geometry(); }, 5000));
+    EXPECT_EQ(Window->BoxVideo->Video->winId(), video);
+    ExpectPlayingAt(Picture());
+  }
+  SaveScreen("menuview-alwaysontop-shown-again.png");
 }
 
 }  // namespace menuview_test

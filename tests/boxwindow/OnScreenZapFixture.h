@@ -32,6 +32,15 @@ class OnScreenZapTest : public zap_test::ZapTest {
     ZapTest::TearDown();
   }
 
+  // The start's order: libvlc plays the first channel into the window
+  // before the window's first show.
+  testing::AssertionResult PlayBeforeTheFirstShow() {
+    if (testing::AssertionResult made = MakePlayer(); !made) return made;
+    if (!Window->ZapTo(ChannelAt(0, 0)))
+      return testing::AssertionFailure() << "the zap failed\n" << Logged();
+    return testing::AssertionSuccess();
+  }
+
   // The window as the main window, with the hotkeys of the settings file.
   void LoadHotkeys() {
     Handler.RegisterMainWindow(Window.get());

@@ -168,6 +168,18 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
         20000);
   }
 
+  // The window's libvlc instances, and a vlc_play of the test's own that
+  // draws into the window's video.
+  testing::AssertionResult MakePlayer() {
+    if (!Window->InitVLC()) return testing::AssertionFailure() << "no libvlc instances";
+    Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
+        "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
+        Window->BoxVideo->Video));
+    if (!Box->VLC->VlcPlay) return testing::AssertionFailure() << "no vlc_play";
+    Box->NotStarted = false;
+    return testing::AssertionSuccess();
+  }
+
   // On a real X server: shows the window where it was placed, waits until it
   // is active and plays the first channel in its video, vlc_play drawing
   // through the plain X11 output (the virtual X server's software OpenGL
@@ -179,12 +191,7 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     Window->activateWindow();
     if (!WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000))
       return testing::AssertionFailure() << "the window does not become active";
-    if (!Window->InitVLC()) return testing::AssertionFailure() << "no libvlc instances";
-    Box->VLC->VlcPlay = AdoptPlayer(vlctest::MakeVLC(
-        "vlc_play", {"--gl=none", "--gles2=none", "--aout=adummy", "--no-video-title-show"},
-        Window->BoxVideo->Video));
-    if (!Box->VLC->VlcPlay) return testing::AssertionFailure() << "no vlc_play";
-    Box->NotStarted = false;
+    if (testing::AssertionResult made = MakePlayer(); !made) return made;
     if (BeforeZap) BeforeZap();
     if (!Window->ZapTo(ChannelAt(0, 0))) return testing::AssertionFailure() << "the zap failed\n" << Logged();
     const bool shown = WaitFor(

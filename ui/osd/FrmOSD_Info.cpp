@@ -259,7 +259,14 @@ bool TFrmOSD_Info::eventFilter(QObject* Watched, QEvent* Event) {
       return true;
     }
   }
-  return TFrmOSD::eventFilter(Watched, Event);
+  const bool handled = TFrmOSD::eventFilter(Watched, Event);
+  // The windowed set follows the video's size. The start shows the bar
+  // before the window is on the screen, while the video frame still has a
+  // widget's first size: laid out for that, the stream line's end (sound
+  // icon and volume bar) would stay at the video's top left.
+  if (Watched == OwnerPanel && Event->type() == QEvent::Resize && Active == &WindowSet)
+    LayoutPanels(false);
+  return handled;
 }
 
 void TFrmOSD_Info::wheelEvent(QWheelEvent* Event) {
