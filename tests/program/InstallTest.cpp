@@ -10,11 +10,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include "FreePort.h"
+#include "ProgramHome.h"
 #include "ProgramRun.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
@@ -25,7 +24,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 using testsupport::CanHaveOwnNetwork;
-using testsupport::FreePort;
 using testsupport::TProgramRun;
 using testsupport::WaitFor;
 
@@ -35,12 +33,10 @@ int Shell(const std::string& Command, const fs::path& Output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public ::testing::Test, protected TProgramHome {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Home.Path.empty());
-    for (const char* sub : {"config", "share", "runtime"}) fs::create_directories(Home / sub);
-    Data = Home / "config" / ("Lumivo v" LUMIVO_VERSION);
     const fs::path output = Home / "install.txt";
     ASSERT_EQ(Shell("'" LUMIVO_CMAKE "' --install '" LUMIVO_BUILD_DIR "' --prefix '" +
                       Prefix.string() + "'",
@@ -48,11 +44,7 @@ class InstallTest : public ::testing::Test {
               0)
         << ReadFile(output);
   }
-  std::string Log() const { return ReadFile(Data / "Lumivo.log"); }
-
-  TempFolder Home{"lumivo-install"};
   fs::path Prefix = Home / "prefix";
-  fs::path Data;
 };
 
 TEST_F(InstallTest, TheDesktopFindsTheProgramItsIconAndAValidEntry) {
@@ -101,12 +93,7 @@ TEST_F(InstallTest, TheInstalledProgramRunsFromItsFolderAndEndsInOrder) {
   }
 
   fs::remove(Data / "Lumivo.log");
-  std::ofstream(Data / "Lumivo.ini")
-      << "[General]\nip_pc=127.0.0.1\nrememberstate=1\nsave_all_data=1\nkelbo_index=0\n"
-         "server_port=0\nbroadcastport_udp=" +
-             std::to_string(FreePort()) + "\ninternal_port=" + std::to_string(FreePort()) +
-             "\n\n[Counter]\nkelbo_count=1\n\n"
-             "[Box_0]\nname=Box 0\ninterface=Lumivo_neutrino.so\nip=127.0.0.2\nport=8080\n\n";
+  WriteLiveSettings();
   TProgramRun run(exe, Home.Path, {"live"});
   ASSERT_GT(run.Pid, 0);
   EXPECT_TRUE(WaitFor(

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "FreePort.h"
+#include "ProgramHome.h"
 #include "ProgramRun.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
@@ -27,7 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-using testsupport::FreePort;
 using testsupport::TProgramRun;
 using testsupport::WaitFor;
 
@@ -91,20 +90,12 @@ void SavePpm(const TIcon& Icon, const fs::path& File) {
 
 TEST(ProgramOnScreen, EveryWindowHasTheProgramIconAndStaysReachableWithoutATray) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
-  TempFolder home("lumivo-onscreen");
-  ASSERT_FALSE(home.Path.empty());
-  for (const char* sub : {"config", "share", "runtime"}) fs::create_directories(home / sub);
-  const fs::path data = home / "config" / ("Lumivo v" LUMIVO_VERSION);
-  fs::create_directories(data);
-  std::ofstream(data / "Lumivo.ini")
-      << "[General]\nip_pc=127.0.0.1\nrememberstate=1\nsave_all_data=1\nhide_taskbar=1\n"
-         "kelbo_index=0\nserver_port=0\nbroadcastport_udp=" +
-             std::to_string(FreePort()) + "\ninternal_port=" + std::to_string(FreePort()) +
-             "\n\n[Counter]\nkelbo_count=1\n\n"
-             "[Box_0]\nname=Box 0\ninterface=Lumivo_neutrino.so\nip=127.0.0.2\nport=8080\n\n";
-  const auto log = [&] { return ReadFile(data / "Lumivo.log"); };
+  TProgramHome home;
+  ASSERT_FALSE(home.Home.Path.empty());
+  home.WriteLiveSettings("hide_taskbar=1\n");
+  const auto log = [&] { return home.Log(); };
 
-  TProgramRun run(LUMIVO_EXE, home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
+  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
   ASSERT_GT(run.Pid, 0);
   ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
       << run.Stderr();
