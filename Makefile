@@ -2,12 +2,14 @@
 # make test: install what is missing, build with sanitizers, run every test
 #            (on a virtual X server with a window manager, for the on-screen tests)
 # make bench: build and run the benchmarks
+# make install PREFIX=...: build and install for the desktop (default /usr/local)
 
 BUILD      := build
 TEST_BUILD := build/test
 JOBS       := $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test test-build bench clean
+.PHONY: all deps build install run test test-build bench clean
 
 all: build
 
@@ -17,6 +19,9 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 run: build
 	@scripts/run.sh $(BUILD)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev desktop-file-utils
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   zlib1g-dev libdeflate-dev libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev
   libtelnet-dev libsystemd-dev libsodium-dev libxcb1-dev

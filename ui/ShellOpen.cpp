@@ -17,9 +17,11 @@ TShellOpenHandler SetShellOpenHandler(TShellOpenHandler Handler) {
   return std::exchange(Installed(), std::move(Handler));
 }
 
-void ShellOpen(const QUrl& Url) {
-  if (Installed())
-    Installed()(Url);
-  else
-    QDesktopServices::openUrl(Url);
+bool ShellOpen(const QUrl& Url, const std::function<void(const std::string&)>& Say) {
+  const bool opened = Installed() ? Installed()(Url) : QDesktopServices::openUrl(Url);
+  if (!opened && Say) {
+    const QString what = Url.isLocalFile() ? Url.toLocalFile() : Url.toString();
+    Say("The desktop cannot open " + what.toStdString() + " (no application for it)");
+  }
+  return opened;
 }

@@ -81,8 +81,8 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   SetAntialiasedFonts(this);
   // The control bar's logo shows the TV picture until a channel is chosen.
   BoxControl->ShowLogo(nullptr);
-  // The tray icon (where there is a tray) has the application's icon from
-  // the box window's creation.
+  // The tray icon (where there is a tray) has the program's icon from the
+  // box window's creation.
 
   if (!FrmSplash) FrmSplash = new TFrmSplash(this);
   FrmSplash->LblVersion->setText(
@@ -311,7 +311,8 @@ void TFrmLumivo::InitBoxInterfaces() {
 void TFrmLumivo::FormActivateMain() {
   TBoxWindow::FormActivate();
   if (!FrmOptions || FullscreenActive) return;
-  ShowTaskbarButton(!FSettings.Opt().hide_taskbar);
+  // Without a tray, the taskbar is the only way back to a minimised window.
+  ShowTaskbarButton(!(FSettings.Opt().hide_taskbar && Tray));
   // A mode change sets Starting again: its start is no first activation.
   if (!::Starting || FirstActivationDone) return;
   FirstActivationDone = true;

@@ -3,8 +3,12 @@
 #include <string>
 
 #include "Log.h"
+#include "ProgramIcon.h"
 
-TLumivoApplication::TLumivoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TLumivoApplication::TLumivoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Every window's icon, the box choice's at start included.
+  setWindowIcon(ProgramIcon());
+}
 
 bool TLumivoApplication::notify(QObject* Receiver, QEvent* Event) {
   try {

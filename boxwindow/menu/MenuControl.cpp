@@ -27,8 +27,9 @@ namespace {
 // had 20 ms to repaint under it.
 void ClickBracket() { Delay(20); }
 
-void OpenPath(const std::string& Path) {
-  ShellOpen(QUrl::fromLocalFile(QString::fromStdString(Path)));
+void OpenPath(TBoxWindow& W, const std::string& Path) {
+  ShellOpen(QUrl::fromLocalFile(QString::fromStdString(Path)),
+            [&W](const std::string& Text) { W.SetStatus(Text, true); });
 }
 
 // The telnet console for the window's box, shown as "Display" shows it.
@@ -119,22 +120,22 @@ void TBoxMenuCommands::Telnet1Click() {
     telnet->ShowTelnet(W.Box, false, FullscreenActive, true);
 }
 
-void TBoxMenuCommands::OpenLumivoDirectory1Click() { OpenPath(AppDir()); }
+void TBoxMenuCommands::OpenLumivoDirectory1Click() { OpenPath(W, AppDir()); }
 
 void TBoxMenuCommands::OpenUserDirectory1Click() {
   const std::string folder = GetDataFolder();
-  if (!folder.empty()) OpenPath(folder);
+  if (!folder.empty()) OpenPath(W, folder);
 }
 
 void TBoxMenuCommands::Recording1Click() {
   if (!Options) return;
   const auto preset = Options->Recording.GetDefaultRecPreset();
-  if (preset && !preset->path.empty()) OpenPath(preset->path);
+  if (preset && !preset->path.empty()) OpenPath(W, preset->path);
 }
 
-void TBoxMenuCommands::ShowLogfile1Click() { OpenPath(GetDataFolder() + "Lumivo.log"); }
+void TBoxMenuCommands::ShowLogfile1Click() { OpenPath(W, GetDataFolder() + "Lumivo.log"); }
 
-void TBoxMenuCommands::OpenInifile1Click() { OpenPath(GetDataFolder() + "Lumivo.ini"); }
+void TBoxMenuCommands::OpenInifile1Click() { OpenPath(W, GetDataFolder() + "Lumivo.ini"); }
 
 void TBoxMenuCommands::CopyInternalStreamURL1Click() {
   if (!Options || !W.Box || !W.ChannelComboHasSelection()) return;

@@ -10,9 +10,14 @@
 #include "Host.h"
 #include "ShellOpen.h"
 
-void TBoxMenuCommands::HelpOnline1Click() { ShellOpen(QUrl(TFrmSplash::kForumPage)); }
+// There is no forum: the item stays hidden (ui/menus/BoxMenu.cpp) and shows
+// the README like "Wiki (Online)" should it be shown.
+void TBoxMenuCommands::HelpOnline1Click() { HowTo1Click(); }
 
-void TBoxMenuCommands::HowTo1Click() { ShellOpen(QUrl(TFrmSplash::kWikiPage)); }
+// The README that comes with the program is its manual.
+void TBoxMenuCommands::HowTo1Click() {
+  ShellOpen(TFrmSplash::ReadmeUrl(), [this](const std::string& Text) { W.SetStatus(Text, true); });
+}
 
 void TBoxMenuCommands::About1Click() {
   if (!FrmSplash) return;

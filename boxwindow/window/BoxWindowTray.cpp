@@ -9,12 +9,13 @@
 #include "FrmSplash.h"
 #include "Options.h"
 #include "PopupListEx.h"
+#include "ProgramIcon.h"
 
 void TBoxWindow::CreateTray() {
   // Without a tray (a bare X server, many window managers) there is no
   // icon; the menus and the window do everything else.
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  Tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
+  Tray = new QSystemTrayIcon(ProgramIcon(), this);
   Tray->setContextMenu(BoxMenu->PopUpTrayMenu);
   connect(Tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason Why) {
     if (Why == QSystemTrayIcon::Trigger || Why == QSystemTrayIcon::DoubleClick)

@@ -29,6 +29,7 @@
 #include "QtAppFixture.h"
 #include "QtWait.h"
 #include "Settings.h"
+#include "Paths.h"
 #include "ShellOpen.h"
 #include "TestSupport.h"
 #include "WordTables.h"
@@ -312,15 +313,25 @@ TEST_F(BoxMenuShell, ATrayClickBringsTheWindowBackOnlyWhenNothingHoldsIt) {
   FrmSplash = nullptr;
 }
 
-TEST_F(BoxMenuShell, HelpItemsOpenTheirPagesAndAboutCentresTheSplashOnTheWindow) {
+TEST_F(BoxMenuShell, HelpShowsTheReadmeAndAboutCentresTheSplashOnTheWindow) {
+  // There is no forum: its item is hidden. The wiki item shows the README
+  // beside the program, or says in the status line that it cannot.
+  EXPECT_FALSE(Menu->HelpOnline1->isVisible());
+  EXPECT_TRUE(Menu->HowTo1->isVisible());
   std::vector<QUrl> opened;
-  const TShellOpenHandler previous =
-      SetShellOpenHandler([&](const QUrl& Url) { opened.push_back(Url); });
-  Menu->HelpOnline1->trigger();
+  bool opens = true;
+  const TShellOpenHandler previous = SetShellOpenHandler([&](const QUrl& Url) {
+    opened.push_back(Url);
+    return opens;
+  });
+  Menu->HowTo1->trigger();
+  opens = false;
   Menu->HowTo1->trigger();
   SetShellOpenHandler(previous);
-  EXPECT_EQ(opened, (std::vector<QUrl>{QUrl(TFrmSplash::kForumPage),
-                                       QUrl(TFrmSplash::kWikiPage)}));
+  const QUrl readme = QUrl::fromLocalFile(QString::fromStdString(AppDir() + "README.md"));
+  EXPECT_EQ(opened, (std::vector<QUrl>{readme, readme}));
+  EXPECT_EQ(Window->BoxStatus->LastText,
+            "The desktop cannot open " + AppDir() + "README.md (no application for it)");
 
   Window->move(70, 40);
   ASSERT_NO_FATAL_FAILURE(ShowActive());

@@ -126,8 +126,10 @@ TEST_F(MenuViewTest, CopyURLCommandsCopyTheAddressOrSayWhatIsMissing) {
 
 TEST_F(MenuViewTest, OpenItemsHandTheirPathsToTheDesktop) {
   std::vector<QUrl> opened;
-  const TShellOpenHandler before =
-      SetShellOpenHandler([&](const QUrl& Url) { opened.push_back(Url); });
+  const TShellOpenHandler before = SetShellOpenHandler([&](const QUrl& Url) {
+    opened.push_back(Url);
+    return true;
+  });
   const auto local = [](const std::string& Path) {
     return QUrl::fromLocalFile(QString::fromStdString(Path));
   };
@@ -160,7 +162,12 @@ TEST_F(MenuViewTest, OpenItemsHandTheirPathsToTheDesktop) {
     c.item->trigger();  // the menu's own click
     EXPECT_EQ(opened, c.expected);
   }
+  // A desktop without an application for the file: the status line says so.
+  SetShellOpenHandler([](const QUrl&) { return false; });
+  Menu->OpenInifile1->trigger();
   SetShellOpenHandler(before);
+  EXPECT_EQ(Window->BoxStatus->LastText,
+            "The desktop cannot open " + GetDataFolder() + "Lumivo.ini (no application for it)");
 }
 
 TEST_F(MenuViewTest, MuteFollowsTheSoundSwitchFromMenuAndControlBar) {

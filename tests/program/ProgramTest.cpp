@@ -24,6 +24,7 @@
 
 #include "FreePort.h"
 #include "IniFile.h"
+#include "ProgramHome.h"
 #include "ProgramRun.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
@@ -38,27 +39,12 @@ using testsupport::FreePort;
 using testsupport::TProgramRun;
 using testsupport::WaitFor;
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test, protected TProgramHome {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Home.Path.empty());
-    for (const char* sub : {"config", "share", "runtime"})
-      std::filesystem::create_directories(Home / sub);
-    Data = Home / "config" / ("Lumivo v" LUMIVO_VERSION);
-    std::filesystem::create_directories(Data);
-    // Everything on the loopback; no box is reached before the session
-    // starts.
-    std::ofstream(Data / "Lumivo.ini")
-        << "[General]\nip_pc=127.0.0.1\nrememberstate=1\nsave_all_data=1\nkelbo_index=0\n"
-           "server_port=0\nbroadcastport_udp=" +
-               std::to_string(FreePort()) + "\ninternal_port=" + std::to_string(FreePort()) +
-               "\n\n[Counter]\nkelbo_count=1\n\n"
-           "[Box_0]\nname=Box 0\ninterface=Lumivo_neutrino.so\nip=127.0.0.2\nport=8080\n\n";
+    WriteLiveSettings();
   }
-  std::string Log() const { return ReadFile(Data / "Lumivo.log"); }
-
-  TempFolder Home{"lumivo-prog"};
-  std::filesystem::path Data;
 };
 
 TEST_F(ProgramTest, SecondInstanceIsRefusedAndTheFirstEndsInOrderOnSigterm) {

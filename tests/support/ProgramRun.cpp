@@ -85,11 +85,15 @@ TProgramRun::TProgramRun(const std::string& Exe, const std::filesystem::path& Ho
       "XDG_RUNTIME_DIR=" + (Home / "runtime").string(),
       "QT_QPA_PLATFORM=offscreen",
   };
+  // An entry of Env takes the place of the default of its name.
+  const auto key = [](const std::string& Entry) { return Entry.substr(0, Entry.find('=') + 1); };
+  for (const std::string& e : Env)
+    std::erase_if(own, [&](const std::string& o) { return key(o) == key(e); });
   own.insert(own.end(), Env.begin(), Env.end());
   for (char** e = environ; *e; ++e) {
     const std::string_view entry(*e);
     const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& o) {
-      return entry.substr(0, entry.find('=') + 1) == o.substr(0, o.find('=') + 1);
+      return entry.substr(0, entry.find('=') + 1) == key(o);
     });
     if (!replaced) env.emplace_back(entry);
   }

@@ -31,9 +31,9 @@ bool CatchesSigterm(pid_t Pid);
 
 // One run of Exe with Args, QT_QPA_PLATFORM=offscreen and XDG_CONFIG_HOME,
 // XDG_DATA_HOME and XDG_RUNTIME_DIR at Home's "config", "share" and
-// "runtime", and the "NAME=value" entries of Env in its environment on top;
-// with OwnNetwork in a network of its own that has only the loopback. A run
-// still going at destruction is killed.
+// "runtime", and the "NAME=value" entries of Env in its environment (each in
+// place of the above of its name); with OwnNetwork in a network of its own
+// that has only the loopback. A run still going at destruction is killed.
 class TProgramRun {
  public:
   TProgramRun(const std::string& Exe, const std::filesystem::path& Home,

@@ -214,7 +214,8 @@ void TBoxStatus::ClockTimer() {
 
 void TBoxStatus::StatusBarDblClick() {
   try {
-    ShellOpen(QUrl::fromLocalFile(QString::fromStdString(GetDataFolder() + "Lumivo.log")));
+    ShellOpen(QUrl::fromLocalFile(QString::fromStdString(GetDataFolder() + "Lumivo.log")),
+              [this](const std::string& Text) { SetStatus(Box, Text); });
   } catch (...) {
     Log(lcFunc, "ERROR: opening the log file");
   }

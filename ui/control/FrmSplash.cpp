@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include "Paths.h"
+#include "ProgramIcon.h"
 #include "ShellOpen.h"
 
 namespace {
@@ -49,8 +51,11 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Caption, con
   return label;
 }
 
-// The splash picture: a rounded blue plate with the program's name on a
-// black ground, which the mask cuts away.
+constexpr int kIconSize = 44;
+constexpr int kIconTop = 7;
+
+// The splash picture: a rounded blue plate with the program's icon and name
+// on a black ground, which the mask cuts away.
 QImage SplashPicture() {
   QImage image(TFrmSplash::kWidth, TFrmSplash::kHeight, QImage::Format_RGB32);
   image.fill(kTransparent);
@@ -64,12 +69,8 @@ QImage SplashPicture() {
   painter.fillPath(outline, plate);
   painter.setPen(QPen(QColor(0x3C, 0x8C, 0xDC), 2));
   painter.drawPath(outline);
-  // Three arcs of a signal above the name.
-  painter.setPen(QPen(kLime, 3, Qt::SolidLine, Qt::RoundCap));
-  for (int i = 0; i < 3; ++i) {
-    const int r = 10 + 9 * i;
-    painter.drawArc(QRect(TFrmSplash::kWidth / 2 - r, 52 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
-  }
+  // The program's icon above the name.
+  painter.drawPixmap((TFrmSplash::kWidth - kIconSize) / 2, kIconTop, ProgramPicture(kIconSize));
   painter.setPen(QColor(0xF0, 0xF4, 0xFA));
   painter.setFont(SplashFont(38));
   painter.drawText(QRect(0, 52, TFrmSplash::kWidth, 48), Qt::AlignCenter, "Lumivo");
@@ -100,15 +101,19 @@ void TFrmSplash::FormCreate() {
   LblStatus = MakeLabel(this, "LblStatus", "Loading Settings...", kGrey, SplashFont(9),
                         QRect(10, 128, kWidth - 20, 40));
   LblStatus->setWordWrap(true);
-  BUHotLink1 = MakeLabel(this, "BUHotLink1", "lumivo.example.org", kLime, SplashFont(13),
+  BUHotLink1 = MakeLabel(this, "BUHotLink1", "README", kLime, SplashFont(13),
                          QRect(0, 174, kWidth, 20));
   BUHotLink1->setCursor(Qt::PointingHandCursor);
-  BUHotLink1->setToolTip(kHomePage);
+  BUHotLink1->setToolTip(ReadmeUrl().toLocalFile());
   Label1 = MakeLabel(this, "Label1", "...", kRed, font(), QRect(0, 190, kWidth, 14));
   Label1->hide();
 
   for (QWidget* clickable : {Image1, LblVersion, LblStatus, Label1, BUHotLink1})
     clickable->installEventFilter(this);
+}
+
+QUrl TFrmSplash::ReadmeUrl() {
+  return QUrl::fromLocalFile(QString::fromStdString(AppDir() + "README.md"));
 }
 
 void TFrmSplash::SetStatus(const std::string& Text) {
@@ -178,7 +183,10 @@ bool TFrmSplash::eventFilter(QObject* Watched, QEvent* Event) {
       case QEvent::Leave: SetLinkHot(false); break;
       case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
-          ShellOpen(QUrl(kHomePage));
+          // Said in the splash's own status line, which the user looks at.
+          ShellOpen(ReadmeUrl(), [this](const std::string& Text) {
+            LblStatus->setText(QString::fromStdString(Text));
+          });
           BUHotLink1Click();
           return true;
         }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 class QEventLoop;
@@ -20,11 +21,9 @@ class TFrmSplash : public QWidget {
  public:
   static constexpr int kWidth = 250;
   static constexpr int kHeight = 205;
-  // The address of the link label.
-  static constexpr const char* kHomePage = "https://lumivo.example.org/";
-  // The pages of the "?" menu: the discussion forum and the wiki.
-  static constexpr const char* kForumPage = "https://lumivo.example.org/forum/";
-  static constexpr const char* kWikiPage = "https://lumivo.example.org/wiki/";
+  // What the link label and the "?" menu show: the README that comes with
+  // the program, in the program's folder.
+  static QUrl ReadmeUrl();
 
   // MainForm owns the splash (it may be null in tests); its visibility
   // decides whether a click closes the splash.

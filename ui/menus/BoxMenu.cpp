@@ -78,6 +78,8 @@ TBoxMenu::TBoxMenu(TBoxWindowBase* Window, IBoxMenuCommands& Commands)
   BuildViewMenu();
   N1 = TopMenu(MainMenu, "?", "N1");
   HelpOnline1 = Item(N1, "Forum (Online)", "HelpOnline1", &IBoxMenuCommands::HelpOnline1Click);
+  // Lumivo has no forum (README, "What Lumivo does not do on Linux").
+  HelpOnline1->setVisible(false);
   HowTo1 = Item(N1, "Wiki (Online)", "HowTo1", &IBoxMenuCommands::HowTo1Click);
   About1 = Item(N1, "About", "About1", &IBoxMenuCommands::About1Click);
   Test2 = TopMenu(MainMenu, "Test", "Test2");

@@ -262,7 +262,10 @@ TEST_F(BoxStatusTest, DoubleClickOpensTheLogFileInTheDataFolder) {
   setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
 
   std::vector<QUrl> opened;
-  const TShellOpenHandler old = SetShellOpenHandler([&](const QUrl& U) { opened.push_back(U); });
+  const TShellOpenHandler old = SetShellOpenHandler([&](const QUrl& U) {
+    opened.push_back(U);
+    return true;
+  });
   Window.show();
   auto* panel0 = Status->findChild<QWidget*>("Panel0");
   ASSERT_NE(panel0, nullptr);
@@ -280,6 +283,31 @@ TEST_F(BoxStatusTest, DoubleClickOpensTheLogFileInTheDataFolder) {
   EXPECT_TRUE(url.isLocalFile());
   EXPECT_EQ(url.fileName(), "Lumivo.log");  // the name the log is written under
   EXPECT_TRUE(url.toLocalFile().startsWith(config.path() + "/Lumivo v")) << url.toString().toStdString();
+}
+
+// A desktop without an application for the file (or no opener at all) shows
+// nothing: the status line says so instead; a file it opened leaves the
+// line as it was.
+TEST_F(BoxStatusTest, ALogTheDesktopCannotOpenIsToldInTheStatusLine) {
+  const struct {
+    const char* Name;
+    bool Opened;
+    bool Told;
+  } kCases[] = {{"opened", true, false}, {"no application", false, true}};
+  Window.show();
+  auto* panel0 = Status->findChild<QWidget*>("Panel0");
+  ASSERT_NE(panel0, nullptr);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    Status->SetStatus(&Box, "Zapping to channel 7");
+    const TShellOpenHandler old = SetShellOpenHandler([&](const QUrl&) { return c.Opened; });
+    QTest::mouseDClick(panel0, Qt::LeftButton);
+    SetShellOpenHandler(old);
+    const QString shown = Status->PanelText(0);
+    EXPECT_EQ(shown.contains("The desktop cannot open "), c.Told) << shown.toStdString();
+    EXPECT_EQ(shown.contains("Lumivo.log"), c.Told) << shown.toStdString();
+    EXPECT_EQ(shown.contains("Zapping"), !c.Told) << shown.toStdString();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "Paths.h"
 #include "ShellOpen.h"
 
 namespace {
@@ -77,7 +78,10 @@ TEST(FrmSplashTest, ClickClosesOnlyOnceTheMainFormIsVisible) {
       {"main form shown: link does not close", true, true, "BUHotLink1", false},
   };
   std::vector<QUrl> opened;
-  const TShellOpenHandler old = SetShellOpenHandler([&](const QUrl& U) { opened.push_back(U); });
+  const TShellOpenHandler old = SetShellOpenHandler([&](const QUrl& U) {
+    opened.push_back(U);
+    return true;
+  });
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     QWidget main;
@@ -92,7 +96,21 @@ TEST(FrmSplashTest, ClickClosesOnlyOnceTheMainFormIsVisible) {
   }
   SetShellOpenHandler(old);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened.front(), QUrl(TFrmSplash::kHomePage));
+  EXPECT_EQ(opened.front(), QUrl::fromLocalFile(QString::fromStdString(AppDir() + "README.md")));
+}
+
+// The link's README that the desktop cannot open: the splash's status line,
+// the one the user looks at, says so.
+TEST(FrmSplashTest, ALinkTheDesktopCannotOpenIsToldInTheStatusLine) {
+  QWidget main;
+  main.show();
+  auto* splash = new TFrmSplash(&main);
+  splash->show();
+  const TShellOpenHandler old = SetShellOpenHandler([](const QUrl&) { return false; });
+  QTest::mouseClick(splash->BUHotLink1, Qt::LeftButton);
+  SetShellOpenHandler(old);
+  EXPECT_TRUE(splash->LblStatus->text().startsWith("The desktop cannot open "));
+  EXPECT_TRUE(splash->LblStatus->text().contains("README.md"));
 }
 
 TEST(FrmSplashTest, ModalShowEndsWhenAClickClosesIt) {

@@ -19,6 +19,8 @@
 #include "BoxStatus.h"
 #include "FakeStatusSource.h"
 #include "FrmSplash.h"
+#include "ProgramIcon.h"
+#include "ShellOpen.h"
 
 namespace {
 
@@ -72,6 +74,15 @@ TEST(UiOnScreen, StatusBarAndSplashAsDrawn) {
   splash.SetStatus("Connecting to box...");
   QTest::qWait(300);
 
+  // A double click on the status line with a desktop that has no opener.
+  auto* panel0 = status->findChild<QWidget*>("Panel0");
+  ASSERT_NE(panel0, nullptr);
+  const QImage before = GrabScreenArea(GlobalRect(panel0));
+  const TShellOpenHandler old = SetShellOpenHandler([](const QUrl&) { return false; });
+  QTest::mouseDClick(panel0, Qt::LeftButton);
+  SetShellOpenHandler(old);
+  QTest::qWait(300);
+
   if (const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR"))
     QProcess::execute("import", {"-window", "root", QString(dir) + "/lumivo-status-splash.png"});
 
@@ -98,4 +109,22 @@ TEST(UiOnScreen, StatusBarAndSplashAsDrawn) {
   EXPECT_EQ(CountPixels(shown, QRect(246, 201, 3, 3), background), 9) << "corner not cut out";
   EXPECT_EQ(shown.pixel(20, 30) & 0xFFFFFF, picture.pixel(20, 30) & 0xFFFFFF);
   EXPECT_GT(CountPixels(shown, splash.LblVersion->geometry(), qRgb(0, 255, 0)), 10);
+
+  // The program's icon at the top of the splash: its white screen with the
+  // green play sign, and its lime arcs.
+  const QImage icon = ProgramPicture(44).toImage();
+  const int left = (TFrmSplash::kWidth - 44) / 2, top = 7;
+  for (const QPoint at : {QPoint(22, 28), QPoint(12, 30), QPoint(22, 6)}) {
+    SCOPED_TRACE(at.x() * 100 + at.y());
+    const QColor want(icon.pixel(at)), got(shown.pixel(at + QPoint(left, top)));
+    EXPECT_LE(std::abs(want.red() - got.red()) + std::abs(want.green() - got.green()) +
+                  std::abs(want.blue() - got.blue()),
+              24)
+        << want.name().toStdString() << " shown as " << got.name().toStdString();
+  }
+
+  // The status line tells that the log could not be opened: its text changed
+  // on screen.
+  EXPECT_NE(GrabScreenArea(GlobalRect(panel0)), before) << "the status line stayed as it was";
+  EXPECT_TRUE(status->PanelText(0).contains("The desktop cannot open"));
 }
