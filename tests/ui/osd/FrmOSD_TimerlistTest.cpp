@@ -102,7 +102,7 @@ TEST(TimerRowPaint, LongTextsEndBeforeTheTextsRightOfThem) {
     const auto inkBefore = [&](int X, int Top) {
       int ink = 0;
       for (int y = Top; y < std::min(c.Height, Top + c.Font); ++y)
-        for (int x = X - 5; x < X; ++x) ink += image.pixel(x, y) == QColor(Qt::white).rgb();
+        for (int x = X - 5; x < X; ++x) ink += qGray(image.pixel(x, y)) > 100;
       return ink;
     };
     EXPECT_EQ(inkBefore(right - c.LengthFromRight, c.SpanTop), 0) << "the span runs on";
