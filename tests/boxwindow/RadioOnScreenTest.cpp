@@ -14,6 +14,7 @@
 
 #include "BoxVideo.h"
 #include "Channel.h"
+#include "FormFS.h"
 #include "FrmBlackScreen.h"
 #include "FrmOSD_Info.h"
 #include "OSDForms.h"
