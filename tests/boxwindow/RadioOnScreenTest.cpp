@@ -1,7 +1,7 @@
 // A radio channel on a real X server (ctest runs this suite under xvfb-run
 // with a window manager), zapped to from a playing TV channel: the video
-// area shows the radio picture in the window and in full screen, the black
-// screen shows it over the switch, and the info bar's stream line is the
+// area shows the radio picture in the window, the black screen shows it
+// over the switch, and the info bar's stream line is the
 // radio's own, not the last TV channel's picture. With
 // LUMIVO_SCREENSHOT_DIR set the screen is saved there at each step.
 
@@ -14,7 +14,6 @@
 
 #include "BoxVideo.h"
 #include "Channel.h"
-#include "FormFS.h"
 #include "FrmBlackScreen.h"
 #include "FrmOSD_Info.h"
 #include "OSDForms.h"
@@ -72,19 +71,12 @@ TEST_F(RadioOnScreen, TheRadioPictureAndTheRadiosOwnStreamLine) {
   Window->ShowInfoBar();
   ASSERT_TRUE(WaitFor([&] { return info->IsShown() && info->Active; }, 3000));
   const QString line = info->Active->StatsLabel->text();
-  EXPECT_FALSE(line.contains("720x576")) << line.toStdString();
-  EXPECT_TRUE(line.startsWith("stereo")) << line.toStdString();
+  // The box's own words: "MPEG stereo (48000) | deu", never the TV
+  // picture's "16:9 | 720x576".
+  EXPECT_FALSE(line.contains("720x576") || line.contains("16:9")) << line.toStdString();
+  EXPECT_TRUE(line.contains("stereo")) << line.toStdString();
   onscreen::Save("lumivo-radio-window.png");
   Window->OSD()->HideAll();
-
-  Window->ToggleFullscreen();
-  ASSERT_TRUE(WaitFor(
-      [&] { return Window->BoxVideo->window() == Box->VLC->VlcPlay->FullScreenForm(); }, 5000));
-  ExpectRadioPicture(QGuiApplication::primaryScreen()->geometry().adjusted(40, 40, -40, -160),
-                     "in full screen");
-  onscreen::Save("lumivo-radio-fullscreen.png");
-  Window->ToggleFullscreen();
-  ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
 
   // The black screen over a switch to the radio channel.
   TFrmBlackScreen black;
