@@ -54,6 +54,8 @@ class TVLC {
   TPlayerPtr VlcProvide;
   TPlayerPtr VlcRecord;
   TPlayerPtr VlcCustom;
+  // The video output (a word of VideoOutputs) VlcPlay was made with.
+  std::string PlayOutput;
   // The five, as they are now, in the order base, play, provide, record,
   // custom (null where one is absent).
   std::array<TLibVLC*, 5> Players() const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VideoOutput.h"
+
 void TVLCArgs::Clear() {
   for (std::string& slot : FSlots) slot.clear();
 }
@@ -20,7 +22,7 @@ size_t TVLCArgs::Count() const {
       std::count_if(FSlots.begin(), FSlots.end(), [](const std::string& s) { return !s.empty(); }));
 }
 
-std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind) {
+std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind, std::string_view Output) {
   const bool picture = Kind != TVLCInstanceKind::Restream;
   TVLCArgs args;
   if (picture) {
@@ -48,7 +50,7 @@ std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind) {
       args.Add("--aout=dummy");
       break;
     case TVLCInstanceKind::PictureInWindow:
-      // Binding the window overrides any "--vout" (and so vlc_output).
+      for (const std::string& arg : VideoOutputArgs(Output)) args.Add(arg);
       break;
     case TVLCInstanceKind::SoundOnly:
       // Decoded all the same, so the statistics still count the picture.

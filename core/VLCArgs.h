@@ -17,7 +17,7 @@ enum class TVLCInstanceKind {
   // vlc_provide, vlc_custom): neither picture nor sound of its own.
   Restream,
   // Shows the picture in the X window bound to its player (vlc_play on an
-  // X display): the binding chooses the X video output.
+  // X display) through the chosen X11 video output.
   PictureInWindow,
   // vlc_play without an X window to draw into (offscreen, a Wayland
   // session without XWayland): sound only, the picture goes nowhere. Left
@@ -40,8 +40,10 @@ class TVLCArgs {
   // How many slots hold a text.
   size_t Count() const;
 
-  // The whole vector an instance of Kind is made with.
-  static std::vector<std::string> ForInstance(TVLCInstanceKind Kind);
+  // The whole vector an instance of Kind is made with; Output (a word of
+  // VideoOutputs) is the video output of a picture in a window.
+  static std::vector<std::string> ForInstance(TVLCInstanceKind Kind,
+                                              std::string_view Output = "default");
 
  private:
   std::array<std::string, kSlots> FSlots;

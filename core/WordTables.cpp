@@ -18,12 +18,8 @@ constexpr std::string_view kDeinterlaceModes[] = {
     "discard", "blend", "mean", "bob", "linear", "x", "yadif", "yadif2x",
 };
 
-// Some of these name outputs of other systems; they stay so that every
-// settings file written so far still reads.
-constexpr std::string_view kVideoOutputs[] = {
-    "default", "yuv", "wingdi", "vout_sdl", "vmem",
-    "glwin32", "dummy", "directx", "direct3d", "caca",
-};
+// The X11 video outputs (VideoOutput.h maps the words older settings hold).
+constexpr std::string_view kVideoOutputs[] = {"default", "gl", "xcb_xv", "xcb_x11"};
 
 // Aspect ratio and crop share their words but stay two tables: the box window
 // keeps a position into each.

@@ -14,7 +14,7 @@ extern const TWordTable StreamTypeNames;    // "http", "udp"
 extern const TWordTable PriorityNames;      // "idle", "normal", "high"
 extern const TWordTable SleepModeNames;     // "hibernate", "power off", "suspend", "close"
 extern const TWordTable DeinterlaceModes;   // "discard" ... "yadif2x"
-extern const TWordTable VideoOutputs;       // "default" ... "caca"
+extern const TWordTable VideoOutputs;       // "default", "gl", "xcb_xv", "xcb_x11"
 extern const TWordTable AspectRatioValues;  // "default", "1:1" ... "221:100"
 extern const TWordTable CropValues;         // "default", "1:1" ... "221:100"
 

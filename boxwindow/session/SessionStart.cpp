@@ -40,6 +40,7 @@
 #include "UDP.h"
 #include "VLC.h"
 #include "VLCThread.h"
+#include "VideoOutput.h"
 #include "WordTables.h"
 
 using namespace boxwindow_parts;
@@ -203,8 +204,8 @@ bool TBoxWindow::CheckOtherInstance() {
     };
     const int deinterlace = choice(FrmOptions ? FrmOptions->CmbVlcDeinterlace : nullptr,
                                    DeinterlaceModes, Options->vlc_deinterlace);
-    const int output =
-        choice(FrmOptions ? FrmOptions->CmbVlcOutput : nullptr, VideoOutputs, Options->vlc_output);
+    const int output = choice(FrmOptions ? FrmOptions->CmbVlcOutput : nullptr, VideoOutputs,
+                              std::string(X11VideoOutput(Options->vlc_output)));
     const int aspect = choice(FrmOptions ? FrmOptions->CmbAspectRatio : nullptr,
                               AspectRatioValues, Options->vlc_aspectratio);
     const int crop =

@@ -16,10 +16,9 @@
 //   display) is read from the player and the instance, not from the media:
 //   vlc_play gets those through its instance arguments and the player calls
 //   made right after the start (ApplyPicture); full screen is the window's
-//   job; the video output is whichever of libvlc's draws into the window
-//   (binding the window overrides a chosen one, so vlc_output has no say),
-//   and without an X window the dummy one, chosen when the instance is made
-//   (a ":vout" of the media is not read);
+//   job; the video output is the X11 one vlc_output stands for, and without
+//   an X window the dummy one, both chosen when the instance is made (a
+//   ":vout" of the media is not read), so a new output makes vlc_play anew;
 // - ":http-reconnect" is known only to the old HTTP module, which 3.0 no
 //   longer picks for http:// addresses;
 // - 3.0's stream output holds a new stream back until it has 1.5 s of it
@@ -51,6 +50,7 @@
 #include "Options.h"
 #include "VLC.h"
 #include "VLCArgs.h"
+#include "VideoOutput.h"
 
 using namespace boxwindow_parts;
 
@@ -77,14 +77,16 @@ bool TBoxWindow::VLC_Init(TPlayerPtr& Player, const std::string& Name, QWidget* 
     // panel around it (the OSD forms live there).
     if (VideoParent && VideoParent == BoxVideo->Panel1) VideoParent = BoxVideo->Video;
     std::string error;
+    const std::string output(X11VideoOutput(Options ? Options->vlc_output : std::string()));
     std::unique_ptr<TLibVLC> made =
         TLibVLC::Create(Name, Options ? Options->libvlcdll : std::string(),
-                        TVLCArgs::ForInstance(InstanceKind(VideoParent)), kLogLevel,
+                        TVLCArgs::ForInstance(InstanceKind(VideoParent), output), kLogLevel,
                         VideoParent, error);
     if (!made) throw TStreamError(error);
     // A new session makes the instances again; the one it replaces goes.
     std::lock_guard<std::recursive_mutex> lock(WindowLock);
     Player = AdoptPlayer(std::move(made));
+    if (Box && Box->VLC && &Player == &Box->VLC->VlcPlay) Box->VLC->PlayOutput = output;
     return true;
   } catch (const std::exception& E) {
     Log(lcVLC, "ERROR: VLC_Init(" + std::string(E.what()) + ")");

@@ -37,6 +37,7 @@
 #include "SwitchBusy.h"
 #include "UDP.h"
 #include "VLC.h"
+#include "VideoOutput.h"
 
 using namespace boxwindow_parts;
 
@@ -256,6 +257,12 @@ void TBoxWindow::RestartStream() {
     }
     SetStatus("restarting stream...", true);
     StopStream();
+    // The video output is an argument of vlc_play's instance: a new one
+    // needs the instance made anew (one VLC_Init made, which notes its
+    // output).
+    if (Box->VLC && Box->VLC->VlcPlay && !Box->VLC->PlayOutput.empty() &&
+        Box->VLC->PlayOutput != X11VideoOutput(Options->vlc_output))
+      VLC_Init(Box->VLC->VlcPlay, "vlc_play", BoxVideo->Video);
     if (mode == pmClient) {
       LoadBouquets();
       if (const auto server = CurrentServer()) {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -34,6 +35,8 @@ bool IsInput(QEvent::Type T) {
 
 }  // namespace
 
+QPixmap RadioPicture() { return QPixmap(QStringLiteral(":/pictures/radio.png")); }
+
 TBoxVideo::TBoxVideo(QWidget* Parent, const TOSDFormFactory& Forms) : QWidget(Parent) {
   setObjectName(QStringLiteral("BoxVideo"));
   resize(kDesignWidth, kDesignHeight);
@@ -58,6 +61,7 @@ TBoxVideo::TBoxVideo(QWidget* Parent, const TOSDFormFactory& Forms) : QWidget(Pa
   Image2 = new QLabel(Background);
   Image2->setObjectName(QStringLiteral("Image2"));
   Image2->setScaledContents(true);
+  Image2->setPixmap(RadioPicture());
   Background->hide();
 
   // Video covers Panel1, and Image2 passes its mouse on to Background: a

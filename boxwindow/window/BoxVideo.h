@@ -20,6 +20,11 @@
 #include "BoxOSD.h"
 
 class QLabel;
+class QPixmap;
+
+// The picture shown for a radio channel, in the video frame and on the black
+// screen.
+QPixmap RadioPicture();
 
 class TBoxVideo : public QWidget {
   Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
+#include "BoxVideo.h"
 #include "Channel.h"
 #include "Log.h"
 #include "WidgetHelpers.h"
@@ -53,6 +54,7 @@ TFrmBlackScreen::TFrmBlackScreen()
   ImgBackground->setObjectName(QStringLiteral("ImgBackground"));
   ImgBackground->setScaledContents(true);
   ImgBackground->setAlignment(Qt::AlignCenter);
+  ImgBackground->setPixmap(RadioPicture());
   LblStatusRadio = MakeStatusLabel(Background, "LblStatusRadio");
   Background->hide();
   Background->installEventFilter(this);

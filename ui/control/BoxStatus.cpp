@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ElidedLabel.h"
 #include "GlobalFlags.h"
 #include "Log.h"
 #include "Paths.h"
@@ -110,7 +111,8 @@ TBoxStatus::TBoxStatus(QWidget* Parent) : QWidget(Parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(StatusBar);
 
-  FPanel0 = new QLabel(StatusBar);
+  // A status wider than its panel ends in "…" (the tool tip has it all).
+  FPanel0 = new TElidedLabel(StatusBar);
   FPanel0->setObjectName("Panel0");
   FPanel0->setFixedWidth(kStatusPanelWidth);
   FPanel1 = new TBitratePanel(this, StatusBar);

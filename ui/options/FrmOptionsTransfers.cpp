@@ -22,6 +22,7 @@
 #include "FolderBrowser.h"
 #include "Paths.h"
 #include "TextHelpers.h"
+#include "VideoOutput.h"
 
 namespace {
 
@@ -239,7 +240,8 @@ void TFrmOptions::VlcOptionsToForm() {
   EdtCacheLiveHttp->setText(Q(o.cachelivehttp));
   EdtCacheLiveUDP->setText(Q(o.cacheliveudp));
   WordToForm(CmbVlcDeinterlace, o.vlc_deinterlace);
-  WordToForm(CmbVlcOutput, o.vlc_output);
+  // The X11 output the stored word stands for.
+  WordToForm(CmbVlcOutput, std::string(X11VideoOutput(o.vlc_output)));
   WordToForm(CmbVisualize, o.vlc_visualize);
   o.VisualizationActive = o.vlc_visualize != "none";
   WordToForm(CmbAspectRatio, o.vlc_aspectratio);
@@ -271,7 +273,9 @@ void TFrmOptions::VlcOptionsFromForm() {
   o.cachelivehttp = S(EdtCacheLiveHttp->text());
   o.cacheliveudp = S(EdtCacheLiveUDP->text());
   WordFromForm(CmbVlcDeinterlace, o.vlc_deinterlace);
-  WordFromForm(CmbVlcOutput, o.vlc_output);
+  // A stored word of another system stays while its X11 output is chosen.
+  if (CmbVlcOutput->currentText() != Q(std::string(X11VideoOutput(o.vlc_output))))
+    WordFromForm(CmbVlcOutput, o.vlc_output);
   WordFromForm(CmbVisualize, o.vlc_visualize);
   WordFromForm(CmbAspectRatio, o.vlc_aspectratio);
   WordFromForm(CmbCropping, o.vlc_cropping);

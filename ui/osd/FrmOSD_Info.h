@@ -133,7 +133,8 @@ class TFrmOSD_Info : public TFrmOSD {
 
 // The stream line: aspect ratio, " | " resolution, then the audio names
 // (" | " before the first, "/" between them): "16:9 | 720x576 |
-// Deutsch/English".
+// Deutsch/English". A radio channel's line has its audio mode in place of
+// the picture's values: "stereo | Deutsch/English".
 std::string InfoStreamLine(const TChannel& Channel);
 // "30/60 min" and "90 min" from the programme's minute texts; false (the
 // labels keep their text) when either text is empty. A text that is no

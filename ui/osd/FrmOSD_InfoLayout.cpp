@@ -10,6 +10,7 @@
 #include <QProgressBar>
 
 #include "Anchors.h"
+#include "ElidedLabel.h"
 #include "FrmOSD_Info.h"
 #include "PaintBox.h"
 
@@ -33,8 +34,9 @@ QWidget* Panel(QWidget* Parent, const QColor& Colour) {
   return panel;
 }
 
+// Texts wider than their label end in "…".
 QLabel* Label(QWidget* Parent, int Pixels, const QColor& Colour, bool RightAligned = false) {
-  auto* label = new QLabel(Parent);
+  auto* label = new TElidedLabel(Parent);
   label->setFont(OSDFont(Pixels));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Colour);

@@ -38,12 +38,21 @@ long long InfoNumber(const std::string& Text) {
 std::string InfoStreamLine(const TChannel& Channel) {
   const TStreamInfo& info = Channel.StreamInfo;
   std::string line;
-  if (!info.AspectRatio.empty()) line = info.AspectRatio;
-  if (!info.Resolution.empty()) line += " | " + info.Resolution;
+  // On radio the box's aspect ratio and resolution are still those of the
+  // last TV channel (its video decoder keeps them): a radio stream's line
+  // is its sound, the audio mode first.
+  const bool tv = Channel.TV();
+  if (tv && !info.AspectRatio.empty()) line = info.AspectRatio;
+  if (tv && !info.Resolution.empty()) line += " | " + info.Resolution;
+  if (!tv) line = info.AudioMode;
   for (int position = 1; position <= info.AudioPIDCount; ++position) {
     const std::string name = GetField(info.AudioNames, ",", position);
     if (name.empty()) continue;
-    line += (position == 1 ? " | " : "/") + name;
+    const bool first = position == 1;
+    if (first && !tv && line.empty())
+      line = name;
+    else
+      line += (first ? " | " : "/") + name;
   }
   return line;
 }

@@ -1,5 +1,8 @@
 #include "TimerRows.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "ChannelRows.h"
@@ -12,9 +15,18 @@ const QColor kLime{0x00, 0xFF, 0x00};
 const QColor kGrey{0x80, 0x80, 0x80};
 const QColor kRed{0xFF, 0x00, 0x00};
 
-void Text(QPainter& Painter, QPoint At, const QString& Value) {
+// What a row's left text keeps free before the text to its right.
+constexpr int kGap = 6;
+
+// Value at At; with a Right edge, shortened with "…" to end kGap pixels
+// before it.
+void Text(QPainter& Painter, QPoint At, const QString& Value, int Right = 0) {
   if (Value.isEmpty()) return;
-  Painter.drawText(At.x(), At.y() + Painter.fontMetrics().ascent(), Value);
+  const QFontMetrics metrics = Painter.fontMetrics();
+  const QString shown =
+      Right > 0 ? metrics.elidedText(Value, Qt::ElideRight, std::max(0, Right - kGap - At.x()))
+                : Value;
+  Painter.drawText(At.x(), At.y() + metrics.ascent(), shown);
 }
 
 }  // namespace
@@ -56,15 +68,16 @@ void PaintTimerRow(QPainter& Painter, const QRect& Rect, const TTimerRow& Row, b
   PaintRowBackground(Painter, Rect, State);
   Painter.setPen(Row.Color);
   const int l = Rect.left(), t = Rect.top(), r = Rect.right();
+  // The span and the name end before the length and the kind.
   if (FullScreen) {
-    Text(Painter, {l + 10, t + 5}, Row.Span);
+    Text(Painter, {l + 10, t + 5}, Row.Span, l + r - 150);
     Text(Painter, {l + r - 150, t + 10}, Row.Length);
-    Text(Painter, {l + 25, t + 30}, Row.Name);
+    Text(Painter, {l + 25, t + 30}, Row.Name, l + r - 133);
     Text(Painter, {l + r - 133, t + 33}, Row.Kind);
   } else {
-    Text(Painter, {l + 5, t + 5}, Row.Span);
+    Text(Painter, {l + 5, t + 5}, Row.Span, l + r - 85);
     Text(Painter, {l + r - 85, t + 5}, Row.Length);
-    Text(Painter, {l + 10, t + 18}, Row.Name);
+    Text(Painter, {l + 10, t + 18}, Row.Name, l + r - 80);
     Text(Painter, {l + r - 80, t + 18}, Row.Kind);
   }
   PaintRowFocus(Painter, Rect, State);

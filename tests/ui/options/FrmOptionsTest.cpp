@@ -286,8 +286,8 @@ TEST_F(FrmOptionsTest, OkSavesEachPage) {
        "menu_break", "0"},
       {"advanced: switch", [](TFrmOptions& d) { d.ChkLogHttpAnswers->setChecked(true); },
        "Advanced", "log_http_answers", "1"},
-      {"vlc: word", [](TFrmOptions& d) { d.CmbVlcOutput->setCurrentText("dummy"); }, "VLC",
-       "vlc_output", "dummy"},
+      {"vlc: word", [](TFrmOptions& d) { d.CmbVlcOutput->setCurrentText("xcb_x11"); }, "VLC",
+       "vlc_output", "xcb_x11"},
       {"vlc: image", [](TFrmOptions& d) { d.TrbAdjustGamma->setValue(7); }, "VLC", "gamma", "7"},
       {"vlc: advanced", [](TFrmOptions& d) { d.ChkVlcCustomActive->setChecked(true); }, "VLC",
        "custom_active", "1"},
@@ -360,12 +360,14 @@ TEST_F(FrmOptionsTest, OkKeepsAPasswordThatCannotBeReadUntilANewOneIsTyped) {
 }
 
 TEST_F(FrmOptionsTest, OkKeepsWordsTheListsDoNotOffer) {
-  WriteSettings({{{"VLC", "vlc_output", "xcb_xv"}, {"VLC", "vlc_cropping", "4:3"}}});
+  // An output of another system shows as its nearest X11 output and stays
+  // stored.
+  WriteSettings({{{"VLC", "vlc_output", "direct3d"}, {"VLC", "vlc_cropping", "4:3"}}});
   Open();
   Show();
-  EXPECT_EQ(Dialog->CmbVlcOutput->currentIndex(), -1);
+  EXPECT_EQ(Dialog->CmbVlcOutput->currentText(), "gl");
   Dialog->BtnOK->click();
-  EXPECT_EQ(Stored("VLC", "vlc_output"), "xcb_xv");
+  EXPECT_EQ(Stored("VLC", "vlc_output"), "direct3d");
   EXPECT_EQ(Stored("VLC", "vlc_cropping"), "4:3");
 }
 

@@ -126,25 +126,35 @@ TEST_F(FrmOSD_InfoTest, StoredValuesShowAtTheNextRefresh) {
 TEST(InfoStreamLine, JoinsAspectResolutionAndAudioNames) {
   const struct {
     const char* Name;
+    bool TV;
     const char* Aspect;
     const char* Resolution;
+    const char* AudioMode;
     const char* AudioNames;
     int AudioCount;
     const char* Expected;
   } kCases[] = {
-      {"all", "16:9", "720x576", "Deutsch,English,", 2, "16:9 | 720x576 | Deutsch/English"},
-      {"no aspect", "", "720x576", "Deutsch,English", 2, " | 720x576 | Deutsch/English"},
-      {"no resolution", "4:3", "", "Deutsch", 1, "4:3 | Deutsch"},
-      {"only as many names as tracks", "16:9", "720x576", "Deutsch,English", 1,
+      {"all", true, "16:9", "720x576", "stereo", "Deutsch,English,", 2,
+       "16:9 | 720x576 | Deutsch/English"},
+      {"no aspect", true, "", "720x576", "", "Deutsch,English", 2, " | 720x576 | Deutsch/English"},
+      {"no resolution", true, "4:3", "", "", "Deutsch", 1, "4:3 | Deutsch"},
+      {"only as many names as tracks", true, "16:9", "720x576", "", "Deutsch,English", 1,
        "16:9 | 720x576 | Deutsch"},
-      {"an empty first name", "16:9", "", ",English", 2, "16:9/English"},
-      {"nothing", "", "", "", 0, ""},
+      {"an empty first name", true, "16:9", "", "", ",English", 2, "16:9/English"},
+      {"nothing", true, "", "", "", "", 0, ""},
+      // On radio the box still reports the last TV channel's picture.
+      {"radio", false, "4:3", "720x576", "stereo", "Deutsch,English", 2,
+       "stereo | Deutsch/English"},
+      {"radio without an audio mode", false, "4:3", "720x576", "", "Deutsch", 1, "Deutsch"},
+      {"radio without names", false, "4:3", "720x576", "stereo", "", 0, "stereo"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
     TChannel channel;
+    channel.IsTV = c.TV ? 1 : 0;
     channel.StreamInfo.AspectRatio = c.Aspect;
     channel.StreamInfo.Resolution = c.Resolution;
+    channel.StreamInfo.AudioMode = c.AudioMode;
     channel.StreamInfo.AudioNames = c.AudioNames;
     channel.StreamInfo.AudioPIDCount = c.AudioCount;
     EXPECT_EQ(InfoStreamLine(channel), c.Expected);

@@ -68,6 +68,48 @@ TEST(TimerRowPaint, TheColourTable) {
   EXPECT_EQ(TimerRepeatName(7), "");
 }
 
+// A row narrower than its texts: the span and the name end in "…" before
+// the length and the kind, never under them.
+TEST(TimerRowPaint, LongTextsEndBeforeTheTextsRightOfThem) {
+  TRecTimer timer;
+  timer.name = "Spielfilm: Die Brücke am Fluss, zweiter Teil";
+  timer.channel_name = "Das Erste HD";
+  timer.start_datetime = FixedNow() + 60 * kMinute;
+  timer.stopp_datetime = timer.start_datetime + 30 * kMinute;
+  const TTimerRow row = TimerRowOf(timer, FixedNow());
+  const struct {
+    const char* Name;
+    bool FullScreen;
+    int Width, Height, Font;
+    int LengthFromRight, KindFromRight;  // where the texts on the right begin
+    int SpanTop, NameTop;
+  } kCases[] = {
+      {"windowed", false, 260, 40, 11, 85, 80, 5, 18},
+      {"full screen", true, 520, 70, 21, 150, 133, 5, 30},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    QImage image(c.Width, c.Height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+      QPainter painter(&image);
+      painter.setFont(OSDFont(c.Font));
+      PaintTimerRow(painter, image.rect(), row, c.FullScreen, {});
+    }
+    const int right = c.Width - 1;
+    // Text pixels in the few columns left of where X's text begins, on the
+    // lines from Top down.
+    const auto inkBefore = [&](int X, int Top) {
+      int ink = 0;
+      for (int y = Top; y < std::min(c.Height, Top + c.Font); ++y)
+        for (int x = X - 5; x < X; ++x) ink += qGray(image.pixel(x, y)) > 100;
+      return ink;
+    };
+    EXPECT_EQ(inkBefore(right - c.LengthFromRight, c.SpanTop), 0) << "the span runs on";
+    EXPECT_EQ(inkBefore(right - c.KindFromRight, c.NameTop), 0) << "the name runs on";
+  }
+}
+
 class TimerlistTest : public GuideOSDTest {
  protected:
   // Three timers: one past, one to come, one later.
