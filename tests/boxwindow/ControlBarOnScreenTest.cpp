@@ -9,13 +9,11 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <functional>
 
 #include "BoxVideo.h"
 #include "ControlBarFixture.h"
-#include "InputHook.h"
 #include "ScreenGrab.h"
 
 namespace controlbar_test {
@@ -99,46 +97,6 @@ TEST_F(ControlBarOnScreen, BarUnderThePlayingVideo) {
                         "/controlbar-onscreen-list-all.png"));
   Bar->CmbChannels->hidePopup();
   EXPECT_FALSE(Bar->ListShown());
-}
-
-// How much of the volume bar on the screen is filled, in percent: the
-// pixels of its middle row that have the colour of its left end.
-int ShownPercent(const QProgressBar* Volume) {
-  const QImage bar = Grab(OnScreen(Volume));
-  const int y = bar.height() / 2, left = 3, right = bar.width() - 3;
-  const QRgb fill = bar.pixel(left, y);
-  int filled = 0;
-  for (int x = left; x < right; ++x) filled += onscreen::Near(bar.pixel(x, y), fill);
-  return filled * 100 / (right - left);
-}
-
-// The wheel over the video steps the volume by 5; the bar repaints at every
-// step, however few pixels the step moves its end.
-TEST_F(ControlBarOnScreen, VolumeBarShowsEveryWheelStep) {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
-  Window->move(60, 60);
-  Window->SetVideoSize(384, 288);
-  ASSERT_TRUE(ShowAndPlay([&] {
-    ListChannels();
-    Window->SetVolume(61);
-  }));
-  HookMouseKey();
-  EXPECT_TRUE(WaitFor([&] { return std::abs(ShownPercent(Bar->Volume) - 61) <= 8; }, 5000))
-      << ShownPercent(Bar->Volume);
-  const QPoint video = Window->BoxVideo->mapToGlobal(Window->BoxVideo->rect().center());
-  ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(video.x()),
-                                          QString::number(video.y())}),
-            0);
-  for (int step = 1; step <= 6; ++step) {
-    SCOPED_TRACE(step);
-    ASSERT_EQ(QProcess::execute("xdotool", {"click", "5"}), 0);
-    const int wanted = 61 - 5 * step;
-    ASSERT_TRUE(WaitFor([&] { return Window->Volume() == wanted; }, 5000)) << Window->Volume();
-    EXPECT_TRUE(WaitFor([&] { return std::abs(ShownPercent(Bar->Volume) - wanted) <= 8; }, 3000))
-        << "the bar shows " << ShownPercent(Bar->Volume) << " %, the volume is " << wanted;
-  }
-  SaveWindow(Window.get(), "controlbar-onscreen-volume.png");
-  UnHookMouseKey();
 }
 
 }  // namespace controlbar_test

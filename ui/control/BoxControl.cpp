@@ -269,13 +269,8 @@ void TBoxControl::ShowSound(bool On) {
   ImgVolOff->setVisible(!On);
 }
 
-// QProgressBar ignores a value outside its range instead of capping it, and
-// repaints only a change of at least a chunk of its style (9 pixels in a bar
-// 36 wide): a volume step of 5 would not show. The bar repaints every value.
-void TBoxControl::SetVolumeBar(int Value) {
-  Volume->setValue(std::clamp(Value, 0, 100));
-  Volume->update();
-}
+// QProgressBar ignores a value outside its range instead of capping it.
+void TBoxControl::SetVolumeBar(int Value) { Volume->setValue(std::clamp(Value, 0, 100)); }
 
 int TBoxControl::VolumeBar() const { return Volume->value(); }
 
