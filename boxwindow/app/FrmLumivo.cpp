@@ -321,10 +321,6 @@ void TFrmLumivo::FormActivateMain() {
     SetVideoSize(opt.width, opt.height);
   else if (!opt.rememberstate)
     SetVideoSize(kVideoWidth, kVideoHeight);  // "4:3 middle (384x288)"
-  // A resize before the window manager's answer to the map places the
-  // client area at the place: the framed window's frame goes there again.
-  if (RememberedPlace) PlaceFrame(*RememberedPlace);
-  RememberedPlace.reset();
   StartTimerEPGSoon();
   SetProcessPriority(opt.priority);
   HookMouseKey();
@@ -358,7 +354,6 @@ void TFrmLumivo::showEvent(QShowEvent* Event) {
       opt.top = place.y();
     }
     PlaceFrame(place);
-    RememberedPlace = place;
   } else {
     SetVideoSize(640, 360);
     centre();

@@ -14,7 +14,6 @@
 // activation to its end.
 
 #include <QPoint>
-#include <optional>
 #include <QRect>
 #include <QSize>
 #include <string>
@@ -124,8 +123,6 @@ class TFrmLumivo : public TBoxWindow {
   // Puts the window's frame (not its client area) with its corner at
   // Corner: where the remembered place was taken from.
   void PlaceFrame(const QPoint& Corner);
-  // The frame's place the first show asked for, until the first activation.
-  std::optional<QPoint> RememberedPlace;
   // TimerEPG's next tick in a millisecond (the title and the programme are
   // read at once), then every two seconds.
   void StartTimerEPGSoon();
