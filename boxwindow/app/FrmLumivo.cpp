@@ -345,34 +345,18 @@ void TFrmLumivo::showEvent(QShowEvent* Event) {
   if (opt.rememberstate) {
     if (opt.videoonly && !IsVideoOnly()) MenuCommands->VideoOnly1Click();
     if (opt.alwaysontop && !IsAlwaysOnTop()) MenuCommands->alwaysontop1Click();
+    if (opt.left != 0 || opt.top != 0) move(opt.left, opt.top);
     if (opt.videoonly) SetVideoSize(opt.width, opt.height);
-    QPoint place = opt.left != 0 || opt.top != 0 ? QPoint(opt.left, opt.top) : pos();
-    if (place == QPoint(424, 207)) {
-      if (QScreen* screen = QGuiApplication::primaryScreen())
-        place = screen->availableGeometry().center() - rect().center();
-      opt.left = place.x();
-      opt.top = place.y();
+    if (x() == 424 && y() == 207) {
+      centre();
+      opt.left = x();
+      opt.top = y();
     }
-    PlaceFrame(place);
   } else {
     SetVideoSize(640, 360);
     centre();
   }
   StartTimerEPGSoon();
-}
-
-void TFrmLumivo::PlaceFrame(const QPoint& Corner) {
-  // The remembered place is the frame's corner (x() and y() at the close).
-  // Before the window manager has framed the window, move() would put the
-  // client area there and the frame around it: every start would open the
-  // window a caption higher. So this is the last placing before the map: a
-  // resize after it would place the client area again.
-  QWindow* native = windowHandle();
-  if (!native) {
-    move(Corner);
-    return;
-  }
-  native->setFramePosition(Corner);
 }
 
 void TFrmLumivo::StartTimerEPGSoon() {

@@ -120,9 +120,6 @@ class TFrmLumivo : public TBoxWindow {
   // window (RememberedSplashPlace); otherwise, and when nothing is
   // remembered, centred on the screen.
   void PlaceSplash();
-  // Puts the window's frame (not its client area) with its corner at
-  // Corner: where the remembered place was taken from.
-  void PlaceFrame(const QPoint& Corner);
   // TimerEPG's next tick in a millisecond (the title and the programme are
   // read at once), then every two seconds.
   void StartTimerEPGSoon();
