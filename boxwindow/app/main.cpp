@@ -18,12 +18,15 @@
 #include "Log.h"
 #include "LumivoApplication.h"
 #include "LumivoVersion.h"
+#include "MallocSetup.h"
 #include "Paths.h"
 #include "QtHost.h"
 #include "Settings.h"
 #include "SignalWatch.h"
 
 int main(int argc, char* argv[]) {
+  // Before any thread: the allocator as the threads of every zap need it.
+  SetUpMalloc();
   // Taken before anything reads or writes the settings file, so a second
   // instance leaves the first one's files alone.
   TInstanceLock instance;

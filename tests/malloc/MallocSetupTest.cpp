@@ -1,0 +1,91 @@
+// The allocator set-up the program makes in main: every zap's fresh libvlc
+// threads share the few arenas instead of each taking one of its own (where
+// the freed pictures of every zap stayed resident). Counted from glibc's own
+// report, so it needs glibc's allocator: this program is built without the
+// sanitizers (under AddressSanitizer, which replaces it, it skips).
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <barrier>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MallocSetup.h"
+
+namespace {
+
+// glibc reports one <heap> per arena.
+int Arenas() {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  if (!out) return -1;
+  malloc_info(0, out);
+  std::fclose(out);
+  int count = 0;
+  for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at) ++count;
+  std::free(text);
+  return count;
+}
+
+// Rounds of threads living at the same time, as a zap's are, each freeing
+// picture-sized blocks it allocated.
+void RunZapLikeThreads(int Rounds, int Threads) {
+  for (int round = 0; round < Rounds; ++round) {
+    std::barrier together(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+      threads.emplace_back([&together] {
+        together.arrive_and_wait();  // all alive before any allocates
+        std::vector<void*> pictures;
+        for (int i = 0; i < 4; ++i) {
+          pictures.push_back(std::malloc(700 * 1024));
+          std::memset(pictures.back(), i, 700 * 1024);
+        }
+        together.arrive_and_wait();
+        for (void* p : pictures) std::free(p);
+      });
+    for (std::thread& t : threads) t.join();
+  }
+}
+
+TEST(MallocSetup, FreshThreadsOfEveryZapShareTheLimitedArenas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator";
+#else
+  // Arenas made before stay; the limit stops new ones.
+  const int before = Arenas();
+  ASSERT_GT(before, 0);
+  SetUpMalloc();
+  // Without the limit each of these threads would get an arena of its own.
+  RunZapLikeThreads(3, 24);
+  EXPECT_LE(Arenas(), std::max(before, kMallocArenas));
+#endif
+}
+
+// A picture freed by one zap's video output does not teach the allocator to
+// keep the next zap's pictures in an arena: each keeps pages of its own.
+TEST(MallocSetup, PicturesKeepPagesOfTheirOwnAfterALargerBlockWasFreed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator";
+#else
+  SetUpMalloc();
+  // Through a volatile pointer: the compiler may not leave the calls out.
+  void* (*volatile allocate)(size_t) = std::malloc;
+  void* texture = allocate(8 * 1024 * 1024);
+  std::free(texture);
+  const size_t ownPages = mallinfo2().hblks;
+  void* picture = allocate(720 * 576 * 3 / 2);
+  EXPECT_EQ(mallinfo2().hblks, ownPages + 1);
+  std::free(picture);
+  EXPECT_EQ(mallinfo2().hblks, ownPages);
+#endif
+}
+
+}  // namespace
