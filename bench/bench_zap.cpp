@@ -51,6 +51,7 @@
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "MallocSetup.h"
 #include "Options.h"
 #include "VLC.h"
 #include "VLCArgs.h"
@@ -165,6 +166,8 @@ std::vector<TWait> ZapWaits(const TOptions& O) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator as the program sets it up in its main.
+  SetUpMalloc();
   const int rounds = std::max(kMinRounds, argc > 1 ? std::atoi(argv[1]) : 0);
   const int defaultRounds = std::max(5, rounds / 2);
   // LUMIVO_BENCH_LOG set: the program's log stays, to see where the time goes.
