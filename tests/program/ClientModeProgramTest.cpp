@@ -1,0 +1,151 @@
+// Client mode's box switch between two instances on the loopback: a server
+// instance over two simulated boxes and a client instance of it. The
+// client's switch_kelbo asks the server to switch, polls its kelbo_loaded
+// and reads its new box's record; with the server gone the client says so and
+// goes on answering. Two processes, since both instances read their mode
+// from the one settings object of a process.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+
+#include "BoxSimulator.h"
+#include "FreePort.h"
+#include "ProgramHome.h"
+#include "ProgramRun.h"
+#include "WaitFor.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using testsupport::FreePort;
+using testsupport::TProgramRun;
+using testsupport::WaitFor;
+
+// The boxes stream on the port their plug-in names (31339): addresses of
+// this test's own.
+constexpr const char* kBoxAddresses[] = {"127.0.0.123", "127.0.0.124"};
+
+// An instance's GET; empty unless it answered 200.
+std::string Get(int Port, const std::string& Target) {
+  httplib::Client client("127.0.0.1", Port);
+  client.set_read_timeout(30s);
+  const httplib::Result answer = client.Get(Target);
+  return answer && answer->status == 200 ? answer->body : std::string();
+}
+
+// The leak checker cannot name the blocks libvlc's unloaded plug-ins leave
+// at the close (LiveProgramTest says more); the switch is what is looked at.
+std::vector<std::string> NoLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
+}
+
+class ClientModeProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* address : kBoxAddresses) {
+      TBoxSimSettings box;
+      box.Firmware = TFirmware::NeutrinoHD;
+      box.Address = address;
+      box.AudioPort = -1;
+      Sims.push_back(std::make_unique<TBoxSimulator>(box));
+      ASSERT_TRUE(Sims.back()->Start()) << Sims.back()->LastError();
+    }
+    std::string boxes;
+    for (size_t i = 0; i < Sims.size(); ++i)
+      boxes += "[Box_" + std::to_string(i) + "]\nname=Served " + std::to_string(i) +
+               "\ninterface=Lumivo_neutrinohd.so\nip=" + kBoxAddresses[i] +
+               "\nport=" + std::to_string(Sims[i]->WebPort()) + "\n\n";
+    Write(ServerHome, ServerPort,
+          "[Counter]\nkelbo_count=" + std::to_string(Sims.size()) + "\n\n" + boxes);
+    Server = std::make_unique<TProgramRun>(LUMIVO_EXE, ServerHome.Home.Path,
+                                           std::vector<std::string>{"server"}, false, NoLeakCheck());
+    ASSERT_GT(Server->Pid, 0);
+    // It answers 404 until its session has started.
+    ASSERT_TRUE(WaitFor([&] { return Get(ServerPort, "/info?mode;") == "server"; }, 90s))
+        << ServerHome.Log() << Server->Stderr();
+
+    Write(ClientHome, ClientPort,
+          "[Counter]\nserver_count=1\n\n[Server_0]\nname=Test server\nip=127.0.0.1\nport=" +
+              std::to_string(ServerPort) + "\n\n");
+    Client = std::make_unique<TProgramRun>(LUMIVO_EXE, ClientHome.Home.Path,
+                                           std::vector<std::string>{"client"}, false, NoLeakCheck());
+    ASSERT_GT(Client->Pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return Get(ClientPort, "/info?mode;") == "client"; }, 90s))
+        << ClientHome.Log() << Client->Stderr();
+  }
+
+  // Settings of one instance: its own ports, the loopback, then Rest.
+  static void Write(const TProgramHome& Home, int Port, const std::string& Rest) {
+    std::ofstream(Home.Data / "Lumivo.ini")
+        << "[General]\nip_pc=127.0.0.1\nkelbo_index=0\nserver_index=0\nserver_port=" << Port
+        << "\nbroadcastport_udp=" << FreePort() << "\ninternal_port=" << FreePort()
+        << "\nstreamport_prov=" << FreePort() << "\n\n"
+        << Rest;
+  }
+
+  // Logged lines of Home's log from the From-th character on that hold Text.
+  static bool LoggedAfter(const TProgramHome& Home, size_t From, const std::string& Text) {
+    const std::string log = Home.Log();
+    return log.size() > From && log.find(Text, From) != std::string::npos;
+  }
+
+  std::vector<std::unique_ptr<TBoxSimulator>> Sims;
+  TProgramHome ServerHome, ClientHome;
+  const int ServerPort = FreePort(), ClientPort = FreePort();
+  std::unique_ptr<TProgramRun> Server, Client;
+};
+
+TEST_F(ClientModeProgram, SwitchKelboMovesServerAndClientToTheServersBox) {
+  ASSERT_EQ(Get(ClientPort, "/info?kelbo_anz;"), "2") << ClientHome.Log();
+  ASSERT_EQ(Get(ClientPort, "/info?kelbo_index;"), "0");
+  const size_t before = ClientHome.Log().size();
+
+  EXPECT_EQ(Get(ClientPort, "/control?switch_kelbo;1"), "ok");
+  // The switch runs after the answer: the server first, then the record,
+  // then the client's own start on the new box.
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, before, "Change Kelbo2 To: Served 1"); },
+                      60s))
+      << ClientHome.Log().substr(before);
+  EXPECT_EQ(Get(ServerPort, "/info?kelbo_index;"), "1") << ServerHome.Log();
+  EXPECT_EQ(Get(ServerPort, "/info?kelbo_loaded;"), "true");
+  EXPECT_TRUE(WaitFor([&] { return Get(ClientPort, "/info?kelbo_index;") == "1"; }, 30s));
+  const std::string after = ClientHome.Log().substr(before);
+  EXPECT_NE(after.find("/object?kelbo;1"), std::string::npos) << after;
+  EXPECT_EQ(after.find("ERROR: SwitchBox"), std::string::npos) << after;
+  // The client plays the new box's channel.
+  EXPECT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, before, "Play (vlc_play): "); }, 60s))
+      << ClientHome.Log().substr(before);
+}
+
+TEST_F(ClientModeProgram, SwitchKelboWithTheServerGoneKeepsAnsweringAndSaysSo) {
+  const size_t before = ClientHome.Log().size();
+  kill(Server->Pid, SIGKILL);
+  Server->WaitExit(10s);
+
+  EXPECT_EQ(Get(ClientPort, "/control?switch_kelbo;1"), "ok");
+  // The switch polls the server that is gone for ten seconds; the client's
+  // window goes on answering meanwhile.
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(Get(ClientPort, "/info?test;"), "ok") << i;
+    std::this_thread::sleep_for(1s);
+  }
+  EXPECT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, before, "STATE , no bouquets found!"); },
+                      60s))
+      << ClientHome.Log().substr(before);
+  EXPECT_EQ(Get(ClientPort, "/info?test;"), "ok");
+}
+
+}  // namespace
