@@ -39,7 +39,11 @@ bool StartWebServer(const TOptions& Opt) {
 
 void ApplyWebServerSettings(const TOptions& Opt) {
   if (WebServer) {
-    if (WebServer->Started && WebServer->Listen() == ServerListenOf(Opt)) return;
+    if (WebServer->Started && WebServer->Listen() == ServerListenOf(Opt)) {
+      // Same port and login kind: a new password holds from the next request.
+      WebServer->SetCredentials(Opt.server_user, Opt.server_pass);
+      return;
+    }
     Log(lcFunc, "HTTP Server settings changed, the server starts again");
     // The old port closes first: the new server may want the same one.
     WebServer.reset();

@@ -1,6 +1,8 @@
 #include "WebCommands.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -335,6 +337,33 @@ const TCommand* FindCommand(const TCommand (&Table)[N], std::string_view Name) {
 
 }  // namespace
 
+namespace {
+
+// The questions whose answers read nothing of the model, the settings or the
+// windows: a peer's liveness check and the PC's clock.
+constexpr std::string_view kOffGuiQuestions[] = {"test", "time"};
+
+// Logs the query, splits it and runs the command of the path's table.
+void RunCommand(const TRequest& Request, const TCommand* (*Find)(std::string_view), bool Control,
+                TBoxWindow* Window, const TReload& Reload, TReply& Reply) {
+  Log(lcTCP, "recv: " + Request.Query);
+  std::string command, param;
+  SplitAt(Request.Query, ";", command, param);
+  Reply.Status = 200;
+  Reply.NoCache = true;
+  Reply.Body = "error";
+  TContext context{Window, Reload, param, Reply};
+  if (Control)
+    RunControl(context, command);
+  else if (const TCommand* c = Find(command))
+    c->Run(context);
+}
+
+const TCommand* FindInfo(std::string_view Name) { return FindCommand(kInfoCommands, Name); }
+const TCommand* FindObject(std::string_view Name) { return FindCommand(kObjectCommands, Name); }
+
+}  // namespace
+
 TReply Serve(const TRequest& Request, TBoxWindow* Window, const TReload& Reload) {
   TReply reply;
   try {
@@ -353,25 +382,29 @@ TReply Serve(const TRequest& Request, TBoxWindow* Window, const TReload& Reload)
     }
     const TCommand* (*find)(std::string_view) = nullptr;
     if (SameText(Request.Path, "/info"))
-      find = [](std::string_view Name) { return FindCommand(kInfoCommands, Name); };
+      find = FindInfo;
     else if (SameText(Request.Path, "/object"))
-      find = [](std::string_view Name) { return FindCommand(kObjectCommands, Name); };
+      find = FindObject;
     const bool control = SameText(Request.Path, "/control");
     if ((!find && !control) || ::Starting) return reply;  // 404
-
-    Log(lcTCP, "recv: " + Request.Query);
-    std::string command, param;
-    SplitAt(Request.Query, ";", command, param);
-    reply.Status = 200;
-    reply.NoCache = true;
-    reply.Body = "error";
-    TContext context{Window, Reload, param, reply};
-    if (control)
-      RunControl(context, command);
-    else if (const TCommand* c = find(command))
-      c->Run(context);
+    RunCommand(Request, find, control, Window, Reload, reply);
   } catch (...) {
     // A command that failed half-way leaves the answer as it stood.
+  }
+  return reply;
+}
+
+std::optional<TReply> ServeOffGui(const TRequest& Request) {
+  if (Request.Method != "GET" || !SameText(Request.Path, "/info") || ::Starting) return {};
+  std::string command, param;
+  SplitAt(Request.Query, ";", command, param);
+  if (std::find(std::begin(kOffGuiQuestions), std::end(kOffGuiQuestions), command) ==
+      std::end(kOffGuiQuestions))
+    return {};
+  TReply reply;
+  try {
+    RunCommand(Request, FindInfo, false, nullptr, TReload(), reply);
+  } catch (...) {
   }
   return reply;
 }

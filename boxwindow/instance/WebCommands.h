@@ -5,6 +5,7 @@
 // /object, and the texts they parse. Used by WebServer.cpp only.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,6 @@ struct TRequest {
   std::string Method;
   std::string Path;   // percent-decoded by cpp-httplib
   std::string Query;  // the text after "?", percent-decoded
-  std::string Authorization;
 };
 
 // An answer as the GUI thread hands it back; the pool thread sends it.
@@ -27,7 +27,6 @@ struct TReply {
   std::string ContentType = "text/plain";
   bool NoCache = false;    // "Pragma: no-cache" and "Expires: -1"
   bool Compress = false;   // Body is a record still to be compressed
-  bool Challenge = false;  // a 401 with its WWW-Authenticate line
 };
 
 // Reloads the window's box's bouquets (TWebServer::SetBouquetReload).
@@ -42,6 +41,12 @@ using TReload = std::function<void(TBoxWindow&)>;
 // replaced it. Never throws: a command that failed half-way leaves the
 // answer as it stood.
 TReply Serve(const TRequest& Request, TBoxWindow* Window, const TReload& Reload);
+
+// The answer to a question that reads nothing of the program's state
+// ("/info?test", "/info?time"), for a request whose credentials were
+// checked; nothing for every other request, and while the program starts.
+// Any thread: a pool thread answers these without the GUI thread.
+std::optional<TReply> ServeOffGui(const TRequest& Request);
 
 // "%XX" escapes become their bytes; a "%" that starts none stays, and so
 // does "+" (peers encode a blank as "%20"). Any thread.

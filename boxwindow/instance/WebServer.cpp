@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -60,6 +61,10 @@ struct TWebServer::TCore {
   bool Stopping = false;  // under Lock
   std::atomic<int> WaitMs{kDefaultTimeoutHttp};
   std::atomic<int> Waiting{0};
+  // The login every request is checked against, on its pool thread (under
+  // Lock): the settings' at creation and whenever the options dialog
+  // applies them (SetCredentials).
+  std::string User, Pass;
 
   TBoxWindow* MainWindow() const { return Window ? Window : FrmLumivo; }
 };
@@ -68,8 +73,7 @@ namespace {
 
 using TCore = TWebServer::TCore;
 
-// --- The GUI thread's part (it reads the settings): the credentials, then
-// the page or the command
+// --- The credentials, checked on the pool thread
 
 // Equal texts, in a time that depends on their lengths only.
 bool SameSecret(std::string_view A, std::string_view B) {
@@ -83,9 +87,8 @@ bool SameSecret(std::string_view A, std::string_view B) {
   return diff == 0;
 }
 
-bool Authorized(const std::string& Header) {
-  if (!Options || Header.size() < 6 || !SameText(std::string_view(Header).substr(0, 6), "Basic "))
-    return false;
+bool Authorized(const std::string& Header, const std::string& User, const std::string& Pass) {
+  if (Header.size() < 6 || !SameText(std::string_view(Header).substr(0, 6), "Basic ")) return false;
   const QByteArray encoded =
       QByteArray::fromStdString(TrimSpaces(std::string_view(Header).substr(6)));
   const auto decoded =
@@ -96,28 +99,35 @@ bool Authorized(const std::string& Header) {
   if (colon == std::string::npos) return false;
   // Both are compared whole, so a wrong user costs the same as a wrong
   // password.
-  const bool user = SameSecret(std::string_view(pair).substr(0, colon), Options->server_user);
-  const bool pass = SameSecret(std::string_view(pair).substr(colon + 1), Options->server_pass);
+  const bool user = SameSecret(std::string_view(pair).substr(0, colon), User);
+  const bool pass = SameSecret(std::string_view(pair).substr(colon + 1), Pass);
   // A password that could not be read lets no one in, whatever was sent.
-  return user & pass & !IsUnreadableSecret(Options->server_pass);
+  return user & pass & !IsUnreadableSecret(Pass);
 }
 
 TReply ServeOnGuiThread(TCore& Core, const TRequest& Request) {
-  try {
-    if (Core.UseAuth && !Authorized(Request.Authorization)) {
-      TReply reply;
-      reply.Status = 401;
-      reply.Challenge = true;
-      return reply;
-    }
-  } catch (...) {
-    // Nothing throws out of the queued call; a check that failed answers 404.
-    return TReply();
-  }
   return web_commands::Serve(Request, Core.MainWindow(), Core.Reload);
 }
 
 // --- The pool thread's part
+
+// Writes Reply into Res, compressing a record first.
+void Send(TReply& Reply, httplib::Response& Res) {
+  if (Reply.Compress) {
+    try {
+      Reply.Body = CompressStream(Reply.Body);
+    } catch (const std::bad_alloc&) {
+      Res.status = 503;
+      return;
+    }
+  }
+  Res.status = Reply.Status;
+  if (Reply.NoCache) {
+    Res.set_header("Pragma", "no-cache");
+    Res.set_header("Expires", "-1");
+  }
+  if (Reply.Status == 200) Res.set_content(std::move(Reply.Body), Reply.ContentType.c_str());
+}
 
 void ServeOnPoolThread(const std::shared_ptr<TCore>& Core, const httplib::Request& Req,
                        httplib::Response& Res) {
@@ -127,7 +137,23 @@ void ServeOnPoolThread(const std::shared_ptr<TCore>& Core, const httplib::Reques
   const size_t question = Req.target.find('?');
   if (question != std::string::npos)
     request.Query = web_commands::PercentDecode(std::string_view(Req.target).substr(question + 1));
-  request.Authorization = Req.get_header_value("Authorization");
+  if (Core->UseAuth) {
+    std::string user, pass;
+    {
+      std::lock_guard<std::mutex> lock(Core->Lock);
+      user = Core->User;
+      pass = Core->Pass;
+    }
+    if (!Authorized(Req.get_header_value("Authorization"), user, pass)) {
+      Res.status = 401;
+      Res.set_header("WWW-Authenticate", "Basic realm=\"Lumivo\"");
+      return;
+    }
+  }
+  if (std::optional<TReply> reply = web_commands::ServeOffGui(request)) {
+    Send(*reply, Res);
+    return;
+  }
 
   auto pending = std::make_shared<TPending>();
   QCoreApplication* app = QCoreApplication::instance();
@@ -164,22 +190,7 @@ void ServeOnPoolThread(const std::shared_ptr<TCore>& Core, const httplib::Reques
     return;
   }
 
-  TReply& reply = pending->Reply;
-  if (reply.Compress) {
-    try {
-      reply.Body = CompressStream(reply.Body);
-    } catch (const std::bad_alloc&) {
-      Res.status = 503;
-      return;
-    }
-  }
-  Res.status = reply.Status;
-  if (reply.Challenge) Res.set_header("WWW-Authenticate", "Basic realm=\"Lumivo\"");
-  if (reply.NoCache) {
-    Res.set_header("Pragma", "no-cache");
-    Res.set_header("Expires", "-1");
-  }
-  if (reply.Status == 200) Res.set_content(std::move(reply.Body), reply.ContentType.c_str());
+  Send(pending->Reply, Res);
 }
 
 // Whether the request's target, headers and announced body stay within the
@@ -203,9 +214,11 @@ TWebServer::TWebServer(int Port, bool UseAuth, TBoxWindow* Window, const std::st
     : FCore(std::make_shared<TCore>()), FListen{Port, Address, UseAuth} {
   FCore->UseAuth = UseAuth;
   FCore->Window = Window;
-  if (Options)
+  if (Options) {
     FCore->WaitMs =
         Options->mode == pmClient ? kClientModeTimeoutMs : HttpTimeoutMs(Options->timeout_http);
+    SetCredentials(Options->server_user, Options->server_pass);
+  }
   Start(Port, Address);
 }
 
@@ -291,6 +304,12 @@ TWebServer::~TWebServer() {
   // Closes the connections still sending their request and answers the
   // requests taken (503: the core is stopping).
   FServer.reset();
+}
+
+void TWebServer::SetCredentials(std::string User, std::string Pass) {
+  std::lock_guard<std::mutex> lock(FCore->Lock);
+  FCore->User = std::move(User);
+  FCore->Pass = std::move(Pass);
 }
 
 void TWebServer::SetWaitMs(int Ms) { FCore->WaitMs = Ms > 0 ? Ms : 1; }

@@ -21,10 +21,11 @@
 // closed when that takes more than 5 s, so peers that connect and send
 // slowly or nothing hold no place. A complete request is served (one per
 // connection: no keep-alive, so a stop never waits for an idle connection)
-// on one of 16 pool threads (GatedServer.h). A pool thread touches nothing
-// of the program: it hands the parsed request to the GUI thread (a queued
-// call on the application object) and waits for the answer at most WaitMs.
-// Authentication, dispatch and every command run on the GUI thread, where the
+// on one of 16 pool threads (GatedServer.h). A pool thread checks the
+// credentials and answers "/info?test" and "/info?time" itself, which read
+// nothing of the program; every other request it hands to the GUI thread (a
+// queued call on the application object) and waits for the answer at most
+// WaitMs. Dispatch and those commands run on the GUI thread, where the
 // model, the settings and the windows live; only the compression of /object
 // answers runs back on the pool thread. A GUI thread that does not answer in
 // time gets the request answered 503 (the peer sees a failed request, as with
@@ -42,7 +43,8 @@
 // Authentication. With UseAuth, every request needs Basic credentials whose
 // user is exactly the setting server_user and whose password is the setting
 // server_pass (the settings object holds it in the clear), both compared in
-// constant time, read when the request is served. Anything else answers 401
+// constant time: the values of the server's creation, or those the options
+// dialog applied since (SetCredentials). Anything else answers 401
 // with a challenge and an empty body; so does every request while server_pass
 // holds a password that could not be read (IsUnreadableSecret).
 //
@@ -85,6 +87,10 @@ class TWebServer {
   // The port (as asked for: 0 for a free one), address and login it was
   // made with.
   const TServerListen& Listen() const { return FListen; }
+
+  // The login requests are checked against from now on (with UseAuth); the
+  // constructor takes the settings'. Any thread.
+  void SetCredentials(std::string User, std::string Pass);
 
   // How long a pool thread waits for the GUI thread, in milliseconds. At
   // creation the peers' HTTP time-out: 30 s in client mode, else

@@ -126,8 +126,10 @@ TEST_F(WebServerPasswordTest, AnUnreadablePasswordLetsNoOneIn) {
       SCOPED_TRACE(login.Name);
       EXPECT_EQ(Status(login.Authorization), 401);
     }
-    // Set again by the user, the password works at once.
+    // Set again by the user, the password works once the options dialog
+    // applies it (ApplyWebServerSettings keeps a server of the same port).
     Settings->Opt().server_pass = "set again";
+    Server->SetCredentials(Settings->Opt().server_user, Settings->Opt().server_pass);
     EXPECT_EQ(Status(BasicHeader("peer", "set again")), 200);
     EXPECT_EQ(Status(BasicHeader("peer", "")), 401);
     fs::remove(keyFile);  // the next case makes a key of its own

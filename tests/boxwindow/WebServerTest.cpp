@@ -718,7 +718,7 @@ TEST_F(WebServerTest, HostileRequestsAreRefused) {
   // hold the pool; the seventeenth is refused, and once they are answered
   // the server serves again.
   Server->SetWaitMs(60000);
-  const std::string request = "GET /info?test HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string request = "GET /info?kelbo_index HTTP/1.1\r\nHost: x\r\n\r\n";
   std::vector<std::future<std::string>> held;
   for (int i = 0; i < 16; ++i)
     held.push_back(std::async(std::launch::async, [&] { return Exchange(port, request); }));
@@ -917,6 +917,56 @@ TEST_F(WebServerTest, RequestsDoNotOutwaitTheGuiThread) {
   EXPECT_EQ(waiting.get().Status, 503);
   for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(Boxes[1]->UseUDP);
+}
+
+// A liveness check and the clock come from the pool thread: a GUI thread
+// held by a slow step costs them nothing, while the questions that read
+// the model still wait for it. The login is checked there all the same.
+TEST_F(WebServerTest, TestAndTimeAnswerWhileTheGuiThreadIsHeld) {
+  Opt->server_user = "peer";
+  Opt->server_pass = "secret";
+  StartServer(true);
+  const int port = Port();
+  Server->SetWaitMs(500);
+  const httplib::Headers login = {{"Authorization", BasicHeader("peer", "secret")}};
+  const httplib::Headers wrong = {{"Authorization", BasicHeader("peer", "guess")}};
+  struct Case {
+    const char* Target;
+    const httplib::Headers* Headers;
+    int Status;
+  };
+  const Case kCases[] = {
+      {"/info?test", &login, 200},
+      {"/info?time;", &login, 200},
+      {"/info?test", &wrong, 401},
+      {"/info?kelbo_index", &login, 503},
+      {"/control?vlc_stop", &login, 503},
+  };
+  // This thread does not pump while the requests run: the GUI thread is
+  // held for their whole time.
+  std::vector<std::future<TRaw>> answers;
+  for (const Case& c : kCases)
+    answers.push_back(std::async(std::launch::async,
+                                 [port, &c] { return RawGet(port, c.Target, *c.Headers); }));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(kCases[i].Target);
+    const TRaw raw = answers[i].get();
+    EXPECT_EQ(raw.Status, kCases[i].Status);
+    if (raw.Status != 200) continue;
+    if (kCases[i].Target == std::string("/info?test")) {
+      EXPECT_EQ(raw.Body, "ok");
+    } else {
+      const int64_t now = LocalDateTimeToUnix(NowDateTime());
+      EXPECT_NEAR(std::stoll(raw.Body), now, 5) << raw.Body;
+    }
+  }
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+  // A new password applied by the options dialog holds from the next
+  // request on.
+  Server->SetCredentials("peer", "changed");
+  EXPECT_EQ(RawGet(port, "/info?test", login).Status, 401);
+  EXPECT_EQ(RawGet(port, "/info?test", {{"Authorization", BasicHeader("peer", "changed")}}).Status,
+            200);
 }
 
 TEST_F(WebServerTest, APortInUseLeavesTheServerNotStarted) {
