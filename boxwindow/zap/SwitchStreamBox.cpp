@@ -100,6 +100,12 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
     const auto lock = Box->LockModel();
     channel->StreamInfo = std::move(info);
   }
+  // Stream mode has no box of its own to connect: the session counts as
+  // started once a stream and its channel are taken. From here on a stop
+  // (the user's, the next switch's, the provider's [STOP]) stops this
+  // stream, the watch plays a lost one again, and the channel's menus
+  // (the audio tracks) show it.
+  Box->NotStarted = false;
   RebuildStreamsMenu();
   BoxControl->FillChannels();
   emit BouquetChanged();

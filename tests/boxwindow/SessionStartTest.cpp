@@ -1,10 +1,12 @@
 // The box session start's chain off screen in live, server and stream mode
 // (SessionStartFixture.h sets it up): every step in order to the playing
 // channel, each failing step ending the start with its text, the steps that
-// only report, an exception in the chain, and another instance on the box.
+// only report, an exception in the chain, and another instance on the box;
+// stream mode without a stream and with another instance's stream.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -17,11 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "Bouquet.h"
 #include "BoxMenu.h"
 #include "ChannelLogo.h"
+#include "Compression.h"
 #include "FrmOptions.h"
 #include "SessionStartFixture.h"
 #include "Settings.h"
+#include "SettingsItems.h"
 
 namespace session_test {
 
@@ -345,6 +350,69 @@ TEST_F(SessionStartTest, StreamModeWithoutStreamSaysSo) {
   EXPECT_TRUE(box->VLC->VlcPlay);
   ExpectInOrder(log, {"send: [STREAM];127.0.0.1", "initializing vlc...",
                       "ERROR: no stream available"});
+}
+
+// Stream mode with a stream to play: the providing instance's current
+// bouquet (a box's channel with its two audio tracks). The session starts
+// that stream and counts as started: the audio menu lists the channel's
+// tracks, and a stop stops the players.
+TEST_F(SessionStartTest, StreamModeStartsWithTheProvidersStream) {
+  // What the provider serves: read from a simulated box as an instance in
+  // server mode reads it.
+  TBoxSimulator& sim = StartSim(TFirmware::Neutrino, "127.0.0.46", false);
+  std::string bouquetRecord;
+  {
+    auto served = AddBox(sim, kNeutrino);
+    ASSERT_TRUE(served->BindInterface(nullptr));
+    ASSERT_GT(served->BoundInterface->GetBouquets(served->Index), 0);
+    const std::shared_ptr<TBouquet> bouquet = served->GetBouquet(0);
+    const std::shared_ptr<TChannel> channel = bouquet->GetChannel(0);  // "Lumi Eins"
+    TStreamInfoRec rec{};
+    ASSERT_TRUE(served->BoundInterface->GetStreamInfo(served->Index, rec));
+    channel->StreamInfo.AssignRec(rec);
+    ASSERT_EQ(channel->StreamInfo.AudioNames, "deu,eng");
+    bouquet->LastChannelIndex = 0;
+    bouquetRecord = testsupport::Record(*bouquet);
+    ClearBoxes();
+  }
+  TPlayback provider("", "");
+  provider.Set("/info?time;", "20:15:00");
+  provider.Set("/object?aktbouquet;", CompressStream(bouquetRecord));
+
+  Opt->mode = pmStream;
+  auto item = std::make_shared<TStreamItem>();
+  item->Index = 0;
+  item->Ip = "127.0.0.1";
+  item->Port = std::to_string(FreePort());  // nobody sends: the players wait
+  item->WebPort = std::to_string(provider.Port());
+  item->Caption = "127.0.0.1, Lumi Eins";
+  Opt->Streams.Add(item->Caption, item);
+  Opt->StreamIndex = 0;
+  auto box = std::make_shared<TKelbo>();
+  box->name = "Stream";
+  Opt->Boxes.Add(box->name, box);
+  Window->SetWindowBox(box.get());
+
+  ASSERT_TRUE(Window->InitKelbo(true));
+
+  EXPECT_FALSE(box->NotStarted);
+  EXPECT_EQ(box->CurrentStream, item);
+  EXPECT_TRUE(box->CurrentChannel()->Name.ends_with("Lumi Eins")) << box->CurrentChannel()->Name;
+  const QList<QAction*> tracks = Window->BoxMenu->Audio1->actions();
+  ASSERT_EQ(tracks.size(), 2);
+  EXPECT_EQ(tracks[0]->text(), "deu");
+  EXPECT_EQ(tracks[1]->text(), "eng");
+  EXPECT_TRUE(tracks[0]->isChecked());
+  TLibVLC& base = *box->VLC->VlcBase;
+  TLibVLC& play = *box->VLC->VlcPlay;
+  EXPECT_EQ(base.MRL(), "http://127.0.0.1:" + item->Port);
+  EXPECT_TRUE(base.HasPlayer());
+  EXPECT_TRUE(play.HasPlayer());
+
+  Window->StopStream();
+  EXPECT_FALSE(play.HasPlayer());
+  EXPECT_FALSE(base.HasPlayer());
+  EXPECT_EQ(Window->BoxStatus->LastText, "stream stopped!");
 }
 
 }  // namespace session_test
