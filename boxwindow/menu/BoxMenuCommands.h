@@ -105,7 +105,11 @@ class TBoxMenuCommands final : public IBoxMenuCommands {
   // Client mode: the /control Command for the box at BoxPosition through
   // the current server; true when the server answered "ok".
   bool ServerCommand(const std::string& Command, int BoxPosition);
+  // The UDP toggle's zap: the channel chosen in the combo plays with the
+  // new transport, once no switch is under way.
+  void ZapWithNewTransport();
 
   TBoxWindow& W;
   std::unique_ptr<TRebootReconnect> FReconnect;
+  bool FTransportZapWaits = false;
 };

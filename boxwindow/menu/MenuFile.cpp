@@ -3,6 +3,7 @@
 // protocol's switch_streammode call these too.
 #include <QAction>
 #include <QComboBox>
+#include <QTimer>
 #include <QWindow>
 
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "FrmOSD_Info.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
+#include "GlobalFlags.h"
 #include "Host.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
@@ -44,6 +46,9 @@ namespace {
 // The captions of "Stop EPG Data" (StartEPG and StopEPG set them).
 const QString kStopEPGCaption = QStringLiteral("Stop EPG Data");
 const QString kStartEPGCaption = QStringLiteral("Start EPG Data");
+
+// How often the UDP toggle looks whether a switch under way has ended.
+constexpr int kTransportZapRetryMs = 100;
 
 bool ComboEmpty(const TBoxWindow& W) { return W.BoxControl->CmbChannels->count() == 0; }
 
@@ -115,16 +120,33 @@ void TBoxMenuCommands::UDPStream1Click() {
   W.BoxMenu->UDPStream1->setChecked(udp);
   emit W.StreamInfoChanged();
 
-  if (client) {
+  if (client)
     W.RestartStream();
-  } else if (W.ChannelComboHasSelection() && !SwitchBusy) {
-    std::shared_ptr<TChannel> channel;
-    if (const std::shared_ptr<TBouquet> bouquet = W.Box->CurrentBouquet()) {
-      const auto lock = W.Box->LockModel();
-      channel = bouquet->GetChannel(W.BoxControl->CmbChannels->currentIndex());
-    }
-    if (channel) W.ZapTo(channel);
+  else
+    ZapWithNewTransport();
+}
+
+void TBoxMenuCommands::ZapWithNewTransport() {
+  if (Closing || !W.Box || !W.ChannelComboHasSelection()) return;
+  if (SwitchBusy) {
+    // A switch under way: a zap, or the watch playing a lost stream again.
+    // The toggle may come while it waits (its waits pump messages); the
+    // stop above ended what it started, and the switch ends without a
+    // picture. The zap follows once it has ended.
+    if (FTransportZapWaits) return;
+    FTransportZapWaits = true;
+    QTimer::singleShot(kTransportZapRetryMs, &W, [this] {
+      FTransportZapWaits = false;
+      ZapWithNewTransport();
+    });
+    return;
   }
+  std::shared_ptr<TChannel> channel;
+  if (const std::shared_ptr<TBouquet> bouquet = W.Box->CurrentBouquet()) {
+    const auto lock = W.Box->LockModel();
+    channel = bouquet->GetChannel(W.BoxControl->CmbChannels->currentIndex());
+  }
+  if (channel) W.ZapTo(channel);
 }
 
 void TBoxMenuCommands::StopEPG1Click() {

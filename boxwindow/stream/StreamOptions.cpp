@@ -282,6 +282,7 @@ void TBoxWindow::WaitReStream() {
 void TBoxWindow::PlayVideo(QWidget* VideoParent) {
   try {
     TOptions& o = Opt();
+    const uint64_t stops = FStops;
     PlayingStatus();
     Delay(static_cast<uint32_t>(std::max(0, o.delay_after_vlc_base_start)), true);
     TVLC& vlc = Holder(Box);
@@ -312,6 +313,8 @@ void TBoxWindow::PlayVideo(QWidget* VideoParent) {
       source = timer->RecordFile + ".ts";
     else
       WaitReStream();
+    // The stream was stopped during the waits: no picture of it.
+    if (FStops != stops) return;
     Log(lcVLC, "vlc_play args[]: " + TVLC::JoinOptions(list, 29));
     Log(lcVLC, "Play (vlc_play): " + source);
     QWidget* window = VideoParent == BoxVideo->Panel1 ? BoxVideo->Video : VideoParent;

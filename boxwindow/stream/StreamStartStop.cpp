@@ -63,12 +63,16 @@ void TBoxWindow::StartStream(QWidget* VideoParent) {
       ReleaseSwitchBusy(TSwitchBusyRelease::NoStream, this);
       return;
     }
+    // A stop during one of the waits below wins: nothing more starts.
+    const uint64_t stops = FStops;
     if (o.mode == pmLive && Box->isonline) PrepareRemoteVLC();
     PlayBase();
+    if (FStops != stops) return;
     if (o.mode == pmServer)
       PlayingStatus();
     else
       PlayVideo(VideoParent);
+    if (FStops != stops) return;
     if (o.provide_active && IsMainWindow) {
       const std::shared_ptr<TCompPreset> preset = o.DefaultCompPreset;
       PlayProvide(preset.get());
@@ -137,7 +141,9 @@ void TBoxWindow::WaitPlaying(unsigned Ms) {
 // --- Stopping and the status line
 
 void TBoxWindow::StopStream() {
-  // A stop (the user's, a zap's) ends the watch over a lost stream.
+  // A stop (the user's, a zap's) ends the watch over a lost stream, and a
+  // start under way.
+  ++FStops;
   EndStreamWatch();
   if (!Box || Box->NotStarted || !Box->VLC || !Box->VLC->VlcBase || !Options) return;
   TVLC& vlc = *Box->VLC;

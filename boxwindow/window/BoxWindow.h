@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -585,6 +586,11 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   bool ShowStreamLost();
   std::atomic<bool> FStreamLost{false};  // the statistics thread reads it
   bool FReplaying = false;
+  // Counts the stream's stops. A start pumps messages while it waits (the
+  // caching, the re-stream): a stop that comes meanwhile (the user's, the
+  // UDP toggle's, another instance's [STOP]) ends what the start has begun,
+  // and the start goes no further.
+  uint64_t FStops = 0;
 
   // The window's components.
   std::unique_ptr<TInstanceClient> Instance;
