@@ -72,6 +72,14 @@ void OpenRecordPresets(TBoxWindow& Form) {
   Form.MenuCommands->Options1Click();
 }
 
+// libvlc makes the recording's file once the stream arrives, and an empty
+// one when it stops before: a file that stayed empty is no recording.
+void RemoveEmpty(const std::string& File) {
+  std::error_code ec;
+  if (File.empty() || std::filesystem::file_size(File, ec) != 0 || ec) return;
+  std::filesystem::remove(File, ec);
+}
+
 // Starts watching the recording that has just started: one that libvlc
 // does not write is stopped as the stop button does (a time-shift ends, live
 // TV plays again), then marked failed.
@@ -179,8 +187,10 @@ void TBoxWindow::RecordOnClick() {
     rec.CurrentTimer->Active = false;
     rec.CurrentTimer->Done = true;
   }
+  const std::string file = Recorder().File();
   FinishRecordingNfo(true);
   StopRecordPlayer(Box);
+  RemoveEmpty(file);
   rec.Recording = false;
   emit RecordingChanged(false);
   HourglassOff();

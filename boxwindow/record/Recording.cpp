@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "BoxControl.h"
@@ -74,6 +75,21 @@ std::string CannotCreate(const std::string& Path) {
   ::close(fd);
   if (!existed) ::unlink(Path.c_str());
   return {};
+}
+
+// The recording's file holds something.
+bool RecordingWritten(const std::string& File) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(File, ec);
+  return !ec && size > 0;
+}
+
+// The info file of a recording that wrote nothing (the record timer's tick
+// may have written its first lines).
+void RemoveInfoFile(const std::string& Path) {
+  std::error_code ec;
+  if (Path.empty() || !std::filesystem::remove(Path, ec)) return;
+  Log(lcFunc, "info file " + Path + " removed: the recording wrote nothing");
 }
 
 }  // namespace
@@ -201,8 +217,14 @@ void TBoxWindow::FinishRecordingNfo(bool Finish) {
   // Also while the program closes: its shut-down ends a running recording
   // through here, and an info file without its last lines would be lost.
   if (Finish && Recorder().HasFile()) {
-    AppendDurationLines(rec.Playlist, now - rec.ProgramStart);
-    SaveRecordingNfo();
+    if (RecordingWritten(Recorder().File())) {
+      AppendDurationLines(rec.Playlist, now - rec.ProgramStart);
+      SaveRecordingNfo();
+    } else {
+      // No stream came: an info file would describe nothing (the stop
+      // removes the recording's empty file).
+      RemoveInfoFile(Recorder().InfoFile());
+    }
   }
   rec.Playlist.clear();
   rec.LastProgramWritten = -1;

@@ -606,6 +606,55 @@ TEST_F(RecordingTest, ARecordingWhoseInputStopsIsReportedFailed) {
   Form->StopVLCThread();
 }
 
+// A recording started while the box sends nothing (it hangs, its stream
+// open without data; the stream watch plays it again meanwhile): libvlc
+// never opens the recording's file. The recording fails and says why, on
+// the status line as the recorder's failures do, and leaves no info file
+// beside a recording that does not exist.
+TEST_F(RecordingTest, ARecordingStartedWhileTheBoxSendsNothingFailsAndLeavesNoInfoFile) {
+  alarm(90);
+  TBoxFaults faults;
+  faults.Stream = TStreamFault::Silent;
+  Sim->SetFaults(faults);
+  TStreamInfoRec info{};
+  ASSERT_TRUE(Plugin->GetStreamInfo(0, info));
+  Box->CurrentChannel()->StreamInfo.AssignRec(info);
+  Box->LiveURL = Plugin->GetStreamURL(0, info, false, true, Opt().ip_pc, Opt().internal_port);
+  Box->LiveURL = ReplaceAll(Box->LiveURL, ":31339/", ":" + std::to_string(Sim->StreamPort()) + "/");
+  ASSERT_TRUE(Form->InitVLC());
+  ASSERT_TRUE(Form->VLC_Init(Vlc().VlcPlay, "vlc_play", nullptr));
+  Box->NotStarted = false;
+  Form->VLCThread = std::make_unique<TVLCThread>(*Form);
+  Form->StartVLCThread();
+  Form->PlayStream();
+  std::vector<std::string> shown;
+  QObject::connect(Form.get(), &TBoxWindowBase::StatusTextChanged,
+                   [&](const QString& Text) { shown.push_back(Text.toStdString()); });
+
+  Form->BtnRecordOffClick(true);
+  ASSERT_TRUE(Rec().Recording) << Status();
+  const std::shared_ptr<TRecTimer> timer = Rec().CurrentTimer;
+  ASSERT_TRUE(timer);
+  const std::string file = timer->RecordFile + ".ts";
+  ASSERT_TRUE(WaitFor([&] { return !Rec().Recording; }, 30000)) << Logged();
+
+  EXPECT_TRUE(timer->Error);
+  EXPECT_NE(timer->ErrorText.find(file), std::string::npos) << timer->ErrorText;
+  const std::string failed = "recording failed! (";
+  std::string said;
+  for (const std::string& text : shown)
+    if (text.starts_with(failed)) said = text;
+  EXPECT_NE(said, "") << "the failure is never shown";
+  EXPECT_NE(said.find(file), std::string::npos) << said;
+  std::string left;
+  for (const auto& entry : fs::directory_iterator(RecordFolder))
+    left += entry.path().filename().string() + " (" + std::to_string(SizeOf(entry.path())) + ") ";
+  EXPECT_EQ(left, "") << "neither a recording nor an info file stays";
+  Form->StopStream();
+  Form->StopVLCThread();
+  Sim->SetFaults({});
+}
+
 // --- Time-shift
 
 TEST_F(RecordingTest, TimeshiftPausesLiveRecordsRawPlaysBackAndReturnsToLive) {
