@@ -13,7 +13,7 @@
 namespace onscreen {
 
 // Area of the screen (screen coordinates), as 32-bit RGB.
-inline QImage Grab(const QRect& Area) {
+inline QImage Grab(const QRect &Area) {
   return QGuiApplication::primaryScreen()
       ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
       .toImage()
@@ -22,9 +22,22 @@ inline QImage Grab(const QRect& Area) {
 
 // The whole screen as Name in LUMIVO_SCREENSHOT_DIR (the current folder
 // without it).
-inline void Save(const char* Name) {
-  const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR");
-  QProcess::execute("import", {"-window", "root", QString(dir ? dir : ".") + "/" + Name});
+inline void Save(const char *Name) {
+  const char *dir = std::getenv("LUMIVO_SCREENSHOT_DIR");
+  QProcess::execute("import",
+                    {"-window", "root", QString(dir ? dir : ".") + "/" + Name});
+}
+
+// The share of Area's pixels (every second one each way) that are not black.
+inline double LitShare(const QRect &Area) {
+  const QImage image = Grab(Area);
+  if (image.isNull())
+    return 0;
+  long lit = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      lit += qGray(image.pixel(x, y)) > 40;
+  return 4.0 * lit / (image.width() * image.height());
 }
 
 inline bool Near(QRgb A, QRgb B) {
@@ -33,4 +46,4 @@ inline bool Near(QRgb A, QRgb B) {
          24;
 }
 
-}  // namespace onscreen
+} // namespace onscreen

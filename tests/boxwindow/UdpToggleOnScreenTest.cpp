@@ -27,11 +27,12 @@ namespace udp_toggle_onscreen_test {
 using namespace zap_test;
 
 class UdpToggleOnScreen : public onscreen::OnScreenZapTest {
- protected:
+protected:
   UdpToggleOnScreen() : OnScreenZapTest("127.0.0.229") {}
 
   void TearDown() override {
-    if (Window && Window->VLCThread) Window->StopVLCThread();
+    if (Window && Window->VLCThread)
+      Window->StopVLCThread();
     OnScreenZapTest::TearDown();
   }
 
@@ -39,22 +40,14 @@ class UdpToggleOnScreen : public onscreen::OnScreenZapTest {
 
   int32_t Displayed() const {
     TVLCStats stats;
-    if (Box->VLC->VlcPlay) Box->VLC->VlcPlay->GetStats(stats);
+    if (Box->VLC->VlcPlay)
+      Box->VLC->VlcPlay->GetStats(stats);
     return stats.i_displayed_pictures;
   }
 };
 
-// The share of an area's pixels that are not black.
-double LitShare(const QRect& Area) {
-  const QImage image = onscreen::Grab(Area);
-  if (image.isNull()) return 0;
-  long lit = 0;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2) lit += qGray(image.pixel(x, y)) > 40;
-  return 4.0 * lit / (image.width() * image.height());
-}
-
-TEST_F(UdpToggleOnScreen, UdpOffWhileALostUdpStreamIsPlayedAgainPlaysTheHttpStream) {
+TEST_F(UdpToggleOnScreen,
+       UdpOffWhileALostUdpStreamIsPlayedAgainPlaysTheHttpStream) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   Window->move(60, 60);
   Window->SetVideoSize(640, 360);
@@ -78,7 +71,8 @@ TEST_F(UdpToggleOnScreen, UdpOffWhileALostUdpStreamIsPlayedAgainPlaysTheHttpStre
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (toggled || !Window->StreamLost() || !SwitchBusy || !Status().starts_with("caching..."))
+    if (toggled || !Window->StreamLost() || !SwitchBusy ||
+        !Status().starts_with("caching..."))
       return;
     toggled = true;
     Window->MenuCommands->UDPStream1Click();
@@ -92,20 +86,26 @@ TEST_F(UdpToggleOnScreen, UdpOffWhileALostUdpStreamIsPlayedAgainPlaysTheHttpStre
   // The HTTP stream plays: pictures are shown again, the window's video is
   // not black, and the status line says what plays.
   const int32_t before = Displayed();
-  EXPECT_TRUE(WaitFor([&] { return !SwitchBusy && Displayed() > before + 10; }, 20000))
-      << Status() << "\n" << Logged();
+  EXPECT_TRUE(
+      WaitFor([&] { return !SwitchBusy && Displayed() > before + 10; }, 20000))
+      << Status() << "\n"
+      << Logged();
   EXPECT_TRUE(Status().starts_with("playing HTTP stream...(")) << Status();
   EXPECT_FALSE(Window->StreamLost());
   EXPECT_TRUE(Box->LiveURL.starts_with("http://")) << Box->LiveURL;
   Window->OSD()->HideAll();
-  const QWidget* panel = Window->BoxVideo->Panel1;
+  const QWidget *panel = Window->BoxVideo->Panel1;
   const QRect video(panel->mapToGlobal(QPoint(0, 0)), panel->size());
   double lit = 0;
-  EXPECT_TRUE(WaitFor([&] { return (lit = LitShare(video.adjusted(40, 40, -40, -40))) > 0.3; },
-                      5000))
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return (lit = onscreen::LitShare(video.adjusted(40, 40, -40, -40))) >
+               0.3;
+      },
+      5000))
       << "the video is black: " << lit << " of it lit";
   onscreen::Save("lumivo-udp-off-http.png");
   Sim->SetFaults({});
 }
 
-}  // namespace udp_toggle_onscreen_test
+} // namespace udp_toggle_onscreen_test

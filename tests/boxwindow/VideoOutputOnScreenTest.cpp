@@ -20,12 +20,13 @@ using namespace vlctest;
 
 namespace {
 
-class VideoOutputOnScreen : public LibVLCFixture, protected testsupport::TSettingsAndLog {
- protected:
+class VideoOutputOnScreen : public LibVLCFixture,
+                            protected testsupport::TSettingsAndLog {
+protected:
   void SetUp() override {
     LibVLCFixture::SetUp();
     ASSERT_NO_FATAL_FAILURE(Begin("lumivo-vout"));
-    Opt->log_vlc = true;  // libvlc's messages, its choice of output among them
+    Opt->log_vlc = true; // libvlc's messages, its choice of output among them
   }
   void TearDown() override {
     End();
@@ -33,23 +34,15 @@ class VideoOutputOnScreen : public LibVLCFixture, protected testsupport::TSettin
   }
 };
 
-double LitShare(const QRect& Area) {
-  const QImage image = onscreen::Grab(Area);
-  if (image.isNull()) return 0;
-  long lit = 0;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2) lit += qGray(image.pixel(x, y)) > 40;
-  return 4.0 * lit / (image.width() * image.height());
-}
-
-TEST_F(VideoOutputOnScreen, ThePictureInstanceDrawsThroughTheChosenOutputIntoTheWindow) {
+TEST_F(VideoOutputOnScreen,
+       ThePictureInstanceDrawsThroughTheChosenOutputIntoTheWindow) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
   // Left to itself libvlc draws through OpenGL wherever it can (the virtual
   // X server's software driver too, which stays out of the tests): plain X11
   // shows that the choice is taken.
   QWidget window;
   window.setGeometry(40, 40, 480, 270);
-  auto* video = new QWidget(&window);
+  auto *video = new QWidget(&window);
   video->setGeometry(0, 0, 480, 270);
   window.show();
 
@@ -68,14 +61,17 @@ TEST_F(VideoOutputOnScreen, ThePictureInstanceDrawsThroughTheChosenOutputIntoThe
     return s.i_displayed_pictures > 5;
   }));
   const std::string log = Logged();
-  EXPECT_NE(log.find("using vout display module \"xcb_x11\""), std::string::npos) << log;
+  EXPECT_NE(log.find("using vout display module \"xcb_x11\""),
+            std::string::npos)
+      << log;
   EXPECT_EQ(log.find("using vout display module \"gl\""), std::string::npos);
   const QRect area(video->mapToGlobal(QPoint(0, 0)), video->size());
   double lit = 0;
-  EXPECT_TRUE(WaitFor([&] { return (lit = LitShare(area)) > 0.3; }, 5000))
+  EXPECT_TRUE(
+      WaitFor([&] { return (lit = onscreen::LitShare(area)) > 0.3; }, 5000))
       << "no picture in the window: " << lit;
   onscreen::Save("lumivo-vout-xcb_x11.png");
   vlc->StopAndRelease();
 }
 
-}  // namespace
+} // namespace
