@@ -313,6 +313,14 @@ void TFrmLumivo::FormActivateMain() {
   if (!FrmOptions || FullscreenActive) return;
   // Without a tray, the taskbar is the only way back to a minimised window.
   ShowTaskbarButton(!(FSettings.Opt().hide_taskbar && Tray));
+  // The window manager has framed the window by its activation. Which of
+  // the start's requests it saw last, a resize's (for the client area) or
+  // the frame's place, is a race: framed, move() puts the frame where the
+  // start wanted it.
+  if (StartPlace && frameGeometry() != geometry()) {
+    if (pos() != *StartPlace) move(*StartPlace);
+    StartPlace.reset();
+  }
   // A mode change sets Starting again: its start is no first activation.
   if (!::Starting || FirstActivationDone) return;
   FirstActivationDone = true;
@@ -321,6 +329,10 @@ void TFrmLumivo::FormActivateMain() {
     SetVideoSize(opt.width, opt.height);
   else if (!opt.rememberstate)
     SetVideoSize(kVideoWidth, kVideoHeight);  // "4:3 middle (384x288)"
+  // This runs as soon as the event loop does, mostly before the window
+  // manager has framed the window: the resize gave the client area's
+  // corner as the window's place again.
+  if (StartPlace && frameGeometry() == geometry()) PlaceFrame(*StartPlace);
   StartTimerEPGSoon();
   SetProcessPriority(opt.priority);
   HookMouseKey();
@@ -338,25 +350,43 @@ void TFrmLumivo::showEvent(QShowEvent* Event) {
   TBoxWindow::showEvent(Event);
   if (!::Starting || Event->spontaneous()) return;
   TOptions& opt = FSettings.Opt();
-  const auto centre = [this] {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-      move(screen->availableGeometry().center() - rect().center());
+  const auto centred = [this] {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().center() - rect().center() : pos();
   };
+  // The place is given last: a resize after it would give the client
+  // area's corner as the place again.
+  QPoint place;
   if (opt.rememberstate) {
     if (opt.videoonly && !IsVideoOnly()) MenuCommands->VideoOnly1Click();
     if (opt.alwaysontop && !IsAlwaysOnTop()) MenuCommands->alwaysontop1Click();
-    if (opt.left != 0 || opt.top != 0) move(opt.left, opt.top);
     if (opt.videoonly) SetVideoSize(opt.width, opt.height);
-    if (x() == 424 && y() == 207) {
-      centre();
-      opt.left = x();
-      opt.top = y();
+    place = opt.left != 0 || opt.top != 0 ? QPoint(opt.left, opt.top) : pos();
+    if (place == QPoint(424, 207)) {
+      place = centred();
+      opt.left = place.x();
+      opt.top = place.y();
     }
   } else {
     SetVideoSize(640, 360);
-    centre();
+    place = centred();
   }
+  StartPlace = place;
+  PlaceFrame(place);
   StartTimerEPGSoon();
+}
+
+void TFrmLumivo::PlaceFrame(const QPoint& Corner) {
+  // Framed, move() puts the frame's corner there.
+  move(Corner);
+  QWindow* native = windowHandle();
+  if (!native || frameGeometry() != geometry()) return;
+  // Not framed yet, Qt knows no frame and the move placed the client area
+  // there: the window manager would put the frame a title bar higher. The
+  // native window asks for its frame's corner instead. The widget stands
+  // where the native window does, or the show would place the native
+  // window at the widget's corner again, as the client area's.
+  native->setFramePosition(Corner);
 }
 
 void TFrmLumivo::StartTimerEPGSoon() {

@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <optional>
 #include <string>
 
 #include "BoxWindow.h"
@@ -120,6 +121,10 @@ class TFrmLumivo : public TBoxWindow {
   // window (RememberedSplashPlace); otherwise, and when nothing is
   // remembered, centred on the screen.
   void PlaceSplash();
+  // Puts the window with its frame's corner (title bar and border
+  // included, what x() and y() give at the close) at Corner, also before
+  // the window manager has framed it.
+  void PlaceFrame(const QPoint& Corner);
   // TimerEPG's next tick in a millisecond (the title and the programme are
   // read at once), then every two seconds.
   void StartTimerEPGSoon();
@@ -133,6 +138,9 @@ class TFrmLumivo : public TBoxWindow {
   TSettings& FSettings;
   // FormActivateMain's start-up work ran (once per run).
   bool FirstActivationDone = false;
+  // The place the first show gave the frame, until the first activation
+  // after the window manager has framed the window.
+  std::optional<QPoint> StartPlace;
 };
 
 // The splash's top-left with rememberstate: centred on the remembered window

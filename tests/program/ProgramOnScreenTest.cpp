@@ -3,18 +3,23 @@
 // each carries the program's icon, and with hide_taskbar the main window
 // keeps its taskbar button while there is no tray to bring it back from.
 // With LUMIVO_SCREENSHOT_DIR set, the largest icon is saved there as a PPM.
+// The main window opens where it was closed, start after start; the screen
+// of the last start is saved beside the test program (program-place.png).
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProgramHome.h"
@@ -85,6 +90,142 @@ void SavePpm(const TIcon& Icon, const fs::path& File) {
   for (const uint32_t p : Icon.Argb) {
     const uint32_t a = p >> 24;
     for (const int shift : {16, 8, 0}) out.put(static_cast<char>(((p >> shift) & 0xFF) * a / 255));
+  }
+}
+
+// The program's main window: shown, of the program's process, with the
+// title "<mode> | Lumivo ..." (the splash is named "Lumivo" too).
+std::string MainWindow(pid_t Pid) {
+  const std::string pid = "_NET_WM_PID = " + std::to_string(Pid) + "\n";
+  std::istringstream ids(Output("xdotool search --onlyvisible --name Lumivo"));
+  for (std::string id; std::getline(ids, id);)
+    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos &&
+        Output("xprop -id " + id + " -notype _NET_WM_PID") == pid &&
+        Output("xprop -id " + id + " -notype WM_NAME").find(" | Lumivo") != std::string::npos)
+      return id;
+  return {};
+}
+
+// The numbers of a line "NAME = a, b, ..." or "...: a" (xprop, xwininfo).
+std::vector<int> Numbers(const std::string& Text) {
+  std::vector<int> values;
+  std::string digits;
+  for (const char c : Text + " ") {
+    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '-' && digits.empty())) {
+      digits += c;
+    } else if (!digits.empty()) {
+      if (digits != "-") values.push_back(std::stoi(digits));
+      digits.clear();
+    }
+  }
+  return values;
+}
+
+// The window manager's frame around the window: its corner on the screen,
+// from the client area's corner and the frame's extents; none while the
+// window is not framed.
+std::optional<std::pair<int, int>> FrameCorner(const std::string& Window) {
+  const std::vector<int> extents =
+      Numbers(Output("xprop -id " + Window + " -notype _NET_FRAME_EXTENTS | grep ' = '"));
+  if (extents.size() != 4) return std::nullopt;  // left, right, top, bottom
+  std::istringstream info(Output("xwininfo -id " + Window));
+  int x = 0, y = 0, found = 0;
+  for (std::string line; std::getline(info, line);) {
+    if (line.find("Absolute upper-left X:") != std::string::npos) x = Numbers(line).back(), ++found;
+    if (line.find("Absolute upper-left Y:") != std::string::npos) y = Numbers(line).back(), ++found;
+  }
+  if (found != 2) return std::nullopt;
+  return std::make_pair(x - extents[0], y - extents[2]);
+}
+
+// The screen as ImageMagick grabs it: width, height and RGB rows.
+struct TScreen {
+  int Width = 0, Height = 0;
+  std::string Rgb;
+  // Dark as the bare desktop (openbox leaves the root black).
+  bool Desktop(int X, int Y) const {
+    const size_t at = (size_t(Y) * Width + X) * 3;
+    return (uint8_t(Rgb[at]) + uint8_t(Rgb[at + 1]) + uint8_t(Rgb[at + 2])) / 3 < 8;
+  }
+};
+
+TScreen GrabScreen(const fs::path& Ppm) {
+  TScreen screen;
+  if (std::system(("import -window root -depth 8 '" + Ppm.string() + "'").c_str()) != 0) return screen;
+  std::ifstream in(Ppm, std::ios::binary);
+  std::string magic;
+  int depth = 0;
+  in >> magic >> screen.Width >> screen.Height >> depth;
+  in.get();
+  if (magic != "P6" || depth != 255) return {};
+  screen.Rgb.resize(size_t(screen.Width) * screen.Height * 3);
+  in.read(screen.Rgb.data(), static_cast<std::streamsize>(screen.Rgb.size()));
+  return in ? screen : TScreen{};
+}
+
+// Each start puts the window's frame where the close found it, also when the
+// remembered video size differs from the window's first size (the window is
+// sized at its first activation): start, close, start again gives the same
+// place, and the place the settings keep does not move.
+TEST(ProgramOnScreen, TheWindowOpensWhereItWasClosed) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+  TProgramHome home;
+  ASSERT_FALSE(home.Home.Path.empty());
+  home.WriteLiveSettings();
+  std::ofstream(home.Data / "Lumivo.ini", std::ios::app)
+      << "[Remember]\nleft=100\ntop=100\nwidth=640\nheight=360\n";
+  const int left = 100, top = 100;
+  const auto remembered = [&] {
+    std::ifstream ini(home.Data / "Lumivo.ini");
+    int x = -1, y = -1;
+    bool inRemember = false;
+    for (std::string line; std::getline(ini, line);) {
+      if (!line.empty() && line[0] == '[') inRemember = line == "[Remember]";
+      if (inRemember && line.rfind("left=", 0) == 0) x = std::stoi(line.substr(5));
+      if (inRemember && line.rfind("top=", 0) == 0) y = std::stoi(line.substr(4));
+    }
+    return std::make_pair(x, y);
+  };
+
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
+    ASSERT_GT(run.Pid, 0);
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] { return !(window = MainWindow(run.Pid)).empty(); }, 30s))
+        << run.Stderr();
+    // Framed and active: the first activation has sized the window.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return FrameCorner(window) &&
+                 Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
+        },
+        20s));
+    std::pair<int, int> corner;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          corner = FrameCorner(window).value_or(std::make_pair(-1, -1));
+          return corner == std::make_pair(left, top);
+        },
+        5s))
+        << "the frame stands at " << corner.first << "," << corner.second;
+    // On the screen: the title bar begins at the place, the desktop lies
+    // above and left of it.
+    const fs::path ppm = home.Home.Path / "screen.ppm";
+    const TScreen screen = GrabScreen(ppm);
+    ASSERT_GT(screen.Width, 200);
+    EXPECT_FALSE(screen.Desktop(left + 40, top + 3)) << "no title bar at the place";
+    EXPECT_TRUE(screen.Desktop(left + 40, top - 3)) << "the window reaches above the place";
+    EXPECT_TRUE(screen.Desktop(left - 3, top + 40)) << "the window reaches left of the place";
+    if (start == 3)
+      std::system(("convert '" + ppm.string() + "' '" +
+                   (fs::read_symlink("/proc/self/exe").parent_path() / "program-place.png").string() +
+                   "'").c_str());
+
+    ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
+    EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+    EXPECT_EQ(remembered(), std::make_pair(left, top))
+        << "remembered " << remembered().first << "," << remembered().second;
   }
 }
 
