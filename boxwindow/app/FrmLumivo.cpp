@@ -101,7 +101,7 @@ TFrmLumivo::TFrmLumivo(TSettings& Settings, QWidget* Parent)
   // first stream takes it.
   SetVolume(opt.volume == 0 ? 50 : std::clamp(opt.volume, 0, 100));
 
-  ClampRememberedToScreens(opt, ScreensArea());
+  ClampRememberedToScreens(opt, ScreenAreas());
   PlaceSplash();
   if (StartBoxIndex != -1) opt.kelbo_index = StartBoxIndex;
   IsMainWindow = true;

@@ -400,7 +400,7 @@ TEST_F(FrmLumivoTest, FirstShowAndActivationSizeTheWindow) {
 // Remembered sizes and places from a hostile settings file are clamped to
 // the screens before the window computes with them (UBSan stops the test
 // at an overflow): the video size to the screens' size, the window's
-// corner onto them.
+// corner onto them, far enough in for the video to show.
 TEST_F(FrmLumivoTest, RememberedStateIsClampedToTheScreens) {
   const QRect area = ScreensArea();
   ASSERT_FALSE(area.isEmpty());
@@ -418,13 +418,13 @@ TEST_F(FrmLumivoTest, RememberedStateIsClampedToTheScreens) {
        300, 0, 0},
       {"video only, everything largest",
        "videoonly=1\nwidth=2147483647\nheight=2147483647\nleft=2147483647\ntop=2147483647\n",
-       area.width(), area.height(), area.right(), area.bottom()},
+       area.width(), area.height(), area.left(), area.top()},
       {"smallest place and negative size",
        "width=-2147483648\nheight=-5\nleft=-2147483648\ntop=-2147483648\n", 0, 0, area.left(),
        area.top()},
       {"far right and below", "width=400\nheight=300\nleft=" + std::to_string(kMax) +
                                   "\ntop=" + std::to_string(kMax - 1) + "\n",
-       400, 300, area.right(), area.bottom()},
+       400, 300, area.left() + area.width() - 400, area.top() + area.height() - 300},
       {"far left and above, largest width", "width=2147483647\nheight=200\nleft=" +
                                                  std::to_string(kMin + 1) + "\ntop=-1\n",
        area.width(), 200, area.left(), area.top()},
@@ -444,6 +444,36 @@ TEST_F(FrmLumivoTest, RememberedStateIsClampedToTheScreens) {
     Form->close();
     EndRun();
   }
+}
+
+// A remembered corner on a screen stays; one on a screen that is gone
+// (unplugged since the close) moves onto the nearest screen there is, far
+// enough in for a window of the remembered size, whatever the layout.
+TEST(PlaceOnScreens, ACornerOffEveryScreenMovesOntoTheNearest) {
+  const QRect left(0, 0, 1280, 1024), right(1280, 0, 1920, 1080), above(0, -768, 1024, 768);
+  const QSize window(640, 480);
+  const struct {
+    const char* Name;
+    QList<QRect> Screens;
+    QPoint Corner, Place;
+  } kCases[] = {
+      {"on the only screen: kept", {left}, {100, 100}, {100, 100}},
+      {"on its last pixel: kept", {left}, {1279, 1023}, {1279, 1023}},
+      {"on the second screen: kept", {left, right}, {2000, 500}, {2000, 500}},
+      {"the right screen gone", {left}, {2000, 500}, {1280 - 640, 500}},
+      {"the right screen gone, low down", {left}, {1500, 1050}, {640, 1024 - 480}},
+      {"the left screen gone", {right}, {100, 100}, {1280, 100}},
+      {"the screen above gone", {left, right}, {300, -500}, {300, 0}},
+      {"in the gap below the smaller screen", {right, above}, {1300, 1090}, {1300, 1080 - 480}},
+      {"left of the screen above", {left, above}, {-300, -100}, {0, -768 + 768 - 480}},
+      {"no screen: as it is", {}, {-5000, 7}, {-5000, 7}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(PlaceOnScreens(c.Corner, window, c.Screens), c.Place);
+  }
+  // A window larger than the screen starts at its corner.
+  EXPECT_EQ(PlaceOnScreens({5000, 5000}, {2000, 2000}, {left}), QPoint(0, 0));
 }
 
 // The sleep timer's tick at the end of the countdown: the PC's power or the
