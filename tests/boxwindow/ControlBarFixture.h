@@ -53,6 +53,7 @@ class ControlBarTest : public ZapTest {
         {"PauseStartsTheTimeshiftPlaysItBackAndStopReturnsToLive", "127.0.0.226"},
         {"ServerModesPlayButtonTogglesTheStream", "127.0.0.227"},
         {"BarUnderThePlayingVideo", "127.0.0.221"},
+        {"VolumeBarShowsEveryWheelAndKeyStep", "127.0.0.228"},
     };
     const auto at = kPlaying.find(::testing::UnitTest::GetInstance()->current_test_info()->name());
     BoxStreamPort = at == kPlaying.end() ? 0 : 31339;

@@ -9,12 +9,20 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "BoxVideo.h"
 #include "ControlBarFixture.h"
+#include "HotkeyManager.h"
+#include "IniFile.h"
+#include "InputHook.h"
 #include "ScreenGrab.h"
+#include "WindowHandler.h"
 
 namespace controlbar_test {
 
@@ -97,6 +105,91 @@ TEST_F(ControlBarOnScreen, BarUnderThePlayingVideo) {
                         "/controlbar-onscreen-list-all.png"));
   Bar->CmbChannels->hidePopup();
   EXPECT_FALSE(Bar->ListShown());
+}
+
+// How much of the volume bar on the screen is filled, in percent: the blue
+// pixels (the fill and its edge) of its middle row inside its 1-pixel frame.
+int ShownPercent(const QProgressBar* Volume) {
+  const QImage bar = Grab(OnScreen(Volume));
+  const int y = bar.height() / 2, inside = bar.width() - 2;
+  int filled = 0;
+  for (int x = 1; x <= inside; ++x) filled += Bluish(bar.pixel(x, y));
+  return (filled * 100 + inside / 2) / inside;
+}
+
+// The wheel over the video and the volume keys (Home, End) step the volume
+// by 5 through the whole way a user's input takes (X, Qt, the input hook,
+// the window's filters, the hotkeys); the bar on the screen follows every
+// step, however few pixels a step moves its end.
+TEST_F(ControlBarOnScreen, VolumeBarShowsEveryWheelAndKeyStep) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  // The input hook posts to the registered windows; the keys are the
+  // hotkeys of the settings file (its defaults).
+  TWindowHandler handler;
+  handler.RegisterMainWindow(Window.get());
+  WindowHandler = &handler;
+  TIniFile ini((Folder / "Lumivo.ini").string());
+  QScrollArea hotkeyHost;
+  hotkeyHost.setWidget(new QWidget);
+  HotkeyManager = new THotkeyManager(ini);
+  HotkeyManager->LoadFromIni(&hotkeyHost);
+  // The window outlives this registry: it must not find it at its end.
+  struct TEnd {
+    ~TEnd() {
+      UnHookMouseKey();
+      delete HotkeyManager;
+      HotkeyManager = nullptr;
+      WindowHandler = nullptr;
+    }
+  } end;
+
+  Window->move(60, 60);
+  Window->SetVideoSize(384, 288);
+  ASSERT_TRUE(ShowAndPlay([&] {
+    ListChannels();
+    Window->SetVolume(61);
+  }));
+  HookMouseKey();
+  EXPECT_TRUE(WaitFor([&] { return std::abs(ShownPercent(Bar->Volume) - 61) <= 6; }, 5000))
+      << ShownPercent(Bar->Volume);
+  const QPoint video = Window->BoxVideo->mapToGlobal(Window->BoxVideo->rect().center());
+  ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(video.x()),
+                                          QString::number(video.y())}),
+            0);
+  // The keys go to the active window.
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+
+  const struct {
+    const char* Name;
+    QStringList Input;
+    int Step;
+  } kInputs[] = {
+      {"wheel down", {"click", "5"}, -5},
+      {"End", {"key", "End"}, -5},
+      {"wheel up", {"click", "4"}, +5},
+      {"Home", {"key", "Home"}, +5},
+  };
+  int wanted = 61;
+  for (int round = 0; round < 3; ++round)
+    for (const auto& input : kInputs) {
+      SCOPED_TRACE(std::string(input.Name) + " in round " + std::to_string(round));
+      // Two steps down for each one up: the volume wanders down from 61.
+      for (int times = 0; times < (input.Step < 0 ? 2 : 1); ++times) {
+        wanted += input.Step;
+        // A key within 100 ms of the last one is taken for a repeat and
+        // dropped.
+        ASSERT_TRUE(WaitFor([&] { return !Window->TimerInputBlockKey->isActive(); }, 3000));
+        ASSERT_EQ(QProcess::execute("xdotool", input.Input), 0);
+        ASSERT_TRUE(WaitFor([&] { return Window->Volume() == wanted; }, 5000))
+            << "the volume is " << Window->Volume() << ", not " << wanted << "\n"
+            << Logged();
+        EXPECT_TRUE(
+            WaitFor([&] { return std::abs(ShownPercent(Bar->Volume) - wanted) <= 6; }, 3000))
+            << "the bar shows " << ShownPercent(Bar->Volume) << " %, the volume is " << wanted;
+      }
+    }
+  SaveWindow(Window.get(), "controlbar-onscreen-volume.png");
 }
 
 }  // namespace controlbar_test

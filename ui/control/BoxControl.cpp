@@ -269,8 +269,17 @@ void TBoxControl::ShowSound(bool On) {
   ImgVolOff->setVisible(!On);
 }
 
-// QProgressBar ignores a value outside its range instead of capping it.
-void TBoxControl::SetVolumeBar(int Value) { Volume->setValue(std::clamp(Value, 0, 100)); }
+// QProgressBar ignores a value outside its range instead of capping it,
+// and repaints a new value only once the bar's end has moved by a chunk of
+// its style since the last painting (9 pixels, a quarter of this bar): the
+// wheel's and the keys' steps of 5 stayed unpainted until something else
+// repainted the bar.
+void TBoxControl::SetVolumeBar(int Value) {
+  const int value = std::clamp(Value, 0, 100);
+  if (value == Volume->value()) return;
+  Volume->setValue(value);
+  Volume->update();
+}
 
 int TBoxControl::VolumeBar() const { return Volume->value(); }
 
