@@ -1,20 +1,31 @@
 // The details, the number entry and the audio OSD of a real box window on
 // the simulated box: Enter in the details and in the number entry zaps the
-// box; the audio OSD's choice becomes the window's track (a table of PID
-// lists with empty and zero PIDs), and on the playing fixture stream the
-// chosen PID is the track libvlc plays.
+// box; the details over a list take the keys from it and give them back;
+// the audio OSD's choice becomes the window's track (a table of PID lists
+// with empty and zero PIDs), and on the playing fixture stream the chosen
+// PID is the track libvlc plays.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 
+#include "Channel.h"
+#include "DetailsPanel.h"
 #include "FrmOSD_Audio.h"
+#include "FrmOSD_ChannelPrograms.h"
+#include "FrmOSD_Channels.h"
 #include "FrmOSD_Details.h"
 #include "FrmOSD_Numbers.h"
 #include "HotkeyManager.h"
 #include "IniFile.h"
+#include "InputHook.h"
 #include "NoVScrolllistbox.h"
 #include "OSDForms.h"
 #include "QtWait.h"
@@ -53,6 +64,7 @@ class OSDDetailsZap : public ZapTest {
   }
 
   void TearDown() override {
+    UnHookMouseKey();
     delete HotkeyManager;
     HotkeyManager = nullptr;
     ZapTest::TearDown();
@@ -68,6 +80,7 @@ class OSDDetailsZap : public ZapTest {
   TFrmOSD_Audio* Audio = nullptr;
   std::unique_ptr<TIniFile> Ini;
   QScrollArea Scroll;
+  TWindowHandler Handler;
 };
 
 TEST_F(OSDDetailsZap, EnterInTheDetailsAndTheNumberEntryZapsTheBox) {
@@ -100,6 +113,88 @@ TEST_F(OSDDetailsZap, EnterInTheDetailsAndTheNumberEntryZapsTheBox) {
   ASSERT_TRUE(Wait([&] { return Count(Sim->State().Zaps, third->ChannelID) == 1; }));
   ASSERT_TRUE(Wait([&] { return Box->CurrentChannel() == third; }));
   EXPECT_FALSE(Numbers->IsShown());
+}
+
+// Keys as the user presses them: Qt gives each to the focused widget, and the
+// input hook offers it to the window's forms as well. While the details show
+// over a list, Down pages their description and leaves the list beneath
+// alone; after Esc the list's own keys move its selection again, without a
+// click to give it the focus.
+TEST_F(OSDDetailsZap, DetailsOverAListTakeTheKeysAndGiveThemBackToTheList) {
+  TFrmOSD_Channels* channels = ChannelsForm(Window->OSD());
+  TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(Window->OSD());
+  ASSERT_TRUE(channels && programs);
+  // Guides of a few programmes whose descriptions take pages.
+  std::string description;
+  for (int line = 0; line < 300; ++line) description += "Line " + std::to_string(line) + "\n";
+  for (int position = 0; position < 3; ++position) {
+    const std::shared_ptr<TChannel> channel = ChannelAt(0, position);
+    ASSERT_TRUE(channel);
+    const auto lock = Box->LockModel();
+    channel->Programs.clear();
+    for (int i = 0; i < 6; ++i) {
+      auto program = std::make_shared<TChannelProgram>();
+      program->ChannelID = channel->ChannelID;
+      program->Index = i;
+      program->Title = "Programme " + std::to_string(i);
+      program->StartTime = std::to_string(18 + i) + ":00";
+      program->Info2 = description;
+      channel->Programs.push_back(program);
+    }
+    channel->CurrentProgram = *channel->Programs[0];
+  }
+  // The hook posts to the windows of the registry.
+  Handler.RegisterMainWindow(Window.get());
+  WindowHandler = &Handler;
+  Window->activateWindow();
+  ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == Window.get(); }));
+  HookMouseKey();
+  const auto key = [&](Qt::Key Key) {
+    // The key block of the key before is over.
+    Window->TimerInputBlockKey->stop();
+    QTest::keyClick(Window->windowHandle(), Key);
+    QCoreApplication::processEvents();
+  };
+
+  struct Case {
+    const char* Name;
+    std::function<void()> OpenList;
+    std::function<TNoVScrolllistbox*()> List;
+    Qt::Key DetailsKey;
+  };
+  const Case kCases[] = {
+      {"channel list", [&] { channels->ShowChannels(Box, false, false); },
+       [&] { return channels->List; }, Qt::Key_I},
+      {"programme list",
+       [&] { programs->ShowChannelPrograms(Box, ChannelAt(0, 0), false, false); },
+       [&] { return programs->List; }, Qt::Key_Return},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    c.OpenList();
+    TNoVScrolllistbox* list = c.List();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(Wait([&] { return QApplication::focusWidget() == list; }));
+    key(Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 1) << "the list takes Down";
+
+    key(c.DetailsKey);
+    ASSERT_TRUE(Details->IsShown());
+    QScrollBar* page = Details->Panel()->Description->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    const int top = page->value();
+    key(Qt::Key_Down);
+    EXPECT_GT(page->value(), top) << "Down pages the description";
+    EXPECT_EQ(list->currentRow(), 1) << "the list beneath stays";
+
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(Details->IsShown());
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    const int row = list->currentRow();
+    key(Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), row + 1) << "Down moves the list again";
+    key(Qt::Key_Escape);
+  }
 }
 
 // The row chosen in the audio OSD is the track at that position of the

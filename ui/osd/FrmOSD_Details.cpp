@@ -13,8 +13,10 @@
 #include "BoxWindowSeam.h"
 #include "Channel.h"
 #include "DetailsPanel.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Channels.h"
 #include "FrmOptions.h"
+#include "NoVScrolllistbox.h"
 #include "FrmOSD_Info.h"
 #include "HotKeyLumivo.h"
 #include "Kelbo.h"
@@ -109,6 +111,13 @@ void TFrmOSD_Details::ShowDetails(TKelbo* BoxArg, std::shared_ptr<TChannel> Chan
   Channel = std::move(ChannelArg);
   ShowProgram(Channel, ProgramIndex);
   ShowOSD(BoxArg, AutoHideArg, FullScreenArg);
+  // The keys are the details' now: a list beneath must not move with them.
+  // Full screen shows on the show tick, which focuses then.
+  FocusPanel();
+}
+
+void TFrmOSD_Details::FocusPanel() {
+  if (ActivePanel && ActivePanel->isVisible()) ActivePanel->setFocus();
 }
 
 void TFrmOSD_Details::ChooseSet(bool FullScreenArg) {
@@ -156,12 +165,15 @@ void TFrmOSD_Details::CloseOSD() {
   HideOSD();
   const TBoxOSD* osd = Window ? Window->OSD() : nullptr;
   if (!osd) return;
+  // The keys go back to the list beneath: its list widget, not its form,
+  // which does nothing with them.
   if (Shown(osd->ChannelPrograms)) {
-    osd->ChannelPrograms->setFocus();
-  } else if (Shown(osd->Channels)) {
-    osd->Channels->activateWindow();
-    osd->Channels->raise();
-    osd->Channels->setFocus();
+    if (TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(osd); programs && programs->List)
+      programs->List->setFocus();
+  } else if (TFrmOSD_Channels* channels = ChannelsForm(osd); channels && channels->IsShown()) {
+    channels->activateWindow();
+    channels->raise();
+    if (channels->List) channels->List->setFocus();
   }
 }
 
@@ -190,6 +202,7 @@ void TFrmOSD_Details::StepProgram(int Step) {
     if (from >= 0 && from != ProgramIndex) ShowProgram(Channel, from);
     return;
   }
+  FocusPanel();
   ShowProgram(Channel, to);
 }
 
@@ -213,9 +226,11 @@ void TFrmOSD_Details::StepChannel(int Step) {
     if (!next) return;
     index = CurrentIndexOf(*next);
   }
+  FocusPanel();
   Channel = std::move(next);
   ProgramIndex = index;
   ShowProgram(Channel, ProgramIndex);
+  FocusPanel();
 }
 
 void TFrmOSD_Details::StepBouquet(int Step) {
@@ -347,6 +362,7 @@ void TFrmOSD_Details::HandleWheel(bool Down) { Panel()->PageDescription(Down); }
 void TFrmOSD_Details::TimerShowTimer() {
   HideInfo();
   TFrmOSD::TimerShowTimer();
+  FocusPanel();
 }
 
 void TFrmOSD_Details::TimerUpdateTimer() {

@@ -39,7 +39,7 @@ class TFrmOSD_Details : public TFrmOSD {
   // shows its last programme (ProgramIndex follows).
   void ShowProgram(const std::shared_ptr<TChannel>& Channel, int Index);
   // Hides; ProgramIndex goes back to the channel's current programme; the
-  // programme or channel list, when shown, gets the focus back.
+  // list of the programme or channel list, when shown, gets the focus back.
   void CloseOSD();
   bool HandleKey(const TKeyPress& Key) override;
   // One wheel notch: a page of the description.
@@ -76,6 +76,9 @@ class TFrmOSD_Details : public TFrmOSD {
 
  private:
   void ChooseSet(bool FullScreen);
+  // The shown set takes the keyboard focus, so that no list beneath acts
+  // on the keys the details use.
+  void FocusPanel();
   void ToggleLargeText();
   void StepProgram(int Step);
   void StepChannel(int Step);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "DetailsPanel.h"
+#include "FrmOSD_ChannelPrograms.h"
 #include "FrmOSD_Details.h"
 #include "FrmOSD_Info.h"
 #include "FrmOptions.h"
@@ -232,6 +233,52 @@ TEST_F(DetailsTest, UpDownAndTheWheelPageTheDescription) {
   EXPECT_GT(bar->value(), page);
   EXPECT_TRUE(Press(*Details, kUp));
   EXPECT_EQ(bar->value(), page);
+}
+
+// The keys go where the window's focus is: to the details while they show,
+// in either presentation, and back to the list beneath once they close.
+TEST_F(DetailsTest, TheDetailsHoldTheFocusAndGiveItBackToTheListBeneath) {
+  TFrmOSD_ChannelPrograms* programs = ChannelProgramsForm(W->OSD());
+  ASSERT_TRUE(programs);
+  const auto c = Channel(0, 0);
+  const auto focused = [&] { return W->window()->focusWidget(); };
+  struct Case {
+    const char* Name;
+    bool FullScreen;
+    bool ProgrammeList;
+  };
+  const Case kCases[] = {{"channel list, window", false, false},
+                         {"channel list, full screen", true, false},
+                         {"programme list, window", false, true},
+                         {"programme list, full screen", true, true}};
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.Name);
+    W->Fullscreen = k.FullScreen;
+    TNoVScrolllistbox* list = nullptr;
+    if (k.ProgrammeList) {
+      programs->ShowChannelPrograms(Box, c, false, k.FullScreen);
+      list = programs->List;
+    } else {
+      Channels->ShowChannels(Box, false, k.FullScreen);
+      list = Channels->List;
+    }
+    ASSERT_TRUE(list);
+    // Full screen: shown by the show tick.
+    ASSERT_TRUE(Wait([&] { return list->isVisible() && focused() == list; }));
+    Show(c, 1, k.FullScreen);
+    EXPECT_EQ(focused(), P());
+    EXPECT_TRUE(Press(*Details, kRight));
+    EXPECT_EQ(focused(), P());
+    EXPECT_TRUE(Press(*Details, kPgDn));
+    EXPECT_EQ(focused(), P());
+    EXPECT_TRUE(Press(*Details, kEscape));
+    EXPECT_FALSE(Details->IsShown());
+    EXPECT_EQ(focused(), list);
+    if (k.ProgrammeList)
+      programs->CloseOSD();
+    else
+      Channels->CloseOSD();
+  }
 }
 
 // The record key with the options dialog's timer operations: the timer is
