@@ -107,13 +107,10 @@ void TFrmOptions::LoadKelboEditor(int I) {
   const bool loading = Loading;
   Loading = true;
   SetBold(BtnAddKelbo, !box);
-  const auto notDetected = [this] {
-    LblCheckStatus->setText(QStringLiteral("..."));
-    QPalette palette = LblCheckStatus->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    LblCheckStatus->setPalette(palette);
-    LblKelboTyp->setText(QStringLiteral("Typ: not detected"));
-  };
+  // A test's result belongs to the box it tested: every box shown starts
+  // untested.
+  ResetCheckStatus(LblCheckStatus);
+  const auto notDetected = [this] { LblKelboTyp->setText(QStringLiteral("Typ: not detected")); };
   if (box) {
     EdtKelboName->setText(Q(box->name));
     EdtKelboIp->setText(Q(box->ip));

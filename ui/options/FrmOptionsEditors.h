@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +57,15 @@ inline void SelectWord(QComboBox* Combo, const std::string& Word) {
 // stored word the combo does not offer).
 inline void TakeWord(const QComboBox* Combo, std::string& Word) {
   if (Combo->currentIndex() >= 0) Word = S(Combo->currentText());
+}
+
+// A test's status label as before any test: "..." in black, no hint.
+inline void ResetCheckStatus(QLabel* Label) {
+  Label->setText(QStringLiteral("..."));
+  QPalette palette = Label->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  Label->setPalette(palette);
+  Label->setToolTip(QString());
 }
 
 inline void SetBold(QPushButton* Button, bool Bold) {

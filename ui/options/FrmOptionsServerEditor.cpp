@@ -34,6 +34,8 @@ void TFrmOptions::LoadServerEditor(int I) {
   const bool loading = Loading;
   Loading = true;
   SetBold(BtnAddServer, false);
+  // A test's result belongs to the server it tested.
+  ResetCheckStatus(LblCheckServerStatus);
   EdtServerName->setText(Q(server->name));
   EdtServerIp->setText(Q(server->ip));
   EdtServerPort->setText(Q(server->port));

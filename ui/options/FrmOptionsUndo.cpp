@@ -229,6 +229,16 @@ void TFrmOptions::RestoreListsSnapshot() {
   // The timer page wrote the timers and the file with the lists as they
   // were then: both again, with the lists given back.
   if (!snapshot->ChosenPresets.empty()) WriteTimers();
+  // The list pages still show what was cancelled (a new item's entry and
+  // values, a deleted item missing): they show the lists given back, each
+  // selector on its stored item.
+  const bool loading = Loading;
+  Loading = true;
+  FillCompPresetCombos(true);
+  FillRecPresetCombos(true);
+  FillKelboCombos();
+  FillServerCombo();
+  Loading = loading;
 }
 
 void TFrmOptions::KeepTimerLinks(const TRecTimer& Timer) {

@@ -523,6 +523,74 @@ TEST_F(FrmOptionsEditorsTest, CancelGivesBackEveryListEdit) {
   EXPECT_EQ(Dialog->CmbCompPresets->count(), 3);
 }
 
+// Cancel leaves each list page on the list given back: its selector on the
+// stored item, its editors with that item's values.
+TEST_F(FrmOptionsEditorsTest, CancelShowsTheListsGivenBackOnTheirPages) {
+  OpenShown();
+  TFrmOptions& d = *Dialog;
+  struct Case {
+    const char* Name;
+    QPushButton* New;
+    QComboBox* Selector;
+    QLineEdit* Name_;
+    QLineEdit* Typed;
+    std::function<std::string()> Stored;  // the stored item's name
+  };
+  const Case kCases[] = {
+      {"servers", d.BtnAddServer, d.CmbServers, d.EdtServerName, d.EdtServerIp,
+       [] { return Options->Servers.Get(Options->server_index)->name; }},
+      {"boxes", d.BtnAddKelbo, d.CmbKelbo, d.EdtKelboName, d.EdtKelboIp,
+       [] { return Options->Boxes.Get(Options->kelbo_index)->name; }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    Show();
+    c.New->click();
+    Type(c.Typed, "127.0.0.5");
+    d.BtnCancel->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.Selector->count(), 1);
+    EXPECT_EQ(c.Selector->currentIndex(), 0);
+    EXPECT_EQ(c.Name_->text().toStdString(), c.Stored());
+    EXPECT_EQ(c.Typed->text(), "") << "the cancelled item's value";
+  }
+}
+
+// A test's result stands beside the item it tested only: every other item
+// shown, and the tested one shown again, starts untested.
+TEST_F(FrmOptionsEditorsTest, ATestsResultGoesWhenAnotherItemShows) {
+  OpenShown();
+  TFrmOptions& d = *Dialog;
+  struct Case {
+    const char* Name;
+    QPushButton* Test;
+    QLabel* Status;
+    QPushButton* New;
+    QComboBox* Selector;
+  };
+  const Case kCases[] = {
+      {"box", d.BtnCheck, d.LblCheckStatus, d.BtnAddKelbo, d.CmbKelbo},
+      {"server", d.BtnCheckServer, d.LblCheckServerStatus, d.BtnAddServer, d.CmbServers},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const auto untested = [&] {
+      EXPECT_EQ(c.Status->text(), "...");
+      EXPECT_EQ(c.Status->palette().color(QPalette::WindowText), QColor(Qt::black));
+      EXPECT_EQ(c.Status->toolTip(), "");
+    };
+    // The first item has no address: the test fails at once.
+    c.Test->click();
+    ASSERT_EQ(c.Status->text(), "ping error!");
+    c.New->click();
+    untested();
+    c.Test->click();
+    ASSERT_EQ(c.Status->text(), "ping error!");
+    c.Selector->setCurrentIndex(0);
+    untested();
+  }
+}
+
 TEST_F(FrmOptionsEditorsTest, OkWritesTheListsWithProtectedPasswords) {
   OpenShown();
   TFrmOptions& d = *Dialog;
