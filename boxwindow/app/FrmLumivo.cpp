@@ -216,6 +216,7 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     // port would go on answering as before.
     FrmOptions->Hooks.SettingsApplied = [this] { ApplyWebServerSettings(FSettings.Opt()); };
     FrmOptions->Hooks.FillChannelCombo = [this] { BoxControl->FillChannels(); };
+    FrmOptions->Hooks.MainWindow = [this]() -> QWidget* { return this; };
     FrmOptions->Hooks.RebuildMenus = [this] {
       BoxMenu->BuildPerBoxMenus();
       BoxMenu->BuildCompressionMenu();

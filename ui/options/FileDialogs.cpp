@@ -68,11 +68,11 @@ std::optional<QString> RunOpenFileDialog(const TOpenFileDialogRequest& Request) 
 }
 
 bool BrowseFileInto(QLineEdit& Edit, QWidget* Parent, const QString& Caption,
-                    const QString& Filter) {
+                    const QString& Filter, const QString& StartPath) {
   TOpenFileDialogRequest request;
   request.Parent = Parent;
   request.Caption = Caption;
-  request.StartPath = Edit.text();
+  request.StartPath = StartPath.isEmpty() ? Edit.text() : StartPath;
   request.Filter = Filter;
   const std::optional<QString> chosen = RunOpenFileDialog(request);
   if (!chosen) return false;

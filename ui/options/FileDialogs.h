@@ -65,9 +65,9 @@ TOpenFileDialogHandler SetOpenFileDialogHandler(TOpenFileDialogHandler Handler);
 // The chosen file, or nothing.
 std::optional<QString> RunOpenFileDialog(const TOpenFileDialogRequest& Request);
 
-// Lets the user choose a file for Edit, starting at Edit's text. True with
-// Edit's text := the chosen path without blanks, tabs and line breaks at its
-// ends; false, Edit untouched (no change signal), when the dialog was
-// cancelled.
+// Lets the user choose a file for Edit, starting at StartPath (empty:
+// Edit's text). True with Edit's text := the chosen path without blanks,
+// tabs and line breaks at its ends; false, Edit untouched (no change
+// signal), when the dialog was cancelled.
 bool BrowseFileInto(QLineEdit& Edit, QWidget* Parent, const QString& Caption,
-                    const QString& Filter);
+                    const QString& Filter, const QString& StartPath = QString());

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -225,8 +227,23 @@ void TFrmOptions::showEvent(QShowEvent* Event) {
   }
   // A window brought back by the window manager keeps what was typed.
   if (Event->spontaneous()) return;
+  CentreOnMainWindow();
   FormShow();
   FormActivate();
+}
+
+void TFrmOptions::CentreOnMainWindow() {
+  const QWidget* main = Hooks.MainWindow ? Hooks.MainWindow() : nullptr;
+  if (!main) return;
+  // Before the first showing the frame is not known yet: the window alone.
+  QRect place = frameGeometry();
+  place.moveCenter(main->frameGeometry().center());
+  if (const QScreen* screen = main->screen()) {
+    const QRect area = screen->availableGeometry();
+    place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() - place.width() + 1)));
+    place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() - place.height() + 1)));
+  }
+  move(place.topLeft());
 }
 
 void TFrmOptions::hideEvent(QHideEvent* Event) {
@@ -363,10 +380,22 @@ void TFrmOptions::PgcOptionsChange(int /*Index*/) {
 
 bool TFrmOptions::eventFilter(QObject* Watched, QEvent* Event) {
   if (LstFlags && Watched == LstFlags->viewport()) {
-    if (Event->type() == QEvent::MouseMove)
+    if (Event->type() == QEvent::MouseMove) {
       LstFlagsMouseMove(static_cast<QMouseEvent*>(Event)->position().toPoint());
-    else if (Event->type() == QEvent::Leave)
+    } else if (Event->type() == QEvent::Leave) {
       LstFlagsMouseMove(QPoint(-1, -1));
+    } else if (Event->type() == QEvent::ToolTip) {
+      // The view would answer the pause of the mouse with the items' own
+      // tool tip, which they have none of, and so hide the flag's hint.
+      const auto* help = static_cast<QHelpEvent*>(Event);
+      QListWidgetItem* item = LstFlags->itemAt(help->pos());
+      const QString hint = item ? FlagHint(LstFlags->row(item)) : QString();
+      if (hint.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), hint, LstFlags, QRect(), kFlagHintMs);
+      return true;
+    }
   }
   if (Event->type() == QEvent::Wheel) {
     auto* widget = qobject_cast<QWidget*>(Watched);

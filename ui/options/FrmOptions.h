@@ -81,6 +81,8 @@ struct TFrmOptionsHooks {
   // At each load: the main window's channel combo is filled with its
   // current bouquet again.
   std::function<void()> FillChannelCombo;
+  // The main window: each showing places the dialog in its middle.
+  std::function<QWidget*()> MainWindow;
 };
 
 class TFrmOptions : public QDialog {
@@ -472,6 +474,9 @@ class TFrmOptions : public QDialog {
 
  private:
   void FormCreate();
+  // Places the dialog in the middle of the main window (Hooks.MainWindow),
+  // within the main window's screen.
+  void CentreOnMainWindow();
   // The timers into the store and the store into the file, now.
   void WriteTimers();
   // The timer page: selects grid row Row (clamped to the rows) and loads

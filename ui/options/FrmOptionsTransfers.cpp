@@ -8,6 +8,11 @@
 // selected, so a stored word that the list does not offer is kept.
 
 #include <iterator>
+#include <filesystem>
+#include <system_error>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -25,6 +30,28 @@
 #include "VideoOutput.h"
 
 namespace {
+
+// The name the players load libvlc by when the setting names no file.
+constexpr const char* kLibVlcSoname = "libvlc.so.5";
+
+// The libvlc file the players take for the setting Value: Value itself when
+// it names an existing file, else the library the system's loader finds by
+// the soname (loaded already once a player has started). Empty when there
+// is none.
+std::string LibVlcFileOf(const std::string& Value) {
+  std::error_code error;
+  if (!Value.empty() && std::filesystem::is_regular_file(Value, error))
+    return std::filesystem::absolute(Value, error).string();
+  void* library = dlopen(kLibVlcSoname, RTLD_LAZY | RTLD_NOLOAD);
+  // Not loaded yet: loaded here to be found; the players load it anyway, and
+  // libvlc is never unloaded.
+  if (!library) library = dlopen(kLibVlcSoname, RTLD_LAZY | RTLD_LOCAL);
+  if (!library) return {};
+  const link_map* map = nullptr;
+  std::string path;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) path = map->l_name;
+  return path;
+}
 
 QString Q(const std::string& Text) { return QString::fromStdString(Text); }
 std::string S(const QString& Text) { return Text.toStdString(); }
@@ -329,7 +356,8 @@ void TFrmOptions::BtnResetClick() {
 void TFrmOptions::BtnLibVlcClick() {
   // A cancelled dialog leaves the edit as it was.
   BrowseFileInto(*EdtLibVlc, this, QStringLiteral("Select libvlc"),
-                 QStringLiteral("libvlc (libvlc.so*)"));
+                 QStringLiteral("libvlc (libvlc.so*)"),
+                 Q(LibVlcFileOf(S(EdtLibVlc->text()))));
 }
 
 void TFrmOptions::BtnRecordpathClick() {

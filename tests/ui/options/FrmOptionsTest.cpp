@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -25,11 +28,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "FileDialogs.h"
@@ -616,6 +621,67 @@ TEST_F(FrmOptionsTest, LibVlcButtonChangesTheEditOnlyOnAChoice) {
   EXPECT_EQ(Stored("VLC", "libvlcdll"), "/usr/lib/libvlc.so.5");
 }
 
+// The libvlc file dialog opens where the file the players take lies: the
+// setting's own file, or the library the soname finds; never the working
+// folder a bare name would be read in.
+TEST_F(FrmOptionsTest, LibVlcDialogStartsAtTheLibraryThePlayersTake) {
+  const QString own = QString::fromStdString((Folder / "plugins" / "libvlc.so.5").string());
+  { std::ofstream(own.toStdString()) << "x"; }
+  const struct {
+    const char* Name;
+    std::string Value;
+    QString Start;  // empty: the library the soname finds
+  } kCases[] = {
+      {"an existing file", own.toStdString(), own},
+      {"the soname", "libvlc.so.5", {}},
+      {"a file that is gone", "/nowhere/libvlc.so.5", {}},
+      {"nothing", "", {}},
+  };
+  WriteSettings();
+  Open();
+  Show();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    Dialog->EdtLibVlc->setText(QString::fromStdString(c.Value));
+    QString start;
+    const TOpenFileDialogHandler old =
+        SetOpenFileDialogHandler([&](const TOpenFileDialogRequest& Request) {
+          start = Request.StartPath;
+          return std::optional<QString>();
+        });
+    Dialog->BtnLibVlc->click();
+    SetOpenFileDialogHandler(old);
+    if (!c.Start.isEmpty()) {
+      EXPECT_EQ(start, c.Start);
+      continue;
+    }
+    const QFileInfo file(start);
+    EXPECT_TRUE(file.isAbsolute()) << start.toStdString();
+    EXPECT_TRUE(file.isFile()) << start.toStdString();
+    EXPECT_TRUE(file.fileName().startsWith("libvlc.so")) << start.toStdString();
+    EXPECT_NE(file.absolutePath(), QDir::currentPath());
+  }
+}
+
+// Each showing places the dialog in the middle of the main window, wherever
+// that stands and wherever the dialog was before.
+TEST_F(FrmOptionsTest, ShowsInTheMiddleOfTheMainWindow) {
+  WriteSettings();
+  Open();
+  QWidget main;
+  Dialog->Hooks.MainWindow = [&main]() -> QWidget* { return &main; };
+  const QRect area = main.screen()->availableGeometry();
+  for (const QPoint corner : {area.topLeft() + QPoint(10, 20), area.topLeft() + QPoint(60, 40)}) {
+    SCOPED_TRACE(corner.x());
+    main.setGeometry(QRect(corner, QSize(640, 480)));
+    main.show();
+    Show();
+    EXPECT_EQ(Dialog->frameGeometry().center(), main.frameGeometry().center());
+    Dialog->move(area.topLeft());
+    Dialog->BtnCancel->click();
+  }
+}
+
 TEST_F(FrmOptionsTest, EpgGrabberPausesWhileTheDialogIsOpen) {
   WriteSettings();
   Open();
@@ -649,10 +715,20 @@ TEST_F(FrmOptionsTest, FlagHintsFollowTheMouse) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Item);
-    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(c.Item)).center());
+    const QPoint at = list->visualItemRect(list->item(c.Item)).center();
+    QTest::mouseMove(list->viewport(), at);
     QCoreApplication::processEvents();
     EXPECT_TRUE(list->toolTip().startsWith(c.Starts)) << list->toolTip().toStdString();
     EXPECT_EQ(list->toolTip(), TFrmOptions::FlagHint(c.Item));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), TFrmOptions::FlagHint(c.Item));
+    // The mouse rests: Qt asks the view for its tool tip; the hint stays.
+    QHelpEvent rest(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &rest);
+    // A tip told to go goes a moment later (Qt's fade-out): past it.
+    QTest::qWait(500);
+    EXPECT_TRUE(QToolTip::isVisible()) << "the resting mouse hid the hint";
+    EXPECT_EQ(QToolTip::text(), TFrmOptions::FlagHint(c.Item));
   }
   // Below the last row of the first column there is no item.
   const QRect last = list->visualItemRect(list->item(8));
