@@ -605,6 +605,9 @@ std::string TLibVLC::GetVersion() const {
 void TLibVLC::ToggleFullScreen(QWidget* Control, QWidget* Companion) {
   if (!FVideoParent || !Control) return;
   TFormFS* form = FFullScreenForm.get();
+  // Taken out of Control, a companion would lie in the form under Control,
+  // which covers the whole screen.
+  if (Companion && Control->isAncestorOf(Companion)) Companion = nullptr;
   if (Companion) {
     if (FCompanion && FCompanion->parentWidget() == form) {
       FCompanion->setParent(FCompanionParent);

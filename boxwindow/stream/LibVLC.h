@@ -173,8 +173,10 @@ class TLibVLC {
 
   // Moves Control (the widget holding the video) into the full-screen form
   // on the screen of its window, or back to its old parent and bounds.
-  // Companion, when given, follows it into the form and back. The native
-  // video window is re-parented, not re-created, so playback goes on.
+  // Companion, when given, follows it into the form and back; one inside
+  // Control goes along with Control and keeps its parent and its place
+  // among its siblings there. The native video window is re-parented, not
+  // re-created, so playback goes on.
   // Nothing for an instance without video.
   void ToggleFullScreen(QWidget* Control, QWidget* Companion);
 

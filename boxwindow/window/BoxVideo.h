@@ -10,8 +10,10 @@
 //
 // Full screen moves the whole frame (TLibVLC::ToggleFullScreen with the
 // frame as control); after every re-parent the frame raises the shown OSD
-// forms above the video again and activates its new window. Background may
-// travel as the companion of the video (it is then put back hidden for TV).
+// forms above the video again and activates its new window. Background, the
+// video's companion there, goes along inside the frame, so that in full
+// screen too the radio picture lies over the video and under the forms.
+// Moved out on its own, it is put back hidden for TV.
 
 #include <QWidget>
 #include <functional>

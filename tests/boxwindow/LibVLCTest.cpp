@@ -538,3 +538,35 @@ TEST_F(LibVLCTest, ToggleFullScreenRestoresBoundsAndParents) {
   EXPECT_EQ(frame->parentWidget(), &window);
   EXPECT_EQ(background->parentWidget(), &window);
 }
+
+// A companion inside the frame (the radio picture over the video) goes
+// along with the frame: it keeps its parent and stays above the video, both
+// in full screen and back.
+TEST_F(LibVLCTest, ToggleFullScreenLeavesACompanionInsideTheFrameInItsPlace) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* frame = new QWidget(&window);
+  frame->setGeometry(10, 20, 320, 180);
+  auto* video = new QWidget(frame);
+  video->setGeometry(0, 0, 320, 180);
+  auto* picture = new QWidget(frame);
+  picture->setGeometry(0, 0, 320, 180);
+  window.show();
+  auto vlc = MakeVLC("vlc_play", kDummyArgs, video);
+  ASSERT_TRUE(vlc);
+  const auto onTop = [&] {
+    return frame->children().indexOf(picture) > frame->children().indexOf(video);
+  };
+  ASSERT_TRUE(onTop());
+
+  vlc->ToggleFullScreen(frame, picture);
+  ASSERT_EQ(frame->parentWidget(), vlc->FullScreenForm());
+  EXPECT_EQ(picture->parentWidget(), frame);
+  EXPECT_TRUE(onTop());
+  EXPECT_TRUE(picture->isVisible());
+
+  vlc->ToggleFullScreen(frame, picture);
+  ASSERT_EQ(frame->parentWidget(), &window);
+  EXPECT_EQ(picture->parentWidget(), frame);
+  EXPECT_TRUE(onTop());
+}
