@@ -1,5 +1,6 @@
 #include "TimerGridDelegate.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "SettingsItems.h"
@@ -48,9 +49,12 @@ void TTimerGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
                                                                : QPalette::Base));
   Painter->setFont(Option.font);
   Painter->setPen(TimerCellColor(state, selected, Option.palette.color(QPalette::HighlightedText)));
-  const QRect text = Option.rect.adjusted(kTextInset, kTextInset, 0, 0);
+  // A text wider than its column (the dates at their stored widths) ends in
+  // "…" clear of the column's edge.
+  const QRect text = Option.rect.adjusted(kTextInset, kTextInset, -kTextInset, 0);
+  const QString shown = QFontMetrics(Option.font).elidedText(
+      Index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
   Painter->setClipRect(Option.rect);
-  Painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    Index.data(Qt::DisplayRole).toString());
+  Painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
   Painter->restore();
 }

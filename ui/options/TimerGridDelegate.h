@@ -2,7 +2,8 @@
 // The cells of the record timer grid: the row's timer state picks the text
 // colour (lime running, grey past, red faulty, else black; on the selection
 // lime, grey, red or the highlight text colour), the text sits 2 pixels in
-// from the cell's left and top. GUI thread only.
+// from the cell's left and top and ends in "…" 2 pixels before its right
+// edge when it is wider. GUI thread only.
 
 #include <QColor>
 #include <QStyledItemDelegate>

@@ -1,7 +1,9 @@
 // The record timer page on a real X server (ctest runs the UiOnScreen suite
 // under xvfb-run): a timer in every state, each row's text in its colour as
-// the screen shows it. The screen is saved as lumivo-timer-page.png in the
-// working folder (LUMIVO_SCREENSHOT_DIR when set), for a look by eye.
+// the screen shows it, and dates wider than their column's default width
+// ending in "…" instead of at the column's edge mid-character. The screen is
+// saved as lumivo-timer-page*.png in the working folder
+// (LUMIVO_SCREENSHOT_DIR when set), for a look by eye.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +18,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <algorithm>
 
 #include "DateTime.h"
 #include "FrmOptions.h"
@@ -55,6 +59,24 @@ std::shared_ptr<TRecTimer> Timer(const std::string& Name, TDateTime Start, int M
   return timer;
 }
 
+// The rightmost column of Area (screen coordinates) that holds a pixel darker
+// than grey; Area's left edge less one without one.
+int RightmostInk(const QImage& Screen, const QRect& Area) {
+  for (int x = Area.right(); x >= Area.left(); --x)
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+      if (qGray(Screen.pixel(x, y)) < 100) return x;
+  return Area.left() - 1;
+}
+
+// A settings file with the program's defaults (a first start).
+std::string FirstSettings(const TempFolder& Folder) {
+  const std::string file = (Folder / "Lumivo.ini").string();
+  TSettings first(file);
+  first.IniFile().WriteString("General", "ip_pc", "127.0.0.1");
+  EXPECT_TRUE(first.IniFile().UpdateFile());
+  return file;
+}
+
 }  // namespace
 
 TEST(UiOnScreen, TimerPageAsDrawn) {
@@ -64,12 +86,7 @@ TEST(UiOnScreen, TimerPageAsDrawn) {
   setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
   gClock = EncodeDateTime(2030, 6, 1, 20, 0);
   SetNowFunction(&ClockNow);
-  const std::string file = (folder / "Lumivo.ini").string();
-  {
-    TSettings first(file);
-    first.IniFile().WriteString("General", "ip_pc", "127.0.0.1");
-    ASSERT_TRUE(first.IniFile().UpdateFile());
-  }
+  const std::string file = FirstSettings(folder);
   {
     TSettings settings(file);
     settings.LoadSettings(true);
@@ -122,6 +139,76 @@ TEST(UiOnScreen, TimerPageAsDrawn) {
     }
     dialog.reject();
     o.Recording.Recording = false;
+  }
+  SetNowFunction(nullptr);
+}
+
+// The start and end columns at their default widths are narrower than a
+// date ("01.06.2030, 21:00, Saturday"): each date ends in "…" clear of the
+// column's right edge, and the cell keeps the whole date. Sized to their
+// texts (the popup's "Auto Size Columns") the columns show the dates whole.
+TEST(UiOnScreen, TimerDatesWiderThanTheirColumnEndInAnEllipsis) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  const TempFolder folder("lumivo-timer-dates");
+  ASSERT_FALSE(folder.Path.empty());
+  setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+  gClock = EncodeDateTime(2030, 6, 1, 20, 0);
+  SetNowFunction(&ClockNow);
+  {
+    TSettings settings(FirstSettings(folder));
+    settings.LoadSettings(true);
+    TFrmOptions dialog(settings, (folder / "plugins/").string());
+    TOptions& o = *Options;
+    // Starts a few minutes apart: the columns' edges fall on other glyphs.
+    for (int i = 0; i < 6; ++i)
+      AddRecTimer(o, nullptr, Timer("Film " + std::to_string(i), gClock + (61 + 7 * i) * kMinute,
+                                    45 + 13 * i));
+    dialog.ValidateTimers(o.Recording.Timers);
+    dialog.move(40, 40);
+    dialog.resize(760, 420);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.PgcOptions->setCurrentWidget(dialog.TabTimerlist);
+    QTableWidget* grid = dialog.Timerlist;
+    grid->clearSelection();
+    QTest::qWait(200);
+
+    const QFontMetrics metrics(grid->font());
+    const auto check = [&](bool Fitted) {
+      const QRect area(grid->viewport()->mapToGlobal(QPoint(0, 0)), grid->viewport()->size());
+      const QImage screen = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage();
+      for (int row = 0; row < grid->rowCount(); ++row)
+        for (int column : {0, 1}) {
+          SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
+          const QTableWidgetItem* item = grid->item(row, column);
+          ASSERT_TRUE(item);
+          const QString date = item->text();
+          EXPECT_TRUE(date.startsWith("01.06.2030, 2")) << date.toStdString();
+          const QRect cell = grid->visualRect(grid->model()->index(row, column));
+          const int ink = RightmostInk(screen, cell);
+          const int wanted = metrics.horizontalAdvance(date);
+          EXPECT_EQ(Fitted, cell.width() > wanted) << cell.width() << " for " << wanted;
+          // Two clear columns at the right edge; the text reaches well
+          // into the cell.
+          EXPECT_LE(ink, cell.right() - 2) << "the date runs to the edge";
+          EXPECT_GT(ink, cell.left() + cell.width() / 2) << "the date is gone";
+        }
+    };
+    EXPECT_LT(grid->columnWidth(0), metrics.horizontalAdvance(grid->item(0, 0)->text()));
+    check(false);
+    const char* dir = std::getenv("LUMIVO_SCREENSHOT_DIR");
+    const QString shots = QString::fromLocal8Bit(dir ? dir : ".");
+    QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 820, 500).save(
+        shots + "/lumivo-timer-page-dates.png");
+
+    dialog.AutoResizeColumns1Click();
+    QTest::qWait(200);
+    check(true);
+    QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 820, 500).save(
+        shots + "/lumivo-timer-page-dates-fitted.png");
+    dialog.reject();
   }
   SetNowFunction(nullptr);
 }
