@@ -1,7 +1,9 @@
 // The control bar under the simulator's playing video on a real X server
 // (ctest runs this suite under xvfb-run with a window manager): its drawn
 // pictures are on the screen where the bar places them, and the video plays
-// above it. The screen of the window is saved beside the test program
+// above it; the combo's text ends in "…" where it is cut, its open list of
+// a long bouquet shows sixteen whole rows, a wider window widens the combo,
+// and the volume bar follows every step of the wheel and the keys. The screen of the window is saved beside the test program
 // (controlbar-onscreen*.png) for a look by eye.
 
 #include <QAbstractItemView>
@@ -12,15 +14,19 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "Bouquet.h"
 #include "BoxVideo.h"
+#include "Channel.h"
 #include "ControlBarFixture.h"
 #include "HotkeyManager.h"
 #include "IniFile.h"
 #include "InputHook.h"
+#include "Kelbo.h"
 #include "ScreenGrab.h"
 #include "WindowHandler.h"
 
@@ -52,6 +58,17 @@ int Count(const QRect& Area, const std::function<bool(QRgb)>& Kind) {
 bool Bluish(QRgb P) { return qBlue(P) > qRed(P) + 60 && qBlue(P) > qGreen(P) + 20; }
 bool Reddish(QRgb P) { return qRed(P) > 150 && qGreen(P) < 80 && qBlue(P) < 80; }
 bool Lit(QRgb P) { return qGray(P) > 40; }
+
+bool Dark(QRgb P) { return qGray(P) < 100; }
+
+// The combo's text field (without the arrow) on the screen.
+QRect FieldOnScreen(const QComboBox* Combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(Combo);
+  const QRect field = Combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, Combo);
+  return {Combo->mapToGlobal(field.topLeft()), field.size()};
+}
 
 void SaveWindow(const QWidget* Window, const QString& Name) {
   const QString path = QCoreApplication::applicationDirPath() + "/" + Name;
@@ -86,6 +103,12 @@ TEST_F(ControlBarOnScreen, BarUnderThePlayingVideo) {
   const QImage volume = Grab(OnScreen(Bar->Volume));
   EXPECT_NE(volume.pixel(6, volume.height() / 2), volume.pixel(volume.width() - 6,
                                                                volume.height() / 2));
+  // The current item is wider than the combo at the designed width: it
+  // ends in "…" clear of the field's right edge, not cut at it.
+  const QRect field = FieldOnScreen(Bar->CmbChannels);
+  EXPECT_GT(Count(field.adjusted(40, 0, -field.width() / 2, 0), Dark), 20) << "no text";
+  EXPECT_EQ(Count(QRect(field.right() - 1, field.top() + 3, 2, field.height() - 6), Dark), 0)
+      << "the text runs to the field's edge";
   SaveWindow(Window.get(), "controlbar-onscreen.png");
 
   // The combo's list open over the video: its items painted, the current
@@ -190,6 +213,121 @@ TEST_F(ControlBarOnScreen, VolumeBarShowsEveryWheelAndKeyStep) {
       }
     }
   SaveWindow(Window.get(), "controlbar-onscreen-volume.png");
+}
+
+// A bouquet of more channels than the list shows: the open list is sixteen
+// whole rows high and scrolls, its last row on the screen whole, also with
+// the bouquet's last channel selected; never as high as the screen.
+TEST_F(ControlBarOnScreen, ALongBouquetsListShowsSixteenWholeRows) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  const std::shared_ptr<TBouquet> bouquet = Box->CurrentBouquet();
+  ASSERT_TRUE(bouquet);
+  {
+    const auto lock = Box->LockModel();
+    const std::shared_ptr<TChannel> first = bouquet->GetChannel(0);
+    ASSERT_TRUE(first);
+    for (int i = bouquet->Channels.Count(); i < 80; ++i) {
+      auto channel = std::make_shared<TChannel>();
+      channel->Name = "Kanal " + std::to_string(i + 1);
+      channel->ChannelID = first->ChannelID + "-" + std::to_string(i);
+      channel->IsTV = first->IsTV;
+      TChannel::CopyProgram(first->CurrentProgram, channel->CurrentProgram);
+      bouquet->Channels.Add(channel->Name, channel);
+    }
+  }
+  Window->move(60, 60);
+  Window->SetVideoSize(384, 288);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  ListChannels();
+  ASSERT_EQ(Bar->CmbChannels->count(), 80);
+  QAbstractItemView* view = Bar->CmbChannels->view();
+  const int rows = TComboBoxLumivo::kVisibleItems;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+  for (int selected : {0, 79}) {
+    SCOPED_TRACE("selected " + std::to_string(selected));
+    Bar->SelectChannel(selected);
+    Bar->CmbChannels->showPopup();
+    QWidget* list = view->window();
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_EQ(view->viewport()->height(), rows * TComboBoxLumivo::kItemHeight);
+    EXPECT_TRUE(screen.contains(OnScreen(list))) << "the list leaves the screen";
+    // The selection and the row at the list's bottom are whole.
+    const QRect selectedRow = view->visualRect(view->model()->index(selected, 0));
+    EXPECT_TRUE(view->viewport()->rect().contains(selectedRow));
+    const QModelIndex bottom = view->indexAt(QPoint(4, view->viewport()->height() - 1));
+    ASSERT_TRUE(bottom.isValid());
+    const QRect row = view->visualRect(bottom);
+    EXPECT_EQ(row.bottom(), view->viewport()->height() - 1) << "the last row is cut";
+    // On the screen: the bottom row's progress box has its frame's lower
+    // edge (black) one pixel above the row's end.
+    const QRect rowOnScreen(view->viewport()->mapToGlobal(row.topLeft()), row.size());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return Count(QRect(rowOnScreen.left() + 6, rowOnScreen.bottom() - 1, 30, 1), Dark) == 30;
+        },
+        3000))
+        << "the bottom row's box is not whole";
+    SaveWindow(list, selected ? "controlbar-onscreen-long-list-end.png"
+                              : "controlbar-onscreen-long-list.png");
+    Bar->CmbChannels->hidePopup();
+    ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 3000));
+  }
+}
+
+// Wider than designed, the bar gives the room to the channel combo: its
+// field reaches up to the play button, and the buttons, the sound symbol
+// and the volume bar keep their size at the bar's right end.
+TEST_F(ControlBarOnScreen, AWiderWindowWidensTheChannelCombo) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Window->move(60, 60);
+  Window->SetVideoSize(640, 288);
+  Window->show();
+  Window->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+  ListChannels();
+  Window->SetVolume(50);
+  ASSERT_EQ(Bar->width(), 640);
+  const int extra = 640 - TBoxControl::kDesignWidth;
+  EXPECT_EQ(Bar->CmbChannels->geometry(), QRect(84, 0, 188 + extra, 23));
+  const struct {
+    const char* Name;
+    const QWidget* Widget;
+    QRect Place;  // at the designed width
+  } kRight[] = {
+      {"play", Bar->BtnPlay, {276, 0, 22, 22}},
+      {"pause", Bar->BtnPause, {276, 0, 22, 22}},
+      {"record", Bar->BtnRecordOff, {300, 0, 22, 22}},
+      {"stop", Bar->BtnRecordOn, {300, 0, 22, 22}},
+      {"sound on", Bar->ImgVolOn, {326, 4, 17, 22}},
+      {"sound off", Bar->ImgVolOff, {326, 4, 17, 18}},
+      {"volume", Bar->Volume, {348, 0, 36, 23}},
+  };
+  for (const auto& c : kRight) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Widget->geometry(), c.Place.translated(extra, 0));
+  }
+  // On the screen: the combo's white field runs on where the bar was bare,
+  // and the volume bar is at the bar's right end.
+  const QRect bar = OnScreen(Bar);
+  const QRgb base = Bar->CmbChannels->palette().color(QPalette::Base).rgb();
+  const QRect widened(bar.left() + 272 + 10, bar.top() + 4, extra - 40, 14);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return Count(widened, [&](QRgb P) { return onscreen::Near(P, base); }) >
+               widened.width() * widened.height() * 3 / 4;
+      },
+      5000))
+      << "no combo where the bar widened";
+  const QRgb panel = Bar->PnlControls->palette().color(QPalette::Window).rgb();
+  const QRect end(bar.right() - 33, bar.top() + 3, 30, 17);
+  EXPECT_GT(Count(end, [&](QRgb P) { return !onscreen::Near(P, panel); }),
+            end.width() * end.height() / 2)
+      << "no volume bar at the bar's end";
+  SaveWindow(Window.get(), "controlbar-onscreen-wide.png");
 }
 
 }  // namespace controlbar_test

@@ -28,6 +28,7 @@
 namespace {
 
 constexpr QSize kLogoSize{80, 21};
+constexpr int kComboLeft = 84, kComboWidth = 188;
 
 QToolButton* NewButton(QWidget* Parent, const char* Name, int Left, const QIcon& Icon) {
   auto* button = new QToolButton(Parent);
@@ -88,7 +89,7 @@ TBoxControl::TBoxControl(TBoxWindowBase* Window, QWidget* Parent)
   PnlControls->setGeometry(0, 0, kDesignWidth, kHeight);
   Logo = NewImage(PnlControls, "Logo", {0, 1, kLogoSize.width(), kLogoSize.height()});
   CmbChannels = new TComboBoxLumivo(PnlControls);
-  CmbChannels->setGeometry(84, 0, 188, 23);
+  CmbChannels->setGeometry(kComboLeft, 0, kComboWidth, kHeight);
   SetUpCombo();
   BtnPlay = NewButton(PnlControls, "BtnPlay", 276, ControlGlyphs::PlayIcon());
   BtnPause = NewButton(PnlControls, "BtnPause", 276, ControlGlyphs::PauseIcon());
@@ -372,4 +373,14 @@ bool TBoxControl::eventFilter(QObject* Watched, QEvent* Event) {
 void TBoxControl::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
   PnlControls->setGeometry(rect());
+  // Wider than designed, the combo takes the room and the buttons, the
+  // sound symbols and the volume bar keep their size at the right end.
+  const int extra = std::max(0, width() - kDesignWidth);
+  CmbChannels->setGeometry(kComboLeft, 0, kComboWidth + extra, kHeight);
+  for (QWidget* w : {static_cast<QWidget*>(BtnPlay), static_cast<QWidget*>(BtnPause),
+                     static_cast<QWidget*>(BtnRecordOff), static_cast<QWidget*>(BtnRecordOn),
+                     static_cast<QWidget*>(ImgVolOn), static_cast<QWidget*>(ImgVolOff),
+                     static_cast<QWidget*>(Volume)})
+    w->move(w->x() + extra - FExtraWidth, w->y());
+  FExtraWidth = extra;
 }

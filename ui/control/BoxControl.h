@@ -117,7 +117,9 @@ class TBoxControl : public QWidget {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
-  // The panel spans the bar; the controls keep their places on it.
+  // The panel spans the bar. Wider than designed, the channel combo grows
+  // and the controls right of it keep their size and their distance to the
+  // bar's right edge.
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
@@ -126,4 +128,6 @@ class TBoxControl : public QWidget {
   void SetUpCombo();
 
   TBoxWindowBase* FWindow = nullptr;
+  // How much wider than designed the bar was laid out last.
+  int FExtraWidth = 0;
 };

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kBoxLeft = 4, kBoxRight = 40, kBarWidth = 34;
 constexpr int kTextLeftSub = 49, kTextLeft = 43, kTextTop = 2;
+// What a text cut short with "…" leaves free at the item's right edge.
+constexpr int kTextRightGap = 2;
 constexpr QColor kProgressBlue{0x00, 0x00, 0xFF};
 
 // The first line of Text (lines end with CR LF).
@@ -57,8 +59,10 @@ void PaintChannelComboItem(QPainter& Painter, const QRect& R, const TComboItemLo
   Painter.fillRect(R, Look.Background);
   Painter.setPen(Look.TextColour);
   const int x = R.left() + (Look.SubChannel ? kTextLeftSub : kTextLeft);
-  Painter.drawText(QRect(x, R.top() + kTextTop, std::max(0, R.right() - x + 1), R.height()),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Look.Text);
+  const int width = std::max(0, R.right() - kTextRightGap - x + 1);
+  const QString shown = Painter.fontMetrics().elidedText(Look.Text, Qt::ElideRight, width);
+  Painter.drawText(QRect(x, R.top() + kTextTop, width, R.height()),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
   // The box: silver inside a black frame, one pixel in from the item's top
   // and bottom; the bar one more pixel in.
   const QRect box(QPoint(R.left() + kBoxLeft, R.top() + 1),

@@ -25,7 +25,7 @@ std::string ChannelComboWidthText(const TChannel& Channel, const TChannelProgram
 
 // One item: R filled with Background, the progress box from X 4 to 40 with
 // Progress pixels of blue, the text at X 49 (sub-channels) or 43 in
-// TextColour.
+// TextColour, ending in "…" before R's right edge when it is wider.
 struct TComboItemLook {
   QString Text;
   bool SubChannel = false;

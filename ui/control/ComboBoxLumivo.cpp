@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -40,10 +41,27 @@ class TItemDelegate : public QStyledItemDelegate {
   TComboBoxLumivo* FCombo;
 };
 
+// The list opens under the field (or over it at the screen's bottom),
+// kVisibleItems rows high with a scroll bar for the rest: never as tall as
+// the screen with its last row cut at the edge, as the popup lists of some
+// styles are.
+class TListUnderFieldStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                QStyleHintReturn* Return) const override {
+    if (Hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+  }
+};
+
 }  // namespace
 
 TComboBoxLumivo::TComboBoxLumivo(QWidget* Parent) : QComboBox(Parent) {
   setObjectName(QStringLiteral("CmbChannels"));
+  // Owned by the parent when there is one: it goes after the combo.
+  auto* style = new TListUnderFieldStyle;
+  style->setParent(Parent ? static_cast<QObject*>(Parent) : this);
+  setStyle(style);
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(PointsToPixels(kFontPoints));
   font.setBold(true);

@@ -3,7 +3,8 @@
 // window's hotkeys: spontaneous presses of the digits 1 to 9 (main row and
 // keypad) and, while the list is closed, the arrow keys never reach it, and
 // it takes no wheel events (the window's wheel sets the volume). Items are
-// painted by one routine (the owner's), without a focus frame. A choice
+// painted by one routine (the owner's), without a focus frame. The open
+// list shows kVisibleItems rows at most and scrolls. A choice
 // comes from activated only: filling or selecting in code runs no handler.
 // GUI thread only.
 
