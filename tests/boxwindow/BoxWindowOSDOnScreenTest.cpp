@@ -1,5 +1,5 @@
-// The box window's info bar, channel, programme and timer lists, the
-// details and the number entry over the
+// The box window's info bar, channel, programme and timer lists (also of a
+// timer with a long title), the details and the number entry over the
 // simulator's playing stream on a real X server (ctest runs this suite
 // under xvfb-run with a window manager), in the window and in full screen:
 // the forms' panels are on the screen as they paint themselves, and the
@@ -245,6 +245,87 @@ TEST_F(BoxWindowOSDOnScreen, ProgrammeAndTimerListsOverThePlayingVideo) {
   ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
   EXPECT_TRUE(WaitFor([&] { return !timers->IsShown(); }, 5000));
   EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying());
+}
+
+// A timer whose title is far wider than its row, in the window and in full
+// screen: the span and the title end in "…" before the length and the kind
+// to their right (no text runs under them), and nothing reaches the row's
+// right edge.
+TEST_F(BoxWindowOSDOnScreen, TimerListRowsOfALongTitle) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Opt->osdshowtime = "600000";
+  LoadHotkeys();
+  TFrmOSD_Timerlist* timers = TimerlistForm(Window->OSD());
+  ASSERT_TRUE(timers);
+  Window->move(60, 60);
+  Window->SetVideoSize(640, 360);
+  ASSERT_TRUE(ShowAndPlay());
+  const std::shared_ptr<TChannel> channel = ChannelAt(0, 0);
+  const TDateTime now = NowDateTime();
+  // The first is selected at the show (green, with a focus frame); the
+  // second is a plain white-on-navy row.
+  for (int i = 0; i < 2; ++i) {
+    auto timer = std::make_shared<TRecTimer>();
+    timer->name =
+        "Spielfilm: Die Brücke am Fluss, zweiter Teil einer langen Reihe " + std::to_string(i + 1);
+    timer->channel_id = channel->ChannelID;
+    timer->channel_name = "Das Erste HD";
+    timer->start_datetime = now + (60 + 120 * i) / 1440.0;
+    timer->stopp_datetime = timer->start_datetime + 30 / 1440.0;
+    timer->repeat = 6;  // weekdays: the widest repeat word
+    timer->event_typ = 1;
+    Opt->Recording.Timers.Add(timer->name, timer);
+  }
+
+  // Text pixels (white) in Area of the screen.
+  const auto ink = [](const QRect& Area) {
+    const QImage image = Grab(Area);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) > 160;
+    return n;
+  };
+  const struct {
+    const char* Name;
+    bool FullScreen;
+    int LengthFromRight, KindFromRight;  // where the texts on the right begin
+    int SpanTop, NameTop, Lines;         // the texts' tops in the row, their height
+  } kCases[] = {
+      {"window", false, 85, 80, 5, 18, 12},
+      {"full screen", true, 150, 133, 5, 30, 22},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    if (c.FullScreen) {
+      Window->ToggleFullscreen();
+      ASSERT_TRUE(WaitFor(
+          [&] { return Window->BoxVideo->window() == Box->VLC->VlcPlay->FullScreenForm(); },
+          5000));
+    }
+    Window->ShowTimerList();
+    ASSERT_TRUE(WaitFor([&] { return timers->IsShown() && timers->isVisible(); }, 3000));
+    ASSERT_TRUE(timers->List);
+    ASSERT_EQ(timers->List->count(), 2);
+    QApplication::processEvents();
+    const QRect local = timers->List->visualItemRect(timers->List->item(1));
+    const QRect row(timers->List->viewport()->mapToGlobal(local.topLeft()), local.size());
+    const int right = row.right();
+    EXPECT_GT(ink(QRect(row.left(), row.top() + c.NameTop, row.width() / 2, c.Lines)), 20)
+        << "no title";
+    EXPECT_EQ(ink(QRect(right - c.LengthFromRight - 4, row.top() + c.SpanTop, 4, c.Lines)), 0)
+        << "the span runs under the length";
+    EXPECT_EQ(ink(QRect(right - c.KindFromRight - 4, row.top() + c.NameTop, 4, c.Lines)), 0)
+        << "the title runs under the kind";
+    EXPECT_EQ(ink(QRect(right - 1, row.top(), 2, row.height())), 0)
+        << "a text reaches the row's right edge";
+    Save(c.FullScreen ? "lumivo-osd-timers-long-fullscreen.png"
+                      : "lumivo-osd-timers-long-window.png");
+    Window->OSD()->HideAll();
+    if (c.FullScreen) {
+      Window->ToggleFullscreen();
+      ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
+    }
+  }
 }
 
 // The details (a programme with a long description and a record timer) and

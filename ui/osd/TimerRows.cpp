@@ -15,17 +15,15 @@ const QColor kLime{0x00, 0xFF, 0x00};
 const QColor kGrey{0x80, 0x80, 0x80};
 const QColor kRed{0xFF, 0x00, 0x00};
 
-// What a row's left text keeps free before the text to its right.
-constexpr int kGap = 6;
+// What a row's left text keeps free before the text to its right, and what
+// the texts on the right keep free before the row's right edge.
+constexpr int kGap = 6, kEdgeGap = 2;
 
-// Value at At; with a Right edge, shortened with "…" to end kGap pixels
-// before it.
-void Text(QPainter& Painter, QPoint At, const QString& Value, int Right = 0) {
+// Value at At, shortened with "…" to end before End.
+void Text(QPainter& Painter, QPoint At, const QString& Value, int End) {
   if (Value.isEmpty()) return;
   const QFontMetrics metrics = Painter.fontMetrics();
-  const QString shown =
-      Right > 0 ? metrics.elidedText(Value, Qt::ElideRight, std::max(0, Right - kGap - At.x()))
-                : Value;
+  const QString shown = metrics.elidedText(Value, Qt::ElideRight, std::max(0, End - At.x()));
   Painter.drawText(At.x(), At.y() + metrics.ascent(), shown);
 }
 
@@ -68,17 +66,19 @@ void PaintTimerRow(QPainter& Painter, const QRect& Rect, const TTimerRow& Row, b
   PaintRowBackground(Painter, Rect, State);
   Painter.setPen(Row.Color);
   const int l = Rect.left(), t = Rect.top(), r = Rect.right();
-  // The span and the name end before the length and the kind.
+  // The span and the name end before the length and the kind, and these
+  // before the row's right edge.
+  const int edge = r - kEdgeGap;
   if (FullScreen) {
-    Text(Painter, {l + 10, t + 5}, Row.Span, l + r - 150);
-    Text(Painter, {l + r - 150, t + 10}, Row.Length);
-    Text(Painter, {l + 25, t + 30}, Row.Name, l + r - 133);
-    Text(Painter, {l + r - 133, t + 33}, Row.Kind);
+    Text(Painter, {l + 10, t + 5}, Row.Span, l + r - 150 - kGap);
+    Text(Painter, {l + r - 150, t + 10}, Row.Length, edge);
+    Text(Painter, {l + 25, t + 30}, Row.Name, l + r - 133 - kGap);
+    Text(Painter, {l + r - 133, t + 33}, Row.Kind, edge);
   } else {
-    Text(Painter, {l + 5, t + 5}, Row.Span, l + r - 85);
-    Text(Painter, {l + r - 85, t + 5}, Row.Length);
-    Text(Painter, {l + 10, t + 18}, Row.Name, l + r - 80);
-    Text(Painter, {l + r - 80, t + 18}, Row.Kind);
+    Text(Painter, {l + 5, t + 5}, Row.Span, l + r - 85 - kGap);
+    Text(Painter, {l + r - 85, t + 5}, Row.Length, edge);
+    Text(Painter, {l + 10, t + 18}, Row.Name, l + r - 80 - kGap);
+    Text(Painter, {l + r - 80, t + 18}, Row.Kind, edge);
   }
   PaintRowFocus(Painter, Rect, State);
   Painter.restore();

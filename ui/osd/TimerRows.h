@@ -31,6 +31,7 @@ TTimerRow TimerRowOf(const TRecTimer& Timer, TDateTime BoxNow);
 QColor TimerRowColor(const TRecTimer& Timer, TDateTime BoxNow);
 
 // Draws Row into Rect: navy, or green when selected, the four texts in the
-// row's colour, and a focus frame when the row has the focus.
+// row's colour (each ending in "…" where the next text or the row's right
+// edge would cut it), and a focus frame when the row has the focus.
 void PaintTimerRow(QPainter& Painter, const QRect& Rect, const TTimerRow& Row, bool FullScreen,
                    TNoVScrolllistbox::TRowState State);
