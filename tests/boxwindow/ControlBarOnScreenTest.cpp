@@ -3,7 +3,8 @@
 // pictures are on the screen where the bar places them, and the video plays
 // above it; the combo's text ends in "…" where it is cut, its open list of
 // a long bouquet shows sixteen whole rows, a wider window widens the combo,
-// and the volume bar follows every step of the wheel and the keys. The screen of the window is saved beside the test program
+// and the volume bar follows every step of the wheel and the keys. The
+// screen of the window is saved beside the test program
 // (controlbar-onscreen*.png) for a look by eye.
 
 #include <QAbstractItemView>
