@@ -280,4 +280,55 @@ TEST(ProgramOnScreen, EveryWindowHasTheProgramIconAndStaysReachableWithoutATray)
   EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
 }
 
+// With hide_taskbar and no tray to go to (openbox has none), the main window
+// stays where a user finds it: it keeps its taskbar entry, a minimise leaves
+// it iconic on the taskbar rather than withdrawn, and activating it from
+// there brings it back.
+TEST(ProgramOnScreen, WithoutATrayAMinimisedWindowStaysOnTheTaskbarAndComesBack) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+  ASSERT_EQ(Output("xprop -root -notype _NET_SYSTEM_TRAY_S0").find("window id"), std::string::npos)
+      << "a tray runs on this screen";
+  TProgramHome home;
+  ASSERT_FALSE(home.Home.Path.empty());
+  home.WriteLiveSettings("hide_taskbar=1\n");
+  const auto log = [&] { return home.Log(); };
+
+  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
+  ASSERT_GT(run.Pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
+      << run.Stderr();
+  std::string window;
+  // Active: the window has been activated, the taskbar decision is taken.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        window = MainWindow(run.Pid);
+        return !window.empty() &&
+               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
+      },
+      20s));
+  const auto netState = [&] { return Output("xprop -id " + window + " -notype _NET_WM_STATE"); };
+  const auto wmState = [&] { return Output("xprop -id " + window + " -notype WM_STATE"); };
+  EXPECT_EQ(netState().find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << netState();
+
+  ASSERT_EQ(std::system(("xdotool windowminimize " + window).c_str()), 0);
+  ASSERT_TRUE(WaitFor([&] { return wmState().find("Iconic") != std::string::npos; }, 10s))
+      << wmState();
+  // A hide into a tray would follow the minimise within the program's next
+  // turns of its event loop.
+  std::this_thread::sleep_for(1s);
+  EXPECT_NE(wmState().find("Iconic"), std::string::npos) << "withdrawn: " << wmState();
+  EXPECT_EQ(netState().find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << netState();
+
+  ASSERT_EQ(std::system(("xdotool windowactivate " + window).c_str()), 0);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return wmState().find("Normal") != std::string::npos &&
+               Output("xwininfo -id " + window).find("IsViewable") != std::string::npos;
+      },
+      10s))
+      << wmState();
+  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+}
+
 }  // namespace
