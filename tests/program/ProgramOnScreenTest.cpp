@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "ProgramHome.h"
 #include "ProgramRun.h"
 #include "TempFolder.h"
@@ -329,6 +331,133 @@ TEST(ProgramOnScreen, WithoutATrayAMinimisedWindowStaysOnTheTaskbarAndComesBack)
       << wmState();
   ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
   EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+}
+
+// A tray as a panel of the desktop keeps one (the xembed system tray): it
+// owns the screen's tray selection, tells the clients so, takes in the icon
+// window a client asks to dock and shows it in a grey slot of its own at
+// Left, Top on the screen.
+class TTrayHost {
+ public:
+  static constexpr int Left = 1100, Top = 40, Size = 48;
+  static constexpr uint32_t Grey = 0x808080;
+
+  TTrayHost() : FX(xcb_connect(nullptr, &FScreenNumber)) {
+    if (xcb_connection_has_error(FX)) return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FX));
+    for (int i = 0; i < FScreenNumber; ++i) xcb_screen_next(&it);
+    const xcb_screen_t& screen = *it.data;
+    FSlot = xcb_generate_id(FX);
+    const uint32_t values[] = {Grey, 1, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_create_window(FX, XCB_COPY_FROM_PARENT, FSlot, screen.root, Left, Top, Size, Size, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(FX, FSlot);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(FScreenNumber);
+    const xcb_atom_t selection = Atom(name);
+    FOpcode = Atom("_NET_SYSTEM_TRAY_OPCODE");
+    xcb_set_selection_owner(FX, FSlot, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = screen.root;
+    manager.type = Atom("MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = FSlot;
+    xcb_send_event(FX, 0, screen.root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&manager));
+    xcb_flush(FX);
+  }
+  ~TTrayHost() { xcb_disconnect(FX); }
+  TTrayHost(const TTrayHost&) = delete;
+  TTrayHost& operator=(const TTrayHost&) = delete;
+
+  bool Running() const { return !xcb_connection_has_error(FX) && FSlot != 0; }
+
+  // Takes the requests that came; true once an icon window is in the slot.
+  bool Docked() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(FX)) {
+      if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+        const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+        // SYSTEM_TRAY_REQUEST_DOCK: opcode 0, the icon window third.
+        if (message->type == FOpcode && message->data.data32[1] == 0 && !FIcon) {
+          FIcon = message->data.data32[2];
+          xcb_reparent_window(FX, FIcon, FSlot, 0, 0);
+          const uint32_t size[] = {Size, Size};
+          xcb_configure_window(FX, FIcon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+          xcb_map_window(FX, FIcon);
+          xcb_flush(FX);
+        }
+      }
+      free(event);
+    }
+    return FIcon != 0;
+  }
+
+ private:
+  xcb_atom_t Atom(const std::string& Name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        FX, xcb_intern_atom(FX, 0, static_cast<uint16_t>(Name.size()), Name.c_str()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+  }
+
+  int FScreenNumber = 0;
+  xcb_connection_t* FX;
+  xcb_window_t FSlot = 0, FIcon = 0;
+  xcb_atom_t FOpcode = XCB_ATOM_NONE;
+};
+
+// With a tray on the screen the program docks an icon there that shows the
+// program's picture (the blue plate, the white screen), and Qt has no
+// complaint about an icon it lacks. The slot is saved beside the test
+// program (program-tray.png).
+TEST(ProgramOnScreen, TheTrayShowsTheProgramIcon) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+  TTrayHost tray;
+  ASSERT_TRUE(tray.Running());
+  TProgramHome home;
+  ASSERT_FALSE(home.Home.Path.empty());
+  home.WriteLiveSettings();
+  const auto log = [&] { return home.Log(); };
+
+  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
+  ASSERT_GT(run.Pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
+      << run.Stderr();
+  ASSERT_TRUE(WaitFor([&] { return tray.Docked(); }, 20s)) << "no icon came to the tray";
+
+  // The slot's pixels, once the icon has drawn itself there.
+  const fs::path ppm = home.Home.Path / "screen.ppm";
+  int plate = 0, white = 0;
+  const auto count = [&] {
+    const TScreen screen = GrabScreen(ppm);
+    plate = white = 0;
+    if (screen.Width < TTrayHost::Left + TTrayHost::Size) return false;
+    for (int y = TTrayHost::Top; y < TTrayHost::Top + TTrayHost::Size; ++y)
+      for (int x = TTrayHost::Left; x < TTrayHost::Left + TTrayHost::Size; ++x) {
+        const size_t at = (size_t(y) * screen.Width + x) * 3;
+        const int r = uint8_t(screen.Rgb[at]), g = uint8_t(screen.Rgb[at + 1]),
+                  b = uint8_t(screen.Rgb[at + 2]);
+        if (b > 40 && b > r + 20 && g < 110) ++plate;
+        if (r > 225 && g > 225 && b > 225) ++white;
+      }
+    const int all = TTrayHost::Size * TTrayHost::Size;
+    return plate > all / 5 && white > all / 10;
+  };
+  EXPECT_TRUE(WaitFor(count, 10s)) << "plate " << plate << ", white " << white << " of "
+                                   << TTrayHost::Size * TTrayHost::Size;
+  std::system(("convert '" + ppm.string() + "' -crop " + std::to_string(TTrayHost::Size + 20) + "x" +
+               std::to_string(TTrayHost::Size + 20) + "+" + std::to_string(TTrayHost::Left - 10) + "+" +
+               std::to_string(TTrayHost::Top - 10) + " '" +
+               (fs::read_symlink("/proc/self/exe").parent_path() / "program-tray.png").string() + "'")
+                  .c_str());
+
+  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+  EXPECT_EQ(run.Stderr().find("No Icon set"), std::string::npos) << run.Stderr();
 }
 
 }  // namespace
