@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -313,7 +314,7 @@ void TFrmLumivo::FormActivateMain() {
   TBoxWindow::FormActivate();
   if (!FrmOptions || FullscreenActive) return;
   // Without a tray, the taskbar is the only way back to a minimised window.
-  ShowTaskbarButton(!(FSettings.Opt().hide_taskbar && Tray));
+  ShowTaskbarButton(!HideIntoTray());
   // The window manager has framed the window by its activation. Which of
   // the start's requests it saw last, a resize's (for the client area) or
   // the frame's place, is a race: framed, move() puts the frame where the
@@ -571,9 +572,13 @@ void TFrmLumivo::changeEvent(QEvent* Event) {
   TBoxWindow::changeEvent(Event);
   if (Event->type() != QEvent::WindowStateChange || !isMinimized() || Closing) return;
   // With hide_taskbar a minimise goes to the tray; without a tray the
-  // window would have no way back, so it minimises as usual.
-  MinimizeToTray = FSettings.Opt().hide_taskbar && Tray;
-  if (!MinimizeToTray) return;
+  // window would have no way back, so it minimises as usual, with its
+  // taskbar button back if the tray left since the activation.
+  MinimizeToTray = HideIntoTray();
+  if (!MinimizeToTray) {
+    ShowTaskbarButton(true);
+    return;
+  }
   // Out of the state change: the window leaves the screen whole, not
   // minimised, and the tray brings it back as it was.
   QTimer::singleShot(0, this, [this] {
@@ -584,6 +589,10 @@ void TFrmLumivo::changeEvent(QEvent* Event) {
     if (viewer && viewer->KeypadShown())
       viewer->ShowKelboOSD(CurrentBox(), false, FullscreenActive);
   });
+}
+
+bool TFrmLumivo::HideIntoTray() const {
+  return FSettings.Opt().hide_taskbar && Tray && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TFrmLumivo::ShowTaskbarButton(bool Shown) {

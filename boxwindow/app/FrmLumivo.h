@@ -103,8 +103,8 @@ class TFrmLumivo : public TBoxWindow {
   void resizeEvent(QResizeEvent* Event) override;
   // FormShow: the remembered view and place, while starting.
   void showEvent(QShowEvent* Event) override;
-  // A minimise with hide_taskbar (and a tray) hides the window into the
-  // tray instead.
+  // A minimise with hide_taskbar (and a tray on the screen) hides the
+  // window into the tray instead.
   void changeEvent(QEvent* Event) override;
 
  private:
@@ -115,6 +115,9 @@ class TFrmLumivo : public TBoxWindow {
   // The window's button in the taskbar shown or not, through the native
   // window's type only.
   void ShowTaskbarButton(bool Shown);
+  // hide_taskbar with a tray icon to come back by: the tray is ours and is
+  // still on the screen (a panel that quits takes it along).
+  bool HideIntoTray() const;
   // RememberOptionsFromMainForm: the window state into [Remember]'s fields.
   void TakeWindowState();
   // The splash's place at creation: with rememberstate over the remembered

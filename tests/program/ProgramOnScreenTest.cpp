@@ -460,4 +460,59 @@ TEST(ProgramOnScreen, TheTrayShowsTheProgramIcon) {
   EXPECT_EQ(run.Stderr().find("No Icon set"), std::string::npos) << run.Stderr();
 }
 
+// A tray that leaves while the program runs (its panel quits) takes the way
+// back from a tray with it: with hide_taskbar, a minimise then leaves the
+// window iconic with a taskbar entry, not withdrawn, and it comes back.
+TEST(ProgramOnScreen, AfterTheTrayLeftAMinimisedWindowStaysOnTheTaskbar) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+  std::optional<TTrayHost> tray(std::in_place);
+  ASSERT_TRUE(tray->Running());
+  TProgramHome home;
+  ASSERT_FALSE(home.Home.Path.empty());
+  home.WriteLiveSettings("hide_taskbar=1\n");
+  const auto log = [&] { return home.Log(); };
+
+  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
+  ASSERT_GT(run.Pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
+      << run.Stderr();
+  ASSERT_TRUE(WaitFor([&] { return tray->Docked(); }, 20s)) << "no icon came to the tray";
+  std::string window;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        window = MainWindow(run.Pid);
+        return !window.empty() &&
+               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
+      },
+      20s));
+  tray.reset();
+  ASSERT_TRUE(WaitFor(
+      [&] { return Output("xprop -root -notype _NET_SYSTEM_TRAY_S0").find("window id") == std::string::npos; },
+      5s));
+  // The program hears of the tray's leaving in its own time.
+  std::this_thread::sleep_for(1s);
+
+  const auto wmState = [&] { return Output("xprop -id " + window + " -notype WM_STATE"); };
+  ASSERT_EQ(std::system(("xdotool windowminimize " + window).c_str()), 0);
+  EXPECT_TRUE(WaitFor([&] { return wmState().find("Iconic") != std::string::npos; }, 10s))
+      << wmState();
+  std::this_thread::sleep_for(1s);
+  EXPECT_NE(wmState().find("Iconic"), std::string::npos) << "withdrawn: " << wmState();
+  const std::string type = Output("xprop -id " + window + " -notype _NET_WM_WINDOW_TYPE");
+  EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << type;
+  const std::string state = Output("xprop -id " + window + " -notype _NET_WM_STATE");
+  EXPECT_EQ(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
+
+  ASSERT_EQ(std::system(("xdotool windowactivate " + window).c_str()), 0);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return wmState().find("Normal") != std::string::npos &&
+               Output("xwininfo -id " + window).find("IsViewable") != std::string::npos;
+      },
+      10s))
+      << wmState();
+  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+}
+
 }  // namespace
