@@ -71,6 +71,9 @@ int main(int argc, char* argv[]) {
       QCoreApplication::exit(0);
     } else {
       form->close();
+      // A window hidden in the tray is no last window whose close ends the
+      // loop: the loop ends here for it.
+      QCoreApplication::exit(0);
     }
   });
 

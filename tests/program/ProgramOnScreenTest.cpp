@@ -554,4 +554,34 @@ TEST(ProgramOnScreen, WithATrayAMinimisedWindowComesBackFromTheTray) {
   EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
 }
 
+// A window hidden in the tray still ends on SIGTERM, as a shown one does.
+TEST(ProgramOnScreen, AWindowInTheTrayEndsOnSigterm) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+  TTrayHost tray;
+  ASSERT_TRUE(tray.Running());
+  TProgramHome home;
+  ASSERT_FALSE(home.Home.Path.empty());
+  home.WriteLiveSettings("hide_taskbar=1\n");
+  const auto log = [&] { return home.Log(); };
+
+  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
+  ASSERT_GT(run.Pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
+      << run.Stderr();
+  ASSERT_TRUE(WaitFor([&] { return tray.Docked(); }, 20s)) << "no icon came to the tray";
+  std::string window;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        window = MainWindow(run.Pid);
+        return !window.empty() &&
+               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
+      },
+      20s));
+  ASSERT_EQ(std::system(("xdotool windowminimize " + window).c_str()), 0);
+  ASSERT_TRUE(WaitFor(
+      [&] { return Output("xwininfo -id " + window).find("IsViewable") == std::string::npos; }, 10s));
+  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+}
+
 }  // namespace
