@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "BoxSimulator.h"
 #include "FreePort.h"
@@ -34,8 +35,13 @@ using testsupport::TProgramRun;
 using testsupport::WaitFor;
 
 // The boxes stream on the port their plug-in names (31339): addresses of
-// this test's own.
-constexpr const char* kBoxAddresses[] = {"127.0.0.123", "127.0.0.124"};
+// this process's own, since ctest runs the cases of this suite side by side.
+std::string BoxAddress(size_t Index) {
+  const unsigned pid = static_cast<unsigned>(getpid());
+  return "127." + std::to_string(pid % 250 + 1) + "." + std::to_string(pid / 250 % 250 + 1) +
+         "." + std::to_string(10 + Index);
+}
+constexpr size_t kBoxes = 2;
 
 // An instance's GET; empty unless it answered 200.
 std::string Get(int Port, const std::string& Target) {
@@ -55,10 +61,10 @@ std::vector<std::string> NoLeakCheck() {
 class ClientModeProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* address : kBoxAddresses) {
+    for (size_t i = 0; i < kBoxes; ++i) {
       TBoxSimSettings box;
       box.Firmware = TFirmware::NeutrinoHD;
-      box.Address = address;
+      box.Address = BoxAddress(i);
       box.AudioPort = -1;
       Sims.push_back(std::make_unique<TBoxSimulator>(box));
       ASSERT_TRUE(Sims.back()->Start()) << Sims.back()->LastError();
@@ -66,7 +72,7 @@ class ClientModeProgram : public ::testing::Test {
     std::string boxes;
     for (size_t i = 0; i < Sims.size(); ++i)
       boxes += "[Box_" + std::to_string(i) + "]\nname=Served " + std::to_string(i) +
-               "\ninterface=Lumivo_neutrinohd.so\nip=" + kBoxAddresses[i] +
+               "\ninterface=Lumivo_neutrinohd.so\nip=" + BoxAddress(i) +
                "\nport=" + std::to_string(Sims[i]->WebPort()) + "\n\n";
     Write(ServerHome, ServerPort,
           "[Counter]\nkelbo_count=" + std::to_string(Sims.size()) + "\n\n" + boxes);
