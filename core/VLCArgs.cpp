@@ -42,7 +42,6 @@ std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind, std::strin
   if (picture) {
     // What libvlc 3.0 no longer takes from the media.
     args.Add("--no-video-title-show");
-    args.Add("--video-filter=adjust");
   }
   switch (Kind) {
     case TVLCInstanceKind::Restream:

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -555,7 +556,6 @@ void TLibVLC::SetDeinterlace(const std::string& Mode) {
 void TLibVLC::SetAdjust(int Hue, double Contrast, double Brightness, double Saturation,
                         double Gamma) {
   if (!FPlayer) return;
-  FApi->libvlc_video_set_adjust_int(FPlayer, libvlc_adjust_Enable, 1);
   FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Contrast,
                                       static_cast<float>(Contrast));
   FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Brightness,
@@ -564,6 +564,11 @@ void TLibVLC::SetAdjust(int Hue, double Contrast, double Brightness, double Satu
   FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Saturation,
                                       static_cast<float>(Saturation));
   FApi->libvlc_video_set_adjust_float(FPlayer, libvlc_adjust_Gamma, static_cast<float>(Gamma));
+  // The filter works on every picture even when it changes none of them.
+  const auto off = [](double Value, double Neutral) { return std::abs(Value - Neutral) > 1e-3; };
+  const bool needed = Hue != 0 || off(Contrast, 1) || off(Brightness, 1) ||
+                      off(Saturation, 1) || off(Gamma, 1);
+  FApi->libvlc_video_set_adjust_int(FPlayer, libvlc_adjust_Enable, needed ? 1 : 0);
 }
 
 void TLibVLC::ResetAdjust() {

@@ -151,9 +151,9 @@ class TLibVLC {
   // A deinterlace mode ("mean", "blend", ...); "none" or empty switch it
   // off. Only for an instance with video.
   void SetDeinterlace(const std::string& Mode);
-  // Switches the picture adjustment on and sets its values. libvlc 3.0
-  // switches the filter of a running picture only: call it once the video
-  // shows (the values themselves are kept for a later picture).
+  // Sets the picture adjustment's values; its filter runs only while one of
+  // them is off its neutral value (hue 0, the others 1). Before the picture
+  // exists the player keeps both for the video output it makes.
   void SetAdjust(int Hue, double Contrast, double Brightness, double Saturation, double Gamma);
   void ResetAdjust();
   // The values (libvlc 3.0 cannot tell whether the filter is on).

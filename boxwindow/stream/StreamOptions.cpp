@@ -199,7 +199,7 @@ void ApplyPicture(TLibVLC& Play, const TBoxWindow& Window, const TKelbo& Box) {
     default:
       break;
   }
-  // The adjust filter is in the instance's filter chain; it reads these.
+  // Neutral values leave the adjust filter out of the picture's chain.
   Play.SetAdjust(o.color * 18, o.contrast * 0.1, o.brightness * 0.1, o.saturation * 0.1,
                  o.gamma * 0.5);
 }

@@ -14,6 +14,9 @@
 
 #include "FormFS.h"
 #include "LibVLCFixture.h"
+#include "Log.h"
+#include "ScreenGrab.h"
+#include "VLCArgs.h"
 
 using namespace vlctest;
 
@@ -35,6 +38,16 @@ double LitShare(const QRect& Area) {
 }
 
 QRect GlobalRect(const QWidget* W) { return QRect(W->mapToGlobal(QPoint(0, 0)), W->size()); }
+
+// Mean grey (0 to 255) of a screen area.
+double MeanGray(const QRect& Area) {
+  const QImage image = onscreen::Grab(Area);
+  if (image.isNull()) return 0;
+  double sum = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+  return sum / (image.width() * image.height());
+}
 
 }  // namespace
 
@@ -106,4 +119,107 @@ TEST_F(LibVLCOnScreen, VideoShowsInTheWidgetAndFollowsItIntoFullScreen) {
       << "no picture after leaving full screen";
 
   vlc->StopAndRelease();
+}
+
+// The picture adjustment is a filter over every picture: with every setting
+// neutral the player runs without it (libvlc's debug log names each filter
+// it loads); a setting off neutral brings it in, set before the first
+// picture as a start does or while the picture shows as a slider does, and
+// neutral again takes it out.
+TEST_F(LibVLCOnScreen, PictureAdjustmentFilterRunsOnlyOffNeutral) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  TempFolder temp("lumivo-adjust");
+  ASSERT_FALSE(temp.Path.empty());
+  LogSwitches.SettingsReady = true;
+  LogSwitches.LogVlc = true;
+  const std::filesystem::path file = temp / "Lumivo.log";
+  ASSERT_TRUE(OpenLog(file.string()));
+  // libvlc's debug messages take the log to its size limit within seconds,
+  // and it starts afresh there: it is read while the test waits.
+  std::string logText;
+  size_t logRead = 0;
+  const auto readLog = [&] {
+    const std::string all = testsupport::ReadFile(file);
+    if (all.size() < logRead) logRead = 0;
+    logText += all.substr(logRead);
+    logRead = all.size();
+  };
+  const auto logged = [&] {
+    readLog();
+    return std::exchange(logText, std::string());
+  };
+  const auto waitFor = [&](const std::function<bool()>& Done) {
+    return WaitFor([&] {
+      readLog();
+      return Done();
+    }, 5000);
+  };
+  const auto filterLoaded = [](const std::string& Log) {
+    return Log.find("video filter module \"adjust\"") != std::string::npos;
+  };
+
+  QWidget window;
+  window.setGeometry(40, 40, 320, 240);
+  auto* video = new QWidget(&window);
+  video->setGeometry(0, 0, 320, 240);
+  window.show();
+  std::vector<std::string> args =
+      TVLCArgs::ForInstance(TVLCInstanceKind::PictureInWindow, "xcb_x11");
+  args.push_back("--aout=adummy");
+  std::string error;
+  // Log level 0: libvlc's debug messages.
+  auto vlc = TLibVLC::Create("vlc_play", "", args, 0, video, error);
+  ASSERT_TRUE(vlc) << error;
+  const QRect area = GlobalRect(video).adjusted(20, 20, -20, -20);
+  const auto play = [&](double Brightness) {
+    vlc->StopAndRelease();
+    if (!vlc->PlayMedia(Media().Clip.string(), {":input-repeat=5"})) return false;
+    // As a start applies the settings: right after the play, before the
+    // picture exists.
+    vlc->SetAdjust(0, 1.0, Brightness, 1.0, 1.0);
+    return waitFor([&] {
+      TVLCStats s;
+      vlc->GetStats(s);
+      return s.i_displayed_pictures > 5;
+    });
+  };
+
+  ASSERT_TRUE(play(1.0));
+  double neutral = 0;
+  EXPECT_TRUE(waitFor([&] { return (neutral = MeanGray(area)) > 60; }))
+      << "no picture: " << neutral;
+  onscreen::Save("lumivo-adjust-neutral.png");
+  EXPECT_FALSE(filterLoaded(logged())) << "the filter runs with neutral settings";
+
+  // A slider moves: the picture darkens.
+  vlc->SetAdjust(0, 1.0, 0.5, 1.0, 1.0);
+  double dark = 0;
+  EXPECT_TRUE(waitFor([&] { return (dark = MeanGray(area)) < neutral * 0.6; }))
+      << "neutral " << neutral << ", darkened " << dark;
+  onscreen::Save("lumivo-adjust-darker.png");
+  EXPECT_FLOAT_EQ(vlc->GetAdjust().Brightness, 0.5f);
+  EXPECT_TRUE(filterLoaded(logged()));
+
+  // Back to neutral: the picture as before, and no filter in a new picture.
+  vlc->SetAdjust(0, 1.0, 1.0, 1.0, 1.0);
+  double back = 0;
+  EXPECT_TRUE(waitFor([&] { return (back = MeanGray(area)) > neutral * 0.9; }))
+      << "neutral " << neutral << ", back " << back;
+  logged();
+
+  // Off neutral from the start: the pictures are as dark as the slider made
+  // them (not black: a window without a picture would be darker still).
+  const double darkened = dark;
+  ASSERT_TRUE(play(0.5));
+  double started = 0;
+  EXPECT_TRUE(waitFor([&] {
+    started = MeanGray(area);
+    return started > darkened * 0.7 && started < darkened * 1.3;
+  })) << "neutral " << neutral << ", darkened " << darkened << ", started with it " << started;
+  onscreen::Save("lumivo-adjust-started-darker.png");
+
+  vlc->StopAndRelease();
+  CloseLog();
+  LogSwitches.LogVlc = false;
+  LogSwitches.SettingsReady = false;
 }

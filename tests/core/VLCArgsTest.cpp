@@ -36,11 +36,13 @@ TEST(VLCArgs, FillsTheFirstEmptySlotAndDropsWhatFindsNone) {
 }
 
 // Every kind of instance names its video output (or binds a window that
-// does): a libvlc left to choose may take over the terminal.
+// does): a libvlc left to choose may take over the terminal. No filter is
+// in the picture's chain from the start: the picture adjustment comes with
+// a setting off its neutral value.
 TEST(VLCArgs, EachInstanceKindHasItsOutputs) {
   const std::vector<std::string> picture = {
       "--snapshot-prefix=lumivo_", "--snapshot-sequential", "--sout-mux-caching=300",
-      "--sout-ts-shaping=80",      "--no-video-title-show", "--video-filter=adjust"};
+      "--sout-ts-shaping=80",      "--no-video-title-show"};
   const auto with = [&](std::vector<std::string> More) {
     std::vector<std::string> all = picture;
     all.insert(all.end(), More.begin(), More.end());
