@@ -82,6 +82,8 @@ struct TBoxSimSettings {
   // The shell echoes typed characters; its prompt (a coloured one is fine).
   bool TelnetEcho = false;
   std::string TelnetPrompt = "# ";
+  // Put before "login: " as a box's BusyBox does; empty: "login: " alone.
+  std::string TelnetHostName;
   TBoxVariants Variants;
   TBoxFaults Faults;
   // The transport stream the live stream loops; empty: the built-in fixture.

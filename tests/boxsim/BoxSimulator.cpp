@@ -155,7 +155,8 @@ bool TBoxSimulator::Start() {
     if (!FAudio->Start(address, FSettings.AudioPort, error)) return Fail("audio port: " + error);
   }
   FTelnet = std::make_unique<TTelnetServer>(FControl, FSettings.TelnetUser,
-                                            FSettings.TelnetEcho, FSettings.TelnetPrompt);
+                                            FSettings.TelnetEcho, FSettings.TelnetPrompt,
+                                            FSettings.TelnetHostName);
   if (!FTelnet->Start(address, FSettings.TelnetPort, error)) return Fail("telnet port: " + error);
 
   FWeb = std::make_unique<httplib::Server>();

@@ -134,7 +134,7 @@ void TTelnetServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
   std::string line;
   bool loggedIn = false;
   for (int attempt = 0; attempt < 3 && !loggedIn; ++attempt) {
-    if (!say("login: ") || !reader.ReadLine(line)) return;
+    if (!say(FLoginPrompt) || !reader.ReadLine(line)) return;
     const bool userOk = line == FUser;
     bool passwordOk = FControl.TelnetPasswordMatches("");
     if (!passwordOk) {

@@ -1,6 +1,7 @@
 #pragma once
 // TTelnetServer: the telnet port of a simulated box. A session asks
-// "login: " and, when the box has a password, "Password: ", then shows the
+// "login: " (a box's BusyBox telnetd puts its host name first: "<host>
+// login: ") and, when the box has a password, "Password: ", then shows the
 // "# " prompt and runs one shell line after the other through TSimBox
 // ("passwd" asks for the new password twice itself). Three failed logins, an
 // idle session (five minutes) or "exit" end the session. Telnet option
@@ -20,8 +21,12 @@
 class TTelnetServer {
  public:
   TTelnetServer(TSimBox& Control, std::string User, bool Echo = false,
-                std::string Prompt = "# ")
-      : FControl(Control), FUser(std::move(User)), FEcho(Echo), FPrompt(std::move(Prompt)) {}
+                std::string Prompt = "# ", std::string HostName = "")
+      : FControl(Control),
+        FUser(std::move(User)),
+        FEcho(Echo),
+        FPrompt(std::move(Prompt)),
+        FLoginPrompt(HostName.empty() ? "login: " : HostName + " login: ") {}
   ~TTelnetServer() { Stop(); }
 
   bool Start(const std::string& Address, int32_t Port, std::string& Error);
@@ -35,5 +40,6 @@ class TTelnetServer {
   const std::string FUser;
   const bool FEcho;
   const std::string FPrompt;
+  const std::string FLoginPrompt;
   TTcpListener FListener;
 };

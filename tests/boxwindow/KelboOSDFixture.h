@@ -99,6 +99,9 @@ class KelboOSDTest : public QtAppFixture, protected testsupport::TSettingsAndLog
     settings.Address = Address;
     settings.StreamPort = 0;
     settings.AudioPort = Firmware == TFirmware::Neutrino ? 0 : -1;
+    settings.TelnetPassword = TelnetPassword;
+    settings.TelnetHostName = TelnetHostName;
+    settings.TelnetPrompt = TelnetPrompt;
     Sim = std::make_unique<TBoxSimulator>(settings);
     ASSERT_TRUE(Sim->Start()) << Sim->LastError();
     const char* plugin = PluginOf(Firmware);
@@ -111,6 +114,7 @@ class KelboOSDTest : public QtAppFixture, protected testsupport::TSettingsAndLog
     Box->port = std::to_string(Sim->WebPort());
     Box->telnet_port =
         ReachTelnet ? std::to_string(Sim->TelnetPort()) : std::to_string(testsupport::FreePort());
+    Box->telnet_pass = TelnetPassword;
     Box->interface = plugin;
     Box->Index = 0;
     Opt->Boxes.Add(Box->name, Box);
@@ -162,6 +166,11 @@ class KelboOSDTest : public QtAppFixture, protected testsupport::TSettingsAndLog
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Viewer->RemoteControl->Image1, &press);
   }
+
+  // The box's telnet login, set before StartBox: its password (the box's
+  // setting too; empty: the box asks for none), the host name before
+  // "login: " and the shell prompt.
+  std::string TelnetPassword, TelnetHostName, TelnetPrompt = "# ";
 
   std::unique_ptr<TBoxSimulator> Sim;
   std::shared_ptr<TKelbo> Box;

@@ -62,6 +62,29 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, KelboOSDPicture,
                                                                           : "NeutrinoHDPng";
                          });
 
+// A box with a telnet password and BusyBox's own prompts ("<host> login: ",
+// "Password: ", "root@<host>:~# "): the viewer logs in with the box's user
+// and password, so the screenshot command is the session's first shell line,
+// and the first picture shows.
+TEST_F(KelboOSDTest, LogsInWithUserAndPasswordAtBusyBoxPrompts) {
+  TelnetPassword = "kelbo99";
+  TelnetHostName = "kelbo";
+  TelnetPrompt = "root@kelbo:~# ";
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::NeutrinoHD, "127.0.0.209"));
+  ShowWindow();
+  Logged();
+  Open();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(Box->TelnetLoggedIn);
+  EXPECT_EQ(Sim->State().TelnetLogins, 1);
+  EXPECT_EQ(Sim->State().TelnetCommands, std::vector<std::string>{"/bin/kelboshot -o /tmp/a.png"});
+  ASSERT_FALSE(Viewer->Picture().isNull());
+  EXPECT_EQ(Picture(), Shot(0));
+  const std::string log = Logged();
+  EXPECT_FALSE(Has(log, "ERROR")) << log;
+  EXPECT_FALSE(Has(log, "not logged in")) << log;
+}
+
 // --- Keypad clicks
 
 TEST_F(KelboOSDTest, ClickPointsSendTheirKeysAndRefreshOncePerClick) {
