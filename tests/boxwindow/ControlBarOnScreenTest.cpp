@@ -204,6 +204,12 @@ TEST_F(ControlBarOnScreen, VolumeBarShowsEveryWheelAndKeyStep) {
         // A key within 100 ms of the last one is taken for a repeat and
         // dropped.
         ASSERT_TRUE(WaitFor([&] { return !Window->TimerInputBlockKey->isActive(); }, 3000));
+        // libvlc's video output may take the keyboard for a moment while it
+        // makes its window: the keys go to the window once it is active.
+        if (input.Input.front() == "key") {
+          Window->activateWindow();
+          ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Window.get(); }, 5000));
+        }
         ASSERT_EQ(QProcess::execute("xdotool", input.Input), 0);
         ASSERT_TRUE(WaitFor([&] { return Window->Volume() == wanted; }, 5000))
             << "the volume is " << Window->Volume() << ", not " << wanted << "\n"
