@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "BoxSimulator.h"
 #include "FreePort.h"
 #include "ProgramRun.h"
@@ -91,19 +92,6 @@ int Threads(pid_t Pid) {
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
     ++n;
   return n;
-}
-
-// No X server: the same command again under a virtual one.
-void RunUnderXvfb(int argc, char** argv) {
-  if (std::getenv("DISPLAY") || std::getenv("LUMIVO_BENCH_XVFB")) return;
-  setenv("LUMIVO_BENCH_XVFB", "1", 1);
-  std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                             const_cast<char*>("-s"),
-                             const_cast<char*>("-screen 0 1280x720x24")};
-  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-  execvp("xvfb-run", args.data());
-  std::printf("note: no DISPLAY and no xvfb-run: libvlc shows no picture\n");
 }
 
 struct TBenchOptions {
@@ -298,7 +286,7 @@ int main(int argc, char** argv) {
     return Fail(
         "usage: bench_memory [--zaps N] [--warmup N] [--default-waits] [--switch-boxes] [--osd] "
         "[--record N] [--client]");
-  RunUnderXvfb(argc, argv);
+  bench::RunUnderXvfb(argc, argv);
   const bool keepLog = std::getenv("LUMIVO_BENCH_LOG") != nullptr;
 
   std::vector<std::unique_ptr<TBoxSimulator>> sims;

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "BoxSimulator.h"
 #include "FreePort.h"
 #include "LibVLC.h"
@@ -73,19 +74,6 @@ double CpuSeconds(pid_t Pid) {
     if (n == 15) stime = std::atof(field.c_str());
   }
   return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// No X server: the same command again under a virtual one.
-void RunUnderXvfb(int argc, char** argv) {
-  if (std::getenv("DISPLAY") || std::getenv("LUMIVO_BENCH_XVFB")) return;
-  setenv("LUMIVO_BENCH_XVFB", "1", 1);
-  std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                             const_cast<char*>("-s"),
-                             const_cast<char*>("-screen 0 1280x720x24")};
-  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-  execvp("xvfb-run", args.data());
-  std::printf("note: no DISPLAY and no xvfb-run: libvlc shows no picture\n");
 }
 
 // The rest of the log line after Marker; empty while there is none.
@@ -177,7 +165,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--bare") return RunBare(argc, argv);
   const int seconds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 7);
   const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 2);
-  RunUnderXvfb(argc, argv);
+  bench::RunUnderXvfb(argc, argv);
   const bool keepLog = std::getenv("LUMIVO_BENCH_LOG") != nullptr;
   const char* display = std::getenv("DISPLAY");
   const std::vector<std::string> screen = {

@@ -515,6 +515,22 @@ TEST(ProgramOnScreen, AfterTheTrayLeftAMinimisedWindowStaysOnTheTaskbar) {
   EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
 }
 
+// Waits until Run's session has started, its icon is docked in Tray and its
+// main window (Window) is the active one.
+void WaitDockedAndActive(TProgramRun& Run, const TProgramHome& Home, TTrayHost& Tray,
+                         std::string& Window) {
+  ASSERT_TRUE(WaitFor([&] { return Home.Log().find("Mode: live") != std::string::npos; }, 30s))
+      << Run.Stderr();
+  ASSERT_TRUE(WaitFor([&] { return Tray.Docked(); }, 20s)) << "no icon came to the tray";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Window = MainWindow(Run.Pid);
+        return !Window.empty() &&
+               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(Window)};
+      },
+      20s));
+}
+
 // With hide_taskbar and a tray, a minimise hides the window into the tray, a
 // click on the tray icon brings it back, and the program still ends on
 // SIGTERM.
@@ -525,21 +541,11 @@ TEST(ProgramOnScreen, WithATrayAMinimisedWindowComesBackFromTheTray) {
   TProgramHome home;
   ASSERT_FALSE(home.Home.Path.empty());
   home.WriteLiveSettings("hide_taskbar=1\n");
-  const auto log = [&] { return home.Log(); };
 
   TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
   ASSERT_GT(run.Pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
-      << run.Stderr();
-  ASSERT_TRUE(WaitFor([&] { return tray.Docked(); }, 20s)) << "no icon came to the tray";
   std::string window;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        window = MainWindow(run.Pid);
-        return !window.empty() &&
-               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
-      },
-      20s));
+  ASSERT_NO_FATAL_FAILURE(WaitDockedAndActive(run, home, tray, window));
   const auto viewable = [&] {
     return Output("xwininfo -id " + window).find("IsViewable") != std::string::npos;
   };
@@ -562,21 +568,11 @@ TEST(ProgramOnScreen, AWindowInTheTrayEndsOnSigterm) {
   TProgramHome home;
   ASSERT_FALSE(home.Home.Path.empty());
   home.WriteLiveSettings("hide_taskbar=1\n");
-  const auto log = [&] { return home.Log(); };
 
   TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
   ASSERT_GT(run.Pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
-      << run.Stderr();
-  ASSERT_TRUE(WaitFor([&] { return tray.Docked(); }, 20s)) << "no icon came to the tray";
   std::string window;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        window = MainWindow(run.Pid);
-        return !window.empty() &&
-               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
-      },
-      20s));
+  ASSERT_NO_FATAL_FAILURE(WaitDockedAndActive(run, home, tray, window));
   ASSERT_EQ(std::system(("xdotool windowminimize " + window).c_str()), 0);
   ASSERT_TRUE(WaitFor(
       [&] { return Output("xwininfo -id " + window).find("IsViewable") == std::string::npos; }, 10s));
