@@ -707,6 +707,8 @@ TEST_F(RecordingTest, StreamStopEndsTheRecordingAndItsTimeshiftWithoutPlayingAga
   Form->PauseOrTimeshift();
   ASSERT_TRUE(Rec().Recording) << Status();
   const std::shared_ptr<TRecTimer> timer = Rec().CurrentTimer;
+  // A recording of a few bytes at least: one of nothing leaves no info file.
+  ASSERT_TRUE(Grows(RecordFolder / "timeshift0.ts", 1));
 
   Form->StopStream();
   EXPECT_FALSE(Rec().Recording);
