@@ -118,10 +118,19 @@ TEST_F(ControlBarOnScreen, BarUnderThePlayingVideo) {
   QWidget* list = Bar->CmbChannels->view()->window();
   ASSERT_TRUE(WaitFor([&] { return list->isVisible(); }, 3000));
   EXPECT_TRUE(Bar->ListShown());
-  const QRect shown = OnScreen(list);
-  EXPECT_GE(shown.width(), Bar->CmbChannels->width());
-  // The highlight and the items' blue progress boxes.
-  EXPECT_TRUE(WaitFor([&] { return Count(shown, Bluish) > 200; }, 5000));
+  EXPECT_GE(list->width(), Bar->CmbChannels->width());
+  // The highlight and the items' blue progress boxes, wherever the list
+  // lies once it is placed (the combo may still move it after the show).
+  QRect shown;
+  const bool painted = WaitFor(
+      [&] {
+        shown = OnScreen(list);
+        return Count(shown, Bluish) > 200;
+      },
+      10000);
+  EXPECT_TRUE(painted) << "list shown: " << list->isVisible() << " at " << shown.x() << ","
+                       << shown.y() << " " << shown.width() << "x" << shown.height()
+                       << ", blue pixels " << Count(shown, Bluish);
   QApplication::processEvents();
   SaveWindow(Window.get(), "controlbar-onscreen-list.png");
   QImage both = Grab(Window->frameGeometry().united(shown));
