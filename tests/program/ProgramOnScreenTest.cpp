@@ -410,27 +410,58 @@ class TTrayHost {
   xcb_atom_t FOpcode = XCB_ATOM_NONE;
 };
 
+// The program in live mode beside a tray (TTrayHost), its session started,
+// its icon docked and its main window (Window) the active one.
+class ProgramTrayOnScreen : public ::testing::Test {
+ protected:
+  void Start(const std::string& Settings) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+    Tray.emplace();
+    ASSERT_TRUE(Tray->Running());
+    ASSERT_FALSE(Home.Home.Path.empty());
+    Home.WriteLiveSettings(Settings);
+    Run.emplace(LUMIVO_EXE, Home.Home.Path, std::vector<std::string>{"live"}, false,
+                std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+    ASSERT_GT(Run->Pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return Home.Log().find("Mode: live") != std::string::npos; }, 30s))
+        << Run->Stderr();
+    ASSERT_TRUE(WaitFor([&] { return Tray->Docked(); }, 20s)) << "no icon came to the tray";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          Window = MainWindow(Run->Pid);
+          return !Window.empty() &&
+                 Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(Window)};
+        },
+        20s));
+  }
+  bool Viewable() const {
+    return Output("xwininfo -id " + Window).find("IsViewable") != std::string::npos;
+  }
+  std::string WmState() const { return Output("xprop -id " + Window + " -notype WM_STATE"); }
+  void Minimise() const {
+    ASSERT_EQ(std::system(("xdotool windowminimize " + Window).c_str()), 0);
+  }
+  // SIGTERM ends the program cleanly, wherever its window is.
+  void EndsOnSigterm() {
+    ASSERT_EQ(kill(Run->Pid, SIGTERM), 0);
+    EXPECT_EQ(Run->WaitExit(20s), 0) << Run->Stderr();
+  }
+
+  std::optional<TTrayHost> Tray;
+  TProgramHome Home;
+  std::optional<TProgramRun> Run;
+  std::string Window;
+};
+
 // With a tray on the screen the program docks an icon there that shows the
 // program's picture (the blue plate, the white screen), and Qt has no
 // complaint about an icon it lacks. The slot is saved beside the test
 // program (program-tray.png).
-TEST(ProgramOnScreen, TheTrayShowsTheProgramIcon) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
-  TTrayHost tray;
-  ASSERT_TRUE(tray.Running());
-  TProgramHome home;
-  ASSERT_FALSE(home.Home.Path.empty());
-  home.WriteLiveSettings();
-  const auto log = [&] { return home.Log(); };
-
-  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
-  ASSERT_GT(run.Pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
-      << run.Stderr();
-  ASSERT_TRUE(WaitFor([&] { return tray.Docked(); }, 20s)) << "no icon came to the tray";
+TEST_F(ProgramTrayOnScreen, TheTrayShowsTheProgramIcon) {
+  ASSERT_NO_FATAL_FAILURE(Start(""));
 
   // The slot's pixels, once the icon has drawn itself there.
-  const fs::path ppm = home.Home.Path / "screen.ppm";
+  const fs::path ppm = Home.Home.Path / "screen.ppm";
   int plate = 0, white = 0;
   const auto count = [&] {
     const TScreen screen = GrabScreen(ppm);
@@ -455,129 +486,60 @@ TEST(ProgramOnScreen, TheTrayShowsTheProgramIcon) {
                (fs::read_symlink("/proc/self/exe").parent_path() / "program-tray.png").string() + "'")
                   .c_str());
 
-  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
-  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
-  EXPECT_EQ(run.Stderr().find("No Icon set"), std::string::npos) << run.Stderr();
+  EndsOnSigterm();
+  EXPECT_EQ(Run->Stderr().find("No Icon set"), std::string::npos) << Run->Stderr();
 }
 
 // A tray that leaves while the program runs (its panel quits) takes the way
 // back from a tray with it: with hide_taskbar, a minimise then leaves the
 // window iconic with a taskbar entry, not withdrawn, and it comes back.
-TEST(ProgramOnScreen, AfterTheTrayLeftAMinimisedWindowStaysOnTheTaskbar) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
-  std::optional<TTrayHost> tray(std::in_place);
-  ASSERT_TRUE(tray->Running());
-  TProgramHome home;
-  ASSERT_FALSE(home.Home.Path.empty());
-  home.WriteLiveSettings("hide_taskbar=1\n");
-  const auto log = [&] { return home.Log(); };
-
-  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
-  ASSERT_GT(run.Pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
-      << run.Stderr();
-  ASSERT_TRUE(WaitFor([&] { return tray->Docked(); }, 20s)) << "no icon came to the tray";
-  std::string window;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        window = MainWindow(run.Pid);
-        return !window.empty() &&
-               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
-      },
-      20s));
-  tray.reset();
+TEST_F(ProgramTrayOnScreen, AfterTheTrayLeftAMinimisedWindowStaysOnTheTaskbar) {
+  ASSERT_NO_FATAL_FAILURE(Start("hide_taskbar=1\n"));
+  Tray.reset();
   ASSERT_TRUE(WaitFor(
       [&] { return Output("xprop -root -notype _NET_SYSTEM_TRAY_S0").find("window id") == std::string::npos; },
       5s));
   // The program hears of the tray's leaving in its own time.
   std::this_thread::sleep_for(1s);
 
-  const auto wmState = [&] { return Output("xprop -id " + window + " -notype WM_STATE"); };
-  ASSERT_EQ(std::system(("xdotool windowminimize " + window).c_str()), 0);
-  EXPECT_TRUE(WaitFor([&] { return wmState().find("Iconic") != std::string::npos; }, 10s))
-      << wmState();
+  ASSERT_NO_FATAL_FAILURE(Minimise());
+  EXPECT_TRUE(WaitFor([&] { return WmState().find("Iconic") != std::string::npos; }, 10s))
+      << WmState();
   std::this_thread::sleep_for(1s);
-  EXPECT_NE(wmState().find("Iconic"), std::string::npos) << "withdrawn: " << wmState();
-  const std::string type = Output("xprop -id " + window + " -notype _NET_WM_WINDOW_TYPE");
+  EXPECT_NE(WmState().find("Iconic"), std::string::npos) << "withdrawn: " << WmState();
+  const std::string type = Output("xprop -id " + Window + " -notype _NET_WM_WINDOW_TYPE");
   EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << type;
-  const std::string state = Output("xprop -id " + window + " -notype _NET_WM_STATE");
+  const std::string state = Output("xprop -id " + Window + " -notype _NET_WM_STATE");
   EXPECT_EQ(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
 
-  ASSERT_EQ(std::system(("xdotool windowactivate " + window).c_str()), 0);
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return wmState().find("Normal") != std::string::npos &&
-               Output("xwininfo -id " + window).find("IsViewable") != std::string::npos;
-      },
-      10s))
-      << wmState();
-  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
-  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
-}
-
-// Waits until Run's session has started, its icon is docked in Tray and its
-// main window (Window) is the active one.
-void WaitDockedAndActive(TProgramRun& Run, const TProgramHome& Home, TTrayHost& Tray,
-                         std::string& Window) {
-  ASSERT_TRUE(WaitFor([&] { return Home.Log().find("Mode: live") != std::string::npos; }, 30s))
-      << Run.Stderr();
-  ASSERT_TRUE(WaitFor([&] { return Tray.Docked(); }, 20s)) << "no icon came to the tray";
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        Window = MainWindow(Run.Pid);
-        return !Window.empty() &&
-               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(Window)};
-      },
-      20s));
+  ASSERT_EQ(std::system(("xdotool windowactivate " + Window).c_str()), 0);
+  EXPECT_TRUE(WaitFor([&] { return WmState().find("Normal") != std::string::npos && Viewable(); },
+                      10s))
+      << WmState();
+  EndsOnSigterm();
 }
 
 // With hide_taskbar and a tray, a minimise hides the window into the tray, a
 // click on the tray icon brings it back, and the program still ends on
 // SIGTERM.
-TEST(ProgramOnScreen, WithATrayAMinimisedWindowComesBackFromTheTray) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
-  TTrayHost tray;
-  ASSERT_TRUE(tray.Running());
-  TProgramHome home;
-  ASSERT_FALSE(home.Home.Path.empty());
-  home.WriteLiveSettings("hide_taskbar=1\n");
-
-  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
-  ASSERT_GT(run.Pid, 0);
-  std::string window;
-  ASSERT_NO_FATAL_FAILURE(WaitDockedAndActive(run, home, tray, window));
-  const auto viewable = [&] {
-    return Output("xwininfo -id " + window).find("IsViewable") != std::string::npos;
-  };
-  ASSERT_EQ(std::system(("xdotool windowminimize " + window).c_str()), 0);
-  EXPECT_TRUE(WaitFor([&] { return !viewable(); }, 10s));
+TEST_F(ProgramTrayOnScreen, WithATrayAMinimisedWindowComesBackFromTheTray) {
+  ASSERT_NO_FATAL_FAILURE(Start("hide_taskbar=1\n"));
+  ASSERT_NO_FATAL_FAILURE(Minimise());
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(); }, 10s));
   ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(TTrayHost::Left + TTrayHost::Size / 2) +
                          " " + std::to_string(TTrayHost::Top + TTrayHost::Size / 2) + " click 1")
                             .c_str()),
             0);
-  EXPECT_TRUE(WaitFor(viewable, 10s)) << "the tray did not bring the window back";
-  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
-  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+  EXPECT_TRUE(WaitFor([&] { return Viewable(); }, 10s)) << "the tray did not bring the window back";
+  EndsOnSigterm();
 }
 
 // A window hidden in the tray still ends on SIGTERM, as a shown one does.
-TEST(ProgramOnScreen, AWindowInTheTrayEndsOnSigterm) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
-  TTrayHost tray;
-  ASSERT_TRUE(tray.Running());
-  TProgramHome home;
-  ASSERT_FALSE(home.Home.Path.empty());
-  home.WriteLiveSettings("hide_taskbar=1\n");
-
-  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
-  ASSERT_GT(run.Pid, 0);
-  std::string window;
-  ASSERT_NO_FATAL_FAILURE(WaitDockedAndActive(run, home, tray, window));
-  ASSERT_EQ(std::system(("xdotool windowminimize " + window).c_str()), 0);
-  ASSERT_TRUE(WaitFor(
-      [&] { return Output("xwininfo -id " + window).find("IsViewable") == std::string::npos; }, 10s));
-  ASSERT_EQ(kill(run.Pid, SIGTERM), 0);
-  EXPECT_EQ(run.WaitExit(20s), 0) << run.Stderr();
+TEST_F(ProgramTrayOnScreen, AWindowInTheTrayEndsOnSigterm) {
+  ASSERT_NO_FATAL_FAILURE(Start("hide_taskbar=1\n"));
+  ASSERT_NO_FATAL_FAILURE(Minimise());
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(); }, 10s));
+  EndsOnSigterm();
 }
 
 }  // namespace
