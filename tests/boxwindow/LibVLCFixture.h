@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QRect>
 #include <QThread>
+#include <QWidget>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "LibVLCApi.h"
 #include "QtWait.h"
 #include "TempFolder.h"
+#include "VLCArgs.h"
 
 // Reaches the binding's internals (declared a friend of TLibVLC).
 struct TLibVLCTestAccess {
@@ -56,6 +59,29 @@ inline std::unique_ptr<TLibVLC> MakeVLC(const std::string& Name,
   EXPECT_TRUE(vlc) << error;
   return vlc;
 }
+
+// A shown window at Geometry whose video area fills it, and players that
+// draw into that area through plain X11 (left to itself libvlc would take
+// OpenGL), logging at level 0 (libvlc's debug messages).
+struct TX11VideoWindow {
+  explicit TX11VideoWindow(const QRect& Geometry) : Video(new QWidget(&Window)) {
+    Window.setGeometry(Geometry);
+    Video->setGeometry(0, 0, Geometry.width(), Geometry.height());
+    Window.show();
+  }
+  std::unique_ptr<TLibVLC> Player() {
+    std::vector<std::string> args =
+        TVLCArgs::ForInstance(TVLCInstanceKind::PictureInWindow, "xcb_x11");
+    args.push_back("--aout=adummy");
+    std::string error;
+    auto vlc = TLibVLC::Create("vlc_play", "", args, 0, Video, error);
+    EXPECT_TRUE(vlc) << error;
+    return vlc;
+  }
+
+  QWidget Window;
+  QWidget* Video;
+};
 
 inline void Put(std::ofstream& Out, uint32_t Value, int Bytes) {
   for (int i = 0; i < Bytes; ++i) Out.put(static_cast<char>((Value >> (8 * i)) & 0xFF));

@@ -158,18 +158,10 @@ TEST_F(LibVLCOnScreen, PictureAdjustmentFilterRunsOnlyOffNeutral) {
     return Log.find("video filter module \"adjust\"") != std::string::npos;
   };
 
-  QWidget window;
-  window.setGeometry(40, 40, 320, 240);
-  auto* video = new QWidget(&window);
-  video->setGeometry(0, 0, 320, 240);
-  window.show();
-  std::vector<std::string> args =
-      TVLCArgs::ForInstance(TVLCInstanceKind::PictureInWindow, "xcb_x11");
-  args.push_back("--aout=adummy");
-  std::string error;
-  // Log level 0: libvlc's debug messages.
-  auto vlc = TLibVLC::Create("vlc_play", "", args, 0, video, error);
-  ASSERT_TRUE(vlc) << error;
+  TX11VideoWindow shown(QRect(40, 40, 320, 240));
+  QWidget* video = shown.Video;
+  auto vlc = shown.Player();
+  ASSERT_TRUE(vlc);
   const QRect area = GlobalRect(video).adjusted(20, 20, -20, -20);
   const auto play = [&](double Brightness) {
     vlc->StopAndRelease();

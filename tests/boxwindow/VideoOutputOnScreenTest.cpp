@@ -40,19 +40,10 @@ TEST_F(VideoOutputOnScreen,
   // Left to itself libvlc draws through OpenGL wherever it can (the virtual
   // X server's software driver too, which stays out of the tests): plain X11
   // shows that the choice is taken.
-  QWidget window;
-  window.setGeometry(40, 40, 480, 270);
-  auto *video = new QWidget(&window);
-  video->setGeometry(0, 0, 480, 270);
-  window.show();
-
-  std::vector<std::string> args =
-      TVLCArgs::ForInstance(TVLCInstanceKind::PictureInWindow, "xcb_x11");
-  args.push_back("--aout=adummy");
-  std::string error;
-  // Level 0: libvlc's debug messages name the output.
-  auto vlc = TLibVLC::Create("vlc_play", "", args, 0, video, error);
-  ASSERT_TRUE(vlc) << error;
+  TX11VideoWindow shown(QRect(40, 40, 480, 270));
+  QWidget* video = shown.Video;
+  auto vlc = shown.Player();
+  ASSERT_TRUE(vlc);
   Logged();
   ASSERT_TRUE(vlc->PlayMedia(Media().Clip.string(), {":input-repeat=5"}));
   ASSERT_TRUE(WaitFor([&] {
