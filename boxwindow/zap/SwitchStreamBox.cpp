@@ -234,15 +234,21 @@ bool TBoxWindow::SwitchBox(int Index) {
       if (TIEHTTP* http = Box->HttpClient.get()) {
         http->SetCredentials(server->user, server->pass);
         Log(lcHTTP, url);
-        http->Get(url);
+        const bool answered = http->Get(url);
         Log(lcHTTP, "Size: " + std::to_string(http->AnswerSize()) + " Bytes");
         std::string plain;
-        bool read = DecompressStream(http->AnswerText(), plain, kMaxRecordBytes);
+        bool read = answered && DecompressStream(http->AnswerText(), plain, kMaxRecordBytes);
         if (read) {
           TByteReader reader(plain);
           read = Box->ReadFromStream(reader);
         }
-        if (!read) Log(lcFunc, "ERROR: SwitchBox: the server's box record is broken");
+        if (!answered)
+          Log(lcFunc, "ERROR: SwitchBox: no box record from the server (" +
+                          (http->ErrorText().empty() ? "status " + std::to_string(http->Status())
+                                                     : http->ErrorText()) +
+                          ")");
+        else if (!read)
+          Log(lcFunc, "ERROR: SwitchBox: the server's box record is broken");
       }
     }
 

@@ -151,6 +151,11 @@ TEST_F(ClientModeProgram, SwitchKelboWithTheServerGoneKeepsAnsweringAndSaysSo) {
   EXPECT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, before, "STATE , no bouquets found!"); },
                       60s))
       << ClientHome.Log().substr(before);
+  // The log says that nothing came, not that what came was broken.
+  const std::string after = ClientHome.Log().substr(before);
+  EXPECT_NE(after.find("ERROR: SwitchBox: no box record from the server"), std::string::npos)
+      << after;
+  EXPECT_EQ(after.find("box record is broken"), std::string::npos) << after;
   EXPECT_EQ(Get(ClientPort, "/info?test;"), "ok");
 }
 
