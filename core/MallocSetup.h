@@ -9,16 +9,23 @@
 // (hundreds of kilobytes to megabytes each) landed in whichever arenas its
 // threads got, so over an evening of zaps every arena came to hold its own
 // peak: gigabytes, with less than a hundred megabytes in use.
-// Few arenas shared by all threads, and large blocks always in pages of
-// their own (back to the system the moment they are freed), keep the
-// program's memory flat. Nothing waits for it: no arena is walked later.
+// Few arenas shared by all threads keep the program's memory flat; and a
+// fixed threshold for pages of their own, which glibc no longer raises after
+// a large block is freed, sends blocks larger than any picture back to the
+// system the moment they are freed.
+// Pictures stay below it: libvlc's video filters (the deinterlacer, the
+// picture adjustment) take a new picture for every frame they make, 25 or
+// 50 times a second, and a picture with pages of its own costs a map, a page
+// fault for each of its pages and an unmap every time; from an arena the
+// same blocks come back warm, frame after frame. Nothing waits for it: no
+// arena is walked later.
 
 // The arenas every thread shares.
 inline constexpr int kMallocArenas = 2;
-// Blocks from this size up get pages of their own: a picture of standard
-// definition (720x576, 4:2:0) is 622 KB; the demuxers' and packetizers'
-// blocks stay well below.
-inline constexpr int kMallocOwnPagesFrom = 256 * 1024;
+// Blocks from this size up get pages of their own: the largest picture of a
+// broadcast (1920x1088, 4:2:0) is 3.1 MB, one of standard definition
+// (720x576) 622 KB.
+inline constexpr int kMallocOwnPagesFrom = 4 * 1024 * 1024;
 
 // Sets both up. Called first thing in main, while the program has only its
 // main thread (an arena made before stays).

@@ -69,22 +69,56 @@ TEST(MallocSetup, FreshThreadsOfEveryZapShareTheLimitedArenas) {
 #endif
 }
 
-// A picture freed by one zap's video output does not teach the allocator to
-// keep the next zap's pictures in an arena: each keeps pages of its own.
-TEST(MallocSetup, PicturesKeepPagesOfTheirOwnAfterALargerBlockWasFreed) {
+// A block freed by one zap does not teach the allocator to keep the next
+// zap's blocks of that size in an arena: what is larger than any picture
+// keeps pages of its own.
+TEST(MallocSetup, BlocksLargerThanAnyPictureKeepPagesOfTheirOwnAfterALargerBlockWasFreed) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator";
 #else
   SetUpMalloc();
   // Through a volatile pointer: the compiler may not leave the calls out.
   void* (*volatile allocate)(size_t) = std::malloc;
-  void* texture = allocate(8 * 1024 * 1024);
-  std::free(texture);
+  void* larger = allocate(16 * 1024 * 1024);
+  std::free(larger);
   const size_t ownPages = mallinfo2().hblks;
-  void* picture = allocate(720 * 576 * 3 / 2);
+  void* block = allocate(6 * 1024 * 1024);
   EXPECT_EQ(mallinfo2().hblks, ownPages + 1);
-  std::free(picture);
+  std::free(block);
   EXPECT_EQ(mallinfo2().hblks, ownPages);
+#endif
+}
+
+// libvlc's video filters take a new picture for every frame: each comes
+// from the arena, not from pages mapped, faulted in and unmapped again 25
+// or 50 times a second.
+TEST(MallocSetup, PicturesMadeForEveryFrameComeFromTheArena) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator";
+#else
+  struct Case {
+    const char* Name;
+    size_t Width, Height;
+  };
+  // 4:2:0 pictures as the decoders align them; the deinterlacer's "mean"
+  // and "discard" make pictures of half the height.
+  const Case kCases[] = {
+      {"standard definition, one field", 720, 288},
+      {"standard definition", 720, 576},
+      {"high definition, one field", 1920, 544},
+      {"high definition", 1920, 1088},
+  };
+  SetUpMalloc();
+  void* (*volatile allocate)(size_t) = std::malloc;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const size_t ownPages = mallinfo2().hblks;
+    for (int frame = 0; frame < 3; ++frame) {
+      void* picture = allocate(c.Width * c.Height * 3 / 2);
+      EXPECT_EQ(mallinfo2().hblks, ownPages);
+      std::free(picture);
+    }
+  }
 #endif
 }
 
