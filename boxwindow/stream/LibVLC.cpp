@@ -121,7 +121,7 @@ const char* OrNull(const std::string& Text) {
 
 struct TLibVLCLogContext {
   std::string Name;
-  int MinLevel = LIBVLC_WARNING;
+  std::atomic<int> MinLevel{LIBVLC_WARNING};
 };
 
 namespace {
@@ -131,7 +131,7 @@ namespace {
 void LogCallback(void* Data, int Level, const libvlc_log_t*, const char* Format, va_list Args) {
   try {
     const auto* ctx = static_cast<const TLibVLCLogContext*>(Data);
-    if (Level < ctx->MinLevel) return;
+    if (Level < ctx->MinLevel.load(std::memory_order_relaxed)) return;
     char text[512];
     std::vsnprintf(text, sizeof text, Format, Args);
     Log(lcVLCThread, ctx->Name + ": " + text);
@@ -217,7 +217,7 @@ TLibVLC::~TLibVLC() {
 // --- The picture probe
 
 struct TLibVLCPictureProbe {
-  std::function<void()> Shown;
+  TLibVLC::TPictureShown Shown;
   std::vector<uint8_t> Buffer;
   size_t Planes[3] = {};  // offsets in Buffer
 };
@@ -251,11 +251,16 @@ void* ProbeLock(void* Opaque, void** Planes) {
   return nullptr;
 }
 
-void ProbeDisplay(void* Opaque, void*) { static_cast<TLibVLCPictureProbe*>(Opaque)->Shown(); }
+void ProbeDisplay(void* Opaque, void*) {
+  auto* probe = static_cast<TLibVLCPictureProbe*>(Opaque);
+  probe->Shown(probe->Buffer.data(), probe->Planes[1]);
+}
 
 }  // namespace
 
-void TLibVLC::SetPictureProbe(std::function<void()> Shown) {
+void TLibVLC::SetLogLevel(int Level) { FLogContext->MinLevel = Level; }
+
+void TLibVLC::SetPictureProbe(TPictureShown Shown) {
   // Kept to the end of the run: a player made with it may outlive this
   // object in a given-up stop.
   static std::mutex lock;

@@ -186,10 +186,16 @@ class TLibVLC {
   // For measuring: the players made from now on show their pictures to a
   // memory output instead of the instance's video output, which calls Shown
   // (on libvlc's video output thread) at the moment each picture would be
-  // on screen. Null: players made afterwards show on their output again.
-  // A probe stays for the rest of the run (a given-up stop may still show
-  // it a picture).
-  void SetPictureProbe(std::function<void()> Shown);
+  // on screen, with the picture's luma plane (Bytes bytes, its lines padded
+  // with zeros). libvlc shows a picture again when no new one has come for
+  // a while, so two calls may carry the same picture. Null: players made
+  // afterwards show on their output again. A probe stays for the rest of the
+  // run (a given-up stop may still show it a picture).
+  using TPictureShown = std::function<void(const uint8_t* Luma, size_t Bytes)>;
+  void SetPictureProbe(TPictureShown Shown);
+  // For measuring: libvlc's messages from Level on (0 debug) go to the log
+  // from now on; the instance was made with its own level. Any thread.
+  void SetLogLevel(int Level);
 
  private:
   TLibVLC() = default;
