@@ -39,6 +39,12 @@ std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind, std::strin
   // hop lags by a slice. Slices of 80 ms (no shorter than its PCR interval,
   // 70 ms) take about 60 ms off a zap through vlc_base and vlc_play.
   args.Add("--sout-ts-shaping=80");
+  // The muxer also stamps every picture 400 ms after its clock reference,
+  // room for a decoder's buffer; but the player behind the hop has a cache
+  // of its own (cache_http_stream), and the first picture of a zap stood
+  // frozen for the whole lead before it moved. 100 ms keeps a margin for the
+  // muxer's own jitter and takes about 400 ms off the moving picture.
+  args.Add("--sout-ts-dts-delay=100");
   if (picture) {
     // What libvlc 3.0 no longer takes from the media.
     args.Add("--no-video-title-show");

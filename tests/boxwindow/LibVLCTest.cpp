@@ -370,8 +370,10 @@ TEST_F(LibVLCTest, StuckStopsTogetherCostOneBoundWhileEventsRun) {
     ASSERT_TRUE(vlc->PlayMedia(Media().Clip.string(), {}));
     EXPECT_TRUE(WaitFor([&] { return Playing(*vlc); }));
   }
+  // Three real stops of playing players, and their releases: under a loaded
+  // machine's sanitizers they take seconds each.
   StuckStop::Release();
-  EXPECT_TRUE(WaitFor([&] { return TLibVLC::PendingStops() == pending; }));
+  EXPECT_TRUE(WaitFor([&] { return TLibVLC::PendingStops() == pending; }, 30000));
   TLibVLC::StopAndReleaseAll(raw);
   for (const auto& vlc : players) EXPECT_FALSE(vlc->HasPlayer());
   testsupport::EndProgramState();
