@@ -39,12 +39,11 @@
 //   two lines are the ratios of their medians, first picture and moving
 //   picture.
 //
-// Usage: bench_zap [rounds]  (rounds with the waits at 0, at least 15 and by
-// default; the defaults get half as many, at least 7). A run of the default
-// rounds takes about two minutes, more than the minute a benchmark should:
-// every zap waits until its picture moves and the half second that confirms
-// it (the bare player's picture takes two seconds to move), and the default
-// zaps their 3.3 s of waits.
+// Usage: bench_zap [rounds]  (rounds with the waits at 0, 6 by default, so
+// that the run stays under a minute: every zap waits until its picture
+// moves and the half second that confirms it, and the default zaps their
+// 3.3 s of waits; the defaults get half as many, at least 3). bench_zap 15
+// gives 15 and 7 rounds, steadier medians, in about two minutes.
 // With LUMIVO_BENCH_LOG set in the environment the program's log is kept and
 // named.
 
@@ -94,8 +93,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMinRounds = 15;
-constexpr int kMinDefaultRounds = 7;
+constexpr int kDefaultRounds = 6;
+constexpr int kMinDefaultRounds = 3;
 constexpr int kTimeoutMs = 15000;
 constexpr const char* kPlugin = "Lumivo_neutrinohd.so";
 constexpr int kGroupMs = 480;  // the simulated stream's key frame interval
@@ -400,7 +399,7 @@ std::vector<TEvent> LogEvents(const std::filesystem::path& Log, std::streamoff F
 int main(int argc, char** argv) {
   // The allocator as the program sets it up in its main.
   SetUpMalloc();
-  const int rounds = std::max(kMinRounds, argc > 1 ? std::atoi(argv[1]) : 0);
+  const int rounds = std::max(2, argc > 1 ? std::atoi(argv[1]) : kDefaultRounds);
   const int defaultRounds = std::max(kMinDefaultRounds, rounds / 2);
   // LUMIVO_BENCH_LOG set: the program's log stays, to see where the time goes.
   const bool keepLog = std::getenv("LUMIVO_BENCH_LOG") != nullptr;
