@@ -32,8 +32,10 @@ int32_t BetweenMs() {
   return o ? std::max(0, o->delay_between_epgdata.load()) : kDefaultDelayBetweenEpgData;
 }
 
-// Sleeps Ms in short steps so that a stop is noticed at once; false when a
-// stop ended the sleep.
+// Sleeps Ms in steps of 50 ms, the steps in which StopEPGThread looks
+// whether the thread has ended, so that a stop is noticed within one of
+// them; false when a stop ended the sleep. The grabber sleeps for most of
+// a session: shorter steps would only wake it more often.
 bool Sleep(const TKelbo& Box, int64_t Ms) {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::milliseconds(Ms);
@@ -41,7 +43,7 @@ bool Sleep(const TKelbo& Box, int64_t Ms) {
     if (Stopping(Box)) return false;
     const auto left = until - Clock::now();
     if (left <= Clock::duration::zero()) return true;
-    std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(50)));
   }
 }
 

@@ -15,8 +15,9 @@
 
 namespace {
 
-// How long a stop waits for the thread to leave its loop. It sees the stop
-// within about 10 ms; this bound only matters if it hangs in libvlc.
+// How long a stop waits for the thread to leave its loop. A round's sleep
+// wakes on the stop, an idle step lasts 10 ms; this bound only matters if
+// it hangs in libvlc.
 constexpr std::chrono::milliseconds kStopWait{3000};
 
 }  // namespace

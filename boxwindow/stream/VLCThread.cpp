@@ -88,7 +88,13 @@ bool TVLCThread::Start(bool ServerMode) {
   return true;
 }
 
-void TVLCThread::RequestStop() { FStop = true; }
+void TVLCThread::RequestStop() {
+  {
+    std::lock_guard lock(FWakeLock);
+    FStop = true;
+  }
+  FWake.notify_all();
+}
 
 void TVLCThread::SetLostLineInterval(std::chrono::milliseconds Interval) {
   FLostBuffers.SetInterval(Interval);
@@ -120,12 +126,16 @@ int TVLCThread::IdleReason() {
 }
 
 bool TVLCThread::SleepRound(int Ms) {
-  for (int slept = 0; slept < Ms; slept += kIdleStepMs) {
+  // The thread sleeps through most of a session: steps of 10 ms would wake
+  // it 100 times a second for 5 rounds. A stop wakes it at once.
+  for (int slept = 0; slept < Ms; slept += kRoundStepMs) {
     // The options dialog's pause is seen at the next round's start; these
     // are the flags that can be read without the lock.
     if (ShouldEnd() || SessionStarting || SwitchBusy || RecordTimerBusy || ::Starting)
       return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleStepMs));
+    std::unique_lock lock(FWakeLock);
+    FWake.wait_for(lock, std::chrono::milliseconds(std::min(kRoundStepMs, Ms - slept)),
+                   [this] { return FStop.load(); });
   }
   return !ShouldEnd();
 }

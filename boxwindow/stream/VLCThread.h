@@ -38,7 +38,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "Log.h"
@@ -77,9 +79,11 @@ class TVLCThread {
   uint64_t ReadRounds() const { return FReadRounds; }
   uint64_t IdleSteps() const { return FIdleSteps; }
 
-  // The round's period and the idle step.
+  // The round's period and the idle step; within a round's period the
+  // flags are looked at every kRoundStepMs.
   static constexpr int kPeriodMs = 200;
   static constexpr int kIdleStepMs = 10;
+  static constexpr int kRoundStepMs = 50;
   // The shortest time between two lines of one lost count; tests shorten
   // it. Set it while the thread does not run.
   static constexpr std::chrono::seconds kLostLineInterval{10};
@@ -92,7 +96,8 @@ class TVLCThread {
   // the order PauseEPG, SessionStarting, SwitchBusy, RecordTimerBusy,
   // Starting (1 to 5).
   int IdleReason();
-  // Sleeps Ms in small steps; false when a stop or an idle flag cut it short.
+  // Sleeps Ms in steps of kRoundStepMs; false when a stop or an idle flag
+  // cut it short.
   bool SleepRound(int Ms);
   void ReadStatistics();
   void SyncScreen();
@@ -118,6 +123,9 @@ class TVLCThread {
   TBoxWindow& FWindow;
   std::thread FThread;
   std::atomic<bool> FStop{false};
+  // RequestStop wakes a round's sleep at once through these.
+  std::mutex FWakeLock;
+  std::condition_variable FWake;
   std::atomic<bool> FRunning{false};
   bool FServerMode = false;  // set before the body starts, read by it
 
