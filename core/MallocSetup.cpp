@@ -7,3 +7,5 @@ void SetUpMalloc() {
   // A fixed threshold: glibc no longer raises it after each large block freed.
   mallopt(M_MMAP_THRESHOLD, kMallocOwnPagesFrom);
 }
+
+void ReturnFreedMemory() { malloc_trim(0); }

@@ -17,8 +17,10 @@
 // picture adjustment) take a new picture for every frame they make, 25 or
 // 50 times a second, and a picture with pages of its own costs a map, a page
 // fault for each of its pages and an unmap every time; from an arena the
-// same blocks come back warm, frame after frame. Nothing waits for it: no
-// arena is walked later.
+// same blocks come back warm, frame after frame. What a stopped channel's
+// pictures leave free in the arenas goes back to the system once the last
+// stop is done (ReturnFreedMemory, on the stop's own thread: nothing waits
+// for it).
 
 // The arenas every thread shares.
 inline constexpr int kMallocArenas = 2;
@@ -30,3 +32,8 @@ inline constexpr int kMallocOwnPagesFrom = 4 * 1024 * 1024;
 // Sets both up. Called first thing in main, while the program has only its
 // main thread (an arena made before stays).
 void SetUpMalloc();
+
+// Gives the arenas' free pages back to the system. Called on a player's
+// stop thread once the last stop is done: the pictures of the channel that
+// stopped go back, not kept for the next until the arenas' peak.
+void ReturnFreedMemory();

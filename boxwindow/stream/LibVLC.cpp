@@ -22,6 +22,7 @@
 #include "Host.h"
 #include "LibVLCApi.h"
 #include "Log.h"
+#include "MallocSetup.h"
 #include "TextHelpers.h"
 #include "VLC.h"
 
@@ -395,7 +396,7 @@ std::shared_ptr<TLibVLCStopJob> TLibVLC::BeginStop(bool Release) {
   try {
     std::thread([job] {
       RunStop(job);
-      --GPendingStops;
+      if (--GPendingStops == 0) ReturnFreedMemory();
     }).detach();
   } catch (const std::system_error&) {  // no thread to be had: stop in place, unbounded
     RunStop(job);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <barrier>
@@ -119,6 +120,45 @@ TEST(MallocSetup, PicturesMadeForEveryFrameComeFromTheArena) {
       std::free(picture);
     }
   }
+#endif
+}
+
+// Resident memory of this process, in bytes.
+size_t Resident() {
+  FILE* in = std::fopen("/proc/self/statm", "r");
+  if (!in) return 0;
+  unsigned long pages = 0, resident = 0;
+  const int read = std::fscanf(in, "%lu %lu", &pages, &resident);
+  std::fclose(in);
+  return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The pictures of a stopped channel, freed in the arena below a block still
+// in use, go back to the system when the last stop is done: they are not
+// kept until the arena's next peak.
+TEST(MallocSetup, FreedPicturesGoBackAfterTheStops) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator";
+#else
+  SetUpMalloc();
+  void* (*volatile allocate)(size_t) = std::malloc;
+  constexpr size_t kPicture = 720 * 576 * 3 / 2;
+  constexpr int kPictures = 40;  // about 25 MB
+  // Each picture with a small block still in use after it (the decoders'
+  // and demuxers' blocks): the arena can neither merge nor shrink them away.
+  std::vector<void*> pictures, kept;
+  for (int i = 0; i < kPictures; ++i) {
+    pictures.push_back(allocate(kPicture));
+    std::memset(pictures.back(), 1, kPicture);
+    kept.push_back(allocate(1024));
+  }
+  for (void* p : pictures) std::free(p);
+  const size_t before = Resident();
+  ReturnFreedMemory();
+  const size_t after = Resident();
+  EXPECT_LT(after + kPictures * kPicture / 2, before)
+      << "resident " << before / 1024 << " KB before, " << after / 1024 << " KB after";
+  for (void* k : kept) std::free(k);
 #endif
 }
 
