@@ -34,7 +34,7 @@ test: test-build
 	@cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	  xvfb-run -a -s "-screen 0 1280x720x24" $(CURDIR)/scripts/x-session.sh \
+	  xvfb-run -a -s "-screen 0 1280x720x24 -r" $(CURDIR)/scripts/x-session.sh \
 	  ctest --output-on-failure -j$(JOBS)
 
 bench: build

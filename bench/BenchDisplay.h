@@ -18,7 +18,7 @@ inline void RunUnderXvfb(int argc, char** argv) {
   setenv("LUMIVO_BENCH_XVFB", "1", 1);
   std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
                              const_cast<char*>("-s"),
-                             const_cast<char*>("-screen 0 1280x720x24")};
+                             const_cast<char*>("-screen 0 1280x720x24 -r")};
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
   execvp("xvfb-run", args.data());

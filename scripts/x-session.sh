@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on the X server named by DISPLAY with a window manager
 # (openbox) beside it, as a desktop would: the on-screen tests need one for
-# full screen, activation and stacking. make test starts it under xvfb-run.
+# full screen, activation and stacking. make test starts it under xvfb-run,
+# with the server's key auto-repeat off ("-r"): on a loaded machine a key
+# that xdotool presses may stay down past the repeat delay, and a repeat
+# press would count as a second key.
 set -euo pipefail
 
 [ -n "${DISPLAY:-}" ] || { echo "x-session.sh: no DISPLAY" >&2; exit 1; }
