@@ -231,17 +231,36 @@ TEST(ProgramOnScreen, TheWindowOpensWhereItWasClosed) {
   }
 }
 
+// Starts the program in live mode on the X server, with Settings in the
+// general section of Home's settings, and waits until its session started.
+void StartLive(const TProgramHome& Home, std::optional<TProgramRun>& Run,
+               const std::string& Settings) {
+  ASSERT_FALSE(Home.Home.Path.empty());
+  Home.WriteLiveSettings(Settings);
+  Run.emplace(LUMIVO_EXE, Home.Home.Path, std::vector<std::string>{"live"}, false,
+              std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+  ASSERT_GT(Run->Pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return Home.Log().find("Mode: live") != std::string::npos; }, 30s))
+      << Run->Stderr();
+}
+
+// Waits until Pid's main window is the active one; its id goes to Window.
+void WaitActiveMainWindow(pid_t Pid, std::string& Window) {
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Window = MainWindow(Pid);
+        return !Window.empty() &&
+               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(Window)};
+      },
+      20s));
+}
+
 TEST(ProgramOnScreen, EveryWindowHasTheProgramIconAndStaysReachableWithoutATray) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
   TProgramHome home;
-  ASSERT_FALSE(home.Home.Path.empty());
-  home.WriteLiveSettings("hide_taskbar=1\n");
-  const auto log = [&] { return home.Log(); };
-
-  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
-  ASSERT_GT(run.Pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
-      << run.Stderr();
+  std::optional<TProgramRun> started;
+  ASSERT_NO_FATAL_FAILURE(StartLive(home, started, "hide_taskbar=1\n"));
+  TProgramRun& run = *started;
   // The program's shown windows: those with a name and its process id.
   const std::string pid = "_NET_WM_PID = " + std::to_string(run.Pid) + "\n";
   std::vector<std::string> windows;
@@ -291,23 +310,12 @@ TEST(ProgramOnScreen, WithoutATrayAMinimisedWindowStaysOnTheTaskbarAndComesBack)
   ASSERT_EQ(Output("xprop -root -notype _NET_SYSTEM_TRAY_S0").find("window id"), std::string::npos)
       << "a tray runs on this screen";
   TProgramHome home;
-  ASSERT_FALSE(home.Home.Path.empty());
-  home.WriteLiveSettings("hide_taskbar=1\n");
-  const auto log = [&] { return home.Log(); };
-
-  TProgramRun run(LUMIVO_EXE, home.Home.Path, {"live"}, false, {"QT_QPA_PLATFORM=xcb"});
-  ASSERT_GT(run.Pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return log().find("Mode: live") != std::string::npos; }, 30s))
-      << run.Stderr();
+  std::optional<TProgramRun> started;
+  ASSERT_NO_FATAL_FAILURE(StartLive(home, started, "hide_taskbar=1\n"));
+  TProgramRun& run = *started;
   std::string window;
   // Active: the window has been activated, the taskbar decision is taken.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        window = MainWindow(run.Pid);
-        return !window.empty() &&
-               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(window)};
-      },
-      20s));
+  ASSERT_NO_FATAL_FAILURE(WaitActiveMainWindow(run.Pid, window));
   const auto netState = [&] { return Output("xprop -id " + window + " -notype _NET_WM_STATE"); };
   const auto wmState = [&] { return Output("xprop -id " + window + " -notype WM_STATE"); };
   EXPECT_EQ(netState().find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << netState();
@@ -418,21 +426,9 @@ class ProgramTrayOnScreen : public ::testing::Test {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
     Tray.emplace();
     ASSERT_TRUE(Tray->Running());
-    ASSERT_FALSE(Home.Home.Path.empty());
-    Home.WriteLiveSettings(Settings);
-    Run.emplace(LUMIVO_EXE, Home.Home.Path, std::vector<std::string>{"live"}, false,
-                std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
-    ASSERT_GT(Run->Pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return Home.Log().find("Mode: live") != std::string::npos; }, 30s))
-        << Run->Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartLive(Home, Run, Settings));
     ASSERT_TRUE(WaitFor([&] { return Tray->Docked(); }, 20s)) << "no icon came to the tray";
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          Window = MainWindow(Run->Pid);
-          return !Window.empty() &&
-                 Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(Window)};
-        },
-        20s));
+    ASSERT_NO_FATAL_FAILURE(WaitActiveMainWindow(Run->Pid, Window));
   }
   bool Viewable() const {
     return Output("xwininfo -id " + Window).find("IsViewable") != std::string::npos;
