@@ -1,5 +1,7 @@
 #include "VLC.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "Channel.h"
@@ -255,6 +257,14 @@ std::string TVLC::JoinOptions(const std::vector<std::string>& List, int Count) {
   for (int i = 0; i < Count && i < static_cast<int>(List.size()); ++i)
     if (!List[static_cast<size_t>(i)].empty()) text += List[static_cast<size_t>(i)] + ",";
   return text;
+}
+
+std::string TVLC::ReStreamProgram(int VideoId, std::string_view Codec) {
+  const bool fourcc = Codec.size() == 4 && std::all_of(Codec.begin(), Codec.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                      });
+  if (VideoId < 2 || VideoId > 8191 || !fourcc) return {};
+  return ":ts-extra-pmt=32:1=" + IntText(VideoId) + ":video=" + std::string(Codec);
 }
 
 // --- The five chains

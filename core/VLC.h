@@ -123,6 +123,17 @@ class TVLC {
   // whose stream libvlc numbers 0, and a kept "PID" 0 is the PAT's, where
   // no player finds the audio. Nothing picks a radio track by PID.
   static std::string_view TsMux(bool TV) { return TV ? "ts{es-id-pid}" : "ts"; }
+  // vlc_play's option that tells it the programme of vlc_base's re-stream
+  // before the stream does: ":ts-extra-pmt=32:1=<VideoId>:video=<Codec>".
+  // libvlc's HTTP output starts a new client at a key frame, just after the
+  // tables that declare it; a player that must first read them drops that
+  // key frame and waits a whole group of pictures for the next. The muxer
+  // puts its one programme (number 1) on PID 32, and TsMux keeps the
+  // source's video PID (the track's id). The tables that follow still count:
+  // they add the audio and subtitle streams, and the video stream, the same,
+  // stays as it is. Empty for an id that is no PID (2 to 8191) or a codec
+  // that is not a fourcc of letters and digits.
+  static std::string ReStreamProgram(int VideoId, std::string_view Codec);
   // "file{mux=<mux>,dst=\"<folder>/<name><ext>\"}" with mux and extension of
   // the container the compression preset names for the channel's kind (TS,
   // as TsMux, when there is no preset or the name is unknown); quotes and

@@ -528,6 +528,31 @@ std::string TLibVLC::GetAudioTracks() const {
   return text;
 }
 
+std::optional<TLibVLC::TVideoTrack> TLibVLC::OnlyVideoTrack() const {
+  std::lock_guard lock(FLock);
+  if (!FPlayer || !FMedia) return std::nullopt;
+  // The codec from the media's tracks, whose ids are libvlc's own counting.
+  std::vector<std::string> codecs;
+  libvlc_media_track_t** tracks = nullptr;
+  const unsigned count = FApi->libvlc_media_tracks_get(FMedia, &tracks);
+  for (unsigned i = 0; i < count; ++i)
+    if (tracks[i]->i_type == libvlc_track_video) {
+      const uint32_t c = tracks[i]->i_codec;  // the fourcc's first letter in the low byte
+      const char fourcc[] = {char(c & 0xFF), char((c >> 8) & 0xFF), char((c >> 16) & 0xFF),
+                             char(c >> 24)};
+      codecs.emplace_back(fourcc, 4);
+    }
+  if (tracks) FApi->libvlc_media_tracks_release(tracks, count);
+  // The id from the player's list, which has the streams' own ids.
+  std::vector<int> ids;
+  libvlc_track_description_t* list = FApi->libvlc_video_get_track_description(FPlayer);
+  for (const libvlc_track_description_t* t = list; t; t = t->p_next)
+    if (t->i_id >= 0) ids.push_back(t->i_id);  // -1 is libvlc's "Disable"
+  if (list) FApi->libvlc_track_description_list_release(list);
+  if (codecs.size() != 1 || ids.size() != 1) return std::nullopt;
+  return TVideoTrack{ids.front(), codecs.front()};
+}
+
 void TLibVLC::SetAspectRatio(const std::string& Ratio) {
   if (FPlayer) FApi->libvlc_video_set_aspect_ratio(FPlayer, OrNull(Ratio));
 }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,17 @@ class TLibVLC {
   int GetAudioTrack() const;  // -1 without a player or track
   // "<id> <name>\r\n" per audio track, libvlc's "Disable" entry left out.
   std::string GetAudioTracks() const;
+
+  // The video track of the playing media when it has exactly one: the
+  // elementary stream's id (for a TS the PID) and its codec's fourcc
+  // ("mpgv", "h264"). Empty before the input has found it, and with several
+  // (libvlc lists ids and codecs apart, and could pair them wrongly).
+  // Any thread.
+  struct TVideoTrack {
+    int Id = 0;
+    std::string Codec;
+  };
+  std::optional<TVideoTrack> OnlyVideoTrack() const;
 
   // "default" or empty restore libvlc's own choice.
   void SetAspectRatio(const std::string& Ratio);

@@ -19,6 +19,8 @@
   X(libvlc_media_add_option)               \
   X(libvlc_media_release)                  \
   X(libvlc_media_get_stats)                \
+  X(libvlc_media_tracks_get)               \
+  X(libvlc_media_tracks_release)           \
   X(libvlc_media_player_new_from_media)    \
   X(libvlc_media_player_release)           \
   X(libvlc_media_player_set_xwindow)       \
@@ -35,6 +37,7 @@
   X(libvlc_audio_get_track)                \
   X(libvlc_audio_get_track_description)    \
   X(libvlc_track_description_list_release) \
+  X(libvlc_video_get_track_description)    \
   X(libvlc_video_set_aspect_ratio)         \
   X(libvlc_video_get_aspect_ratio)         \
   X(libvlc_video_set_crop_geometry)        \

@@ -44,6 +44,12 @@ TEST_F(StreamEngineTest, LiveStartPlaysTheLocalReStreamAndStopStopsEverything) {
         return s.i_decoded_video > 0 && Vlc().VlcPlay->GetAudioTrack() == 0x65;
       },
       20000));
+  // vlc_play is told the re-stream's programme beforehand, from the video
+  // stream vlc_base found; the tables that follow still add the audio.
+  EXPECT_EQ(Vlc().VlcPlay->Options()[13], ":ts-extra-pmt=32:1=100:video=mpgv");
+  const std::string tracks = "\r\n" + Vlc().VlcPlay->GetAudioTracks();
+  EXPECT_NE(tracks.find("\r\n101 "), std::string::npos) << tracks;
+  EXPECT_NE(tracks.find("\r\n102 "), std::string::npos) << tracks;
   EXPECT_EQ(Vlc().VlcPlay->GetAspectRatio(), "16:9");
   EXPECT_FLOAT_EQ(Vlc().VlcPlay->GetAdjust().Contrast, 1.2f);
   EXPECT_EQ(Sim->StreamRequests(), std::vector<std::string>{"/0,0x0068,0x0064,0x0065,0x0066"});

@@ -180,7 +180,11 @@ TEST_F(StreamEngineTest, OptionListsOfBaseAndPlay) {
     EXPECT_EQ(Vlc().VlcBase->MRL(), c.source);
 
     Window->PlayVideo(nullptr);
-    EXPECT_EQ(Vlc().VlcPlay->Options(), Slots(c.playSlots));
+    // Slot 13 holds what vlc_base has found of the stream by now, if
+    // anything (StreamEngineLiveTest follows it).
+    std::vector<std::string> playOptions = Vlc().VlcPlay->Options();
+    if (playOptions.size() > 13) playOptions[13].clear();
+    EXPECT_EQ(playOptions, Slots(c.playSlots));
     EXPECT_EQ(Vlc().VlcPlay->MRL(), LocalStream());
     Vlc().VlcPlay->StopAndRelease();
     Vlc().VlcBase->StopAndRelease();

@@ -356,3 +356,31 @@ TEST(VLCChainTest, JoinOptionsSkipsEmptySlots) {
   EXPECT_EQ(TVLC::JoinOptions(list, 0), "");
   EXPECT_EQ(TVLC::JoinOptions(list, 30), ":sout-all,:http-reconnect,:x,");
 }
+
+// The programme vlc_play is told of the re-stream: only a PID and a fourcc
+// get in, so nothing from the stream can add a stream or an option of its
+// own to libvlc's list (",", "=" and ":" separate it).
+TEST(VLCChainTest, ReStreamProgramTakesOnlyAPidAndAFourcc) {
+  struct {
+    int id;
+    const char* codec;
+    const char* option;
+  } const kCases[] = {
+      {100, "mpgv", ":ts-extra-pmt=32:1=100:video=mpgv"},
+      {0x1FFF, "h264", ":ts-extra-pmt=32:1=8191:video=h264"},
+      {2, "hevc", ":ts-extra-pmt=32:1=2:video=hevc"},
+      {1, "mpgv", ""},
+      {0x2000, "mpgv", ""},
+      {-1, "mpgv", ""},
+      {100, "mpg", ""},
+      {100, "mpgv2", ""},
+      {100, "", ""},
+      {100, "a,10", ""},
+      {100, "v=:1", ""},
+      {100, "mp v", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.codec);
+    EXPECT_EQ(TVLC::ReStreamProgram(c.id, c.codec), c.option);
+  }
+}
