@@ -263,8 +263,9 @@ std::string TVLC::ReStreamProgram(int VideoId, std::string_view Codec) {
   const bool fourcc = Codec.size() == 4 && std::all_of(Codec.begin(), Codec.end(), [](char c) {
                         return std::isalnum(static_cast<unsigned char>(c)) != 0;
                       });
-  if (VideoId < 2 || VideoId > 8191 || !fourcc) return {};
-  return ":ts-extra-pmt=32:1=" + IntText(VideoId) + ":video=" + std::string(Codec);
+  if (VideoId < 2 || VideoId > 8190 || VideoId == kReStreamPmtPid || !fourcc) return {};
+  return ":ts-extra-pmt=" + IntText(kReStreamPmtPid) + ":1=" + IntText(VideoId) +
+         ":video=" + std::string(Codec);
 }
 
 // --- The five chains

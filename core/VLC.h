@@ -131,8 +131,10 @@ class TVLC {
   // puts its one programme (number 1) on PID 32, and TsMux keeps the
   // source's video PID (the track's id). The tables that follow still count:
   // they add the audio and subtitle streams, and the video stream, the same,
-  // stays as it is. Empty for an id that is no PID (2 to 8191) or a codec
-  // that is not a fourcc of letters and digits.
+  // stays as it is. Empty for an id that is no stream's PID (2 to 8190) or a codec
+  // that is not a fourcc of letters and digits, and for the programme's own
+  // PID (a stream there would have no programme to belong to).
+  static constexpr int kReStreamPmtPid = 32;
   static std::string ReStreamProgram(int VideoId, std::string_view Codec);
   // "file{mux=<mux>,dst=\"<folder>/<name><ext>\"}" with mux and extension of
   // the container the compression preset names for the channel's kind (TS,

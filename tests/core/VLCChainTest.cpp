@@ -367,7 +367,9 @@ TEST(VLCChainTest, ReStreamProgramTakesOnlyAPidAndAFourcc) {
     const char* option;
   } const kCases[] = {
       {100, "mpgv", ":ts-extra-pmt=32:1=100:video=mpgv"},
-      {0x1FFF, "h264", ":ts-extra-pmt=32:1=8191:video=h264"},
+      {8190, "h264", ":ts-extra-pmt=32:1=8190:video=h264"},
+      {0x1FFF, "h264", ""},  // the null packets'
+      {32, "mpgv", ""},      // the programme's own
       {2, "hevc", ":ts-extra-pmt=32:1=2:video=hevc"},
       {1, "mpgv", ""},
       {0x2000, "mpgv", ""},
