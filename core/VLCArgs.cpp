@@ -42,9 +42,11 @@ std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind, std::strin
   // The muxer also stamps every picture 400 ms after its clock reference,
   // room for a decoder's buffer; but the player behind the hop has a cache
   // of its own (cache_http_stream), and the first picture of a zap stood
-  // frozen for the whole lead before it moved. 100 ms keeps a margin for the
-  // muxer's own jitter and takes about 400 ms off the moving picture.
-  args.Add("--sout-ts-dts-delay=100");
+  // frozen for the whole lead before it moved. The muxer sends any packet
+  // that falls behind its slot by two thirds of the lead at once, so a lead
+  // of 50 ms still keeps each picture's decoding time ahead of its packets;
+  // it takes about 350 ms off the moving picture.
+  args.Add("--sout-ts-dts-delay=50");
   if (picture) {
     // What libvlc 3.0 no longer takes from the media.
     args.Add("--no-video-title-show");

@@ -42,7 +42,7 @@ TEST(VLCArgs, FillsTheFirstEmptySlotAndDropsWhatFindsNone) {
 TEST(VLCArgs, EachInstanceKindHasItsOutputs) {
   const std::vector<std::string> picture = {
       "--snapshot-prefix=lumivo_", "--snapshot-sequential", "--sout-mux-caching=300",
-      "--sout-ts-shaping=80",      "--sout-ts-dts-delay=100",  "--no-video-title-show"};
+      "--sout-ts-shaping=80",      "--sout-ts-dts-delay=50",  "--no-video-title-show"};
   const auto with = [&](std::vector<std::string> More) {
     std::vector<std::string> all = picture;
     all.insert(all.end(), More.begin(), More.end());
@@ -55,7 +55,7 @@ TEST(VLCArgs, EachInstanceKindHasItsOutputs) {
     std::vector<std::string> Args;
   } const kCases[] = {
       {"re-stream: no picture, no sound", TVLCInstanceKind::Restream, "xcb_x11",
-       {"--sout-mux-caching=300", "--sout-ts-shaping=80", "--sout-ts-dts-delay=100", "--vout=dummy",
+       {"--sout-mux-caching=300", "--sout-ts-shaping=80", "--sout-ts-dts-delay=50", "--vout=dummy",
         "--aout=dummy"}},
       {"picture in an X window, libvlc's choice", TVLCInstanceKind::PictureInWindow, "default",
        picture},
