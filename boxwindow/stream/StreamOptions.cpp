@@ -309,18 +309,19 @@ void TBoxWindow::PlayVideo(QWidget* VideoParent) {
     // Paused live TV shows the time-shift file of the running recording.
     // (The pause itself comes with recording and time-shift.)
     const std::shared_ptr<TRecTimer> timer = o.Recording.CurrentTimer;
-    if (vlc.Paused && o.Recording.TimeshiftPlaying && timer) {
+    const bool timeshift = vlc.Paused && o.Recording.TimeshiftPlaying && timer;
+    if (timeshift)
       source = timer->RecordFile + ".ts";
-    } else {
+    else
       WaitReStream();
-      // 13: the re-stream's programme, from what vlc_base found, so that
-      // vlc_play takes the key frame its first bytes start with.
-      if (facts.TV && vlc.VlcBase)
-        if (const auto video = vlc.VlcBase->OnlyVideoTrack())
-          list[13] = TVLC::ReStreamProgram(video->Id, video->Codec);
-    }
     // The stream was stopped during the waits: no picture of it.
     if (FStops != stops) return;
+    // 13: the re-stream's programme, from what vlc_base found, so that
+    // vlc_play takes the key frame its first bytes start with. (After the
+    // check above: a player being stopped would hold the question up.)
+    if (facts.TV && !timeshift && vlc.VlcBase)
+      if (const auto video = vlc.VlcBase->OnlyVideoTrack())
+        list[13] = TVLC::ReStreamProgram(video->Id, video->Codec);
     Log(lcVLC, "vlc_play args[]: " + TVLC::JoinOptions(list, 29));
     Log(lcVLC, "Play (vlc_play): " + source);
     QWidget* window = VideoParent == BoxVideo->Panel1 ? BoxVideo->Video : VideoParent;
