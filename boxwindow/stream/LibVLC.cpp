@@ -25,6 +25,7 @@
 #include "MallocSetup.h"
 #include "TextHelpers.h"
 #include "VLC.h"
+#include "VideoSurface.h"
 
 // TVLCStats is copied to and from libvlc_media_stats_t whole.
 static_assert(sizeof(libvlc_media_stats_t) == sizeof(TVLCStats));
@@ -54,6 +55,10 @@ std::atomic<int> GPendingStops{0};
 // A waiting GUI thread processes its messages this often.
 constexpr std::chrono::milliseconds kStopPumpStep{10};
 
+// The stops whose players draw into a window, until they let go of it.
+std::mutex GWindowStopsLock;
+std::vector<std::weak_ptr<TLibVLCStopJob>> GWindowStops;
+
 }  // namespace
 
 // One stop on its worker. The worker owns the job's player and media from
@@ -63,6 +68,9 @@ struct TLibVLCStopJob {
   libvlc_media_player_t* Player = nullptr;
   libvlc_media_t* Media = nullptr;
   bool Release = false;
+  // The X window the player draws into, 0 for none: libvlc keeps it for
+  // the player's video output until the stop has run (see VideoSurface.h).
+  uint32_t Window = 0;
   // For the log line of a stop given up.
   std::string Name;
   std::chrono::milliseconds Timeout{0};
@@ -73,6 +81,8 @@ struct TLibVLCStopJob {
 
   // Under Lock: the caller need not wait any longer.
   bool Finished() const { return Stopped && (!Release || Released); }
+  // Under Lock: the player may still hold Window.
+  bool HoldsWindow() const { return !Stopped || ((Release || Abandoned) && !Released); }
 };
 
 namespace {
@@ -95,6 +105,21 @@ void RunStop(const std::shared_ptr<TLibVLCStopJob>& Job) {
     }
     Job->Changed.notify_all();
   }
+}
+
+// True while a player being stopped may still draw into Window.
+bool WindowHeldByAStop(uint32_t Window) {
+  std::lock_guard lock(GWindowStopsLock);
+  bool held = false;
+  std::erase_if(GWindowStops, [&](const std::weak_ptr<TLibVLCStopJob>& Weak) {
+    const std::shared_ptr<TLibVLCStopJob> job = Weak.lock();
+    if (!job) return true;
+    std::lock_guard jobLock(job->Lock);
+    if (!job->HoldsWindow()) return true;
+    held = held || job->Window == Window;
+    return false;
+  });
+  return held;
 }
 
 std::string LibvlcError(const TLibVLCApi& Api) {
@@ -319,7 +344,12 @@ bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& 
     FPlayer = player;
   }
   if (embed) {
-    QWidget* target = Window ? Window : FVideoParent.data();
+    QWidget* area = Window ? Window : FVideoParent.data();
+    QWidget* target = FreeVideoSurface(area, WindowHeldByAStop);
+    if (target != area)
+      Log(lcVLC, "ERROR: " + FName +
+                     ": the video window is still held by a player being stopped; the "
+                     "picture goes into a window of its own over it");
     FApi->libvlc_media_player_set_xwindow(player, static_cast<uint32_t>(target->winId()));
     // The window, not libvlc, handles keys and the mouse (hotkeys, OSD).
     FApi->libvlc_video_set_key_input(player, 0);
@@ -379,6 +409,7 @@ std::shared_ptr<TLibVLCStopJob> TLibVLC::BeginStop(bool Release) {
   job->Release = Release;
   job->Name = FName;
   job->Timeout = FStopTimeout;
+  if (FVideoParent && job->Player) job->Window = FApi->libvlc_media_player_get_xwindow(job->Player);
   if (Release) {
     // From here on the object has no player: a play during the wait (the
     // wait may pump messages) makes a new one, and the statistics thread
@@ -392,6 +423,10 @@ std::shared_ptr<TLibVLCStopJob> TLibVLC::BeginStop(bool Release) {
     return nullptr;
   }
 
+  if (job->Window) {
+    std::lock_guard lock(GWindowStopsLock);
+    GWindowStops.push_back(job);
+  }
   ++GPendingStops;
   try {
     std::thread([job] {

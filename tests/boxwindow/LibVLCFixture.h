@@ -14,12 +14,14 @@
 #include <QWidget>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,29 @@ namespace vlctest {
 
 // Dummy outputs: nothing is shown or heard, timing is real.
 inline const std::vector<std::string> kDummyArgs = {"--vout=dummy", "--aout=adummy"};
+
+// A stop that hangs until the test lets it go, as libvlc's can on a dead
+// stream.
+struct StuckStop {
+  static inline std::mutex Lock;
+  static inline std::condition_variable Go;
+  static inline bool Released = false;
+  static inline decltype(&libvlc_media_player_stop) Real = nullptr;
+  static void Stop(libvlc_media_player_t* Player) {
+    {
+      std::unique_lock lock(Lock);
+      Go.wait_for(lock, std::chrono::seconds(30), [] { return Released; });
+    }
+    Real(Player);
+  }
+  static void Release() {
+    {
+      std::lock_guard lock(Lock);
+      Released = true;
+    }
+    Go.notify_all();
+  }
+};
 
 // testsupport::WaitFor with Qt's events pumped, in milliseconds.
 inline bool WaitFor(const std::function<bool()>& Done, int Ms = 10000) {

@@ -215,3 +215,67 @@ TEST_F(LibVLCOnScreen, PictureAdjustmentFilterRunsOnlyOffNeutral) {
   LogSwitches.LogVlc = false;
   LogSwitches.SettingsReady = false;
 }
+
+// libvlc lends a window to one video output of an instance at a time. A
+// play while the last player is still stopping (its stop given up after the
+// bound, as on a dead stream) shows in the video area all the same, not in
+// a window libvlc makes of its own on the desktop; once that stop has run,
+// the area's own window takes the picture again.
+TEST_F(LibVLCOnScreen, APlayWhileTheLastPlayerStillStopsShowsInTheVideoArea) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  const auto strayWindow = [] {
+    return QProcess::execute("xdotool",
+                             {"search", "--onlyvisible", "--name", "VLC media player"}) == 0;
+  };
+  TX11VideoWindow shown(QRect(40, 40, 320, 240));
+  auto vlc = shown.Player();
+  ASSERT_TRUE(vlc);
+  const QRect area = GlobalRect(shown.Video).adjusted(20, 20, -20, -20);
+  const auto play = [&](double Brightness) {
+    if (!vlc->PlayMedia(Media().Clip.string(), {":input-repeat=5"})) return false;
+    vlc->SetAdjust(0, 1.0, Brightness, 1.0, 1.0);
+    return WaitFor([&] {
+      TVLCStats s;
+      vlc->GetStats(s);
+      return s.i_displayed_pictures > 5;
+    });
+  };
+
+  ASSERT_TRUE(play(1.0));
+  double neutral = 0;
+  ASSERT_TRUE(WaitFor([&] { return (neutral = MeanGray(area)) > 60; }, 5000)) << neutral;
+  const uint32_t own = static_cast<uint32_t>(shown.Video->winId());
+  EXPECT_EQ(vlc->BoundWindow(), own);
+
+  // The stop hangs: the old player plays on in the area's window.
+  TLibVLCApi& api = TLibVLCTestAccess::Api(*vlc);
+  StuckStop::Released = false;
+  StuckStop::Real = api.libvlc_media_player_stop;
+  api.libvlc_media_player_stop = StuckStop::Stop;
+  TLibVLCTestAccess::SetStopTimeout(*vlc, std::chrono::milliseconds(300));
+  const int pending = TLibVLC::PendingStops();
+  vlc->StopAndRelease();
+  api.libvlc_media_player_stop = StuckStop::Real;
+  ASSERT_EQ(TLibVLC::PendingStops(), pending + 1) << "the stop was not given up";
+
+  // The new player, darker, is what the area shows.
+  ASSERT_TRUE(play(0.5));
+  double dark = 0;
+  EXPECT_TRUE(WaitFor([&] { return (dark = MeanGray(area)) < neutral * 0.6 && dark > 5; }, 5000))
+      << "neutral " << neutral << ", now " << dark;
+  onscreen::Save("lumivo-play-while-stopping.png");
+  EXPECT_FALSE(strayWindow()) << "libvlc opened a window of its own";
+  EXPECT_NE(vlc->BoundWindow(), own);
+
+  // The old stop runs at last; the next play draws into the area's window.
+  StuckStop::Release();
+  ASSERT_TRUE(WaitFor([&] { return TLibVLC::PendingStops() == pending; }, 30000));
+  vlc->StopAndRelease();
+  ASSERT_TRUE(play(1.0));
+  EXPECT_EQ(vlc->BoundWindow(), own);
+  double back = 0;
+  EXPECT_TRUE(WaitFor([&] { return (back = MeanGray(area)) > neutral * 0.9; }, 5000))
+      << "neutral " << neutral << ", back " << back;
+  EXPECT_FALSE(strayWindow());
+  vlc->StopAndRelease();
+}

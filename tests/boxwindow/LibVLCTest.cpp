@@ -92,29 +92,6 @@ class DeadStream {
   std::thread FThread;
 };
 
-// A stop that hangs until the test lets it go, as libvlc's can on a dead
-// stream.
-struct StuckStop {
-  static inline std::mutex Lock;
-  static inline std::condition_variable Go;
-  static inline bool Released = false;
-  static inline decltype(&libvlc_media_player_stop) Real = nullptr;
-  static void Stop(libvlc_media_player_t* Player) {
-    {
-      std::unique_lock lock(Lock);
-      Go.wait_for(lock, 30s, [] { return Released; });
-    }
-    Real(Player);
-  }
-  static void Release() {
-    {
-      std::lock_guard lock(Lock);
-      Released = true;
-    }
-    Go.notify_all();
-  }
-};
-
 std::unique_ptr<TChannel> TvChannel() {
   auto c = std::make_unique<TChannel>();
   c->Name = "01. Das Erste";
