@@ -37,7 +37,9 @@
 //   channel with the same caching as vlc_base's. The two take turns, in
 //   alternating order, each with the other's channel playing on; the last
 //   two lines are the ratios of their medians, first picture and moving
-//   picture.
+//   picture; the line before them gives both without the zap's one fixed
+//   wait (100 ms before the sub-channel request, no setting), which the
+//   bare player does not make.
 //
 // Usage: bench_zap [rounds]  (rounds with the waits at 0, 6 by default, so
 // that the run stays under a minute: every zap waits until its picture
@@ -607,6 +609,15 @@ int main(int argc, char** argv) {
                   "  moving picture: program %s, bare libvlc %s\n",
                   o.cache_http_stream, rounds, SpreadText(pf).c_str(), SpreadText(bf).c_str(),
                   SpreadText(pm).c_str(), SpreadText(bm).c_str());
+      // The one wait no setting takes to 0 (a fixed 100 ms before the
+      // sub-channel request) stays in the program's times; the bare player
+      // makes no such request. Both ratios without it, for comparison.
+      int fixed = 0;
+      for (const TWait& w : ZapWaits(o)) fixed += w.Ms;
+      std::printf("  without the zap's fixed wait of %d ms: first picture %.2f, moving picture "
+                  "%.2f of the bare player's\n",
+                  fixed, bf.Median > 0 ? (pf.Median - fixed) / bf.Median : 0.0,
+                  bm.Median > 0 ? (pm.Median - fixed) / bm.Median : 0.0);
       std::printf("ratio zap: %.2f (target <= 1.5)\n", bf.Median > 0 ? pf.Median / bf.Median : 0.0);
       std::printf("ratio zap-moving: %.2f (target <= 1.5)\n",
                   bm.Median > 0 ? pm.Median / bm.Median : 0.0);

@@ -32,7 +32,11 @@ std::vector<std::string> TVLCArgs::ForInstance(TVLCInstanceKind Kind, std::strin
   // "--high-priority" and "--no-high-priority" exist only on Windows; on
   // Linux libvlc_new refuses them, so vlc_high_prio has nothing to say.
   // libvlc 3.0's stream output holds a new stream back for 1.5 s before it
-  // muxes; 300 ms is what a zap can afford.
+  // muxes; 300 ms is what a zap can afford. Less is slower, not faster: the
+  // muxer then often starts before the box's first key frame, with the sound
+  // alone, and vlc_play, already reading, takes up the picture only when a
+  // later programme table adds it (every wait at 0, median of 40 zaps: 150 ms
+  // of muxer caching brought the first picture 140 ms later than 300 did).
   args.Add("--sout-mux-caching=300");
   // Its transport stream muxer writes in slices of 200 ms, a constant rate
   // within each, so a slice leaves only when it is complete: every re-stream
