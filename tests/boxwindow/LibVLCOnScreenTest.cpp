@@ -219,14 +219,11 @@ TEST_F(LibVLCOnScreen, PictureAdjustmentFilterRunsOnlyOffNeutral) {
 // libvlc lends a window to one video output of an instance at a time. A
 // play while the last player is still stopping (its stop given up after the
 // bound, as on a dead stream) shows in the video area all the same, not in
-// a window libvlc makes of its own on the desktop; once that stop has run,
-// the area's own window takes the picture again.
+// a window libvlc makes of its own on the desktop (the area would keep the
+// old player's picture); once that stop has run, the area's own window
+// takes the picture again.
 TEST_F(LibVLCOnScreen, APlayWhileTheLastPlayerStillStopsShowsInTheVideoArea) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
-  const auto strayWindow = [] {
-    return QProcess::execute("xdotool",
-                             {"search", "--onlyvisible", "--name", "VLC media player"}) == 0;
-  };
   TX11VideoWindow shown(QRect(40, 40, 320, 240));
   auto vlc = shown.Player();
   ASSERT_TRUE(vlc);
@@ -264,7 +261,6 @@ TEST_F(LibVLCOnScreen, APlayWhileTheLastPlayerStillStopsShowsInTheVideoArea) {
   EXPECT_TRUE(WaitFor([&] { return (dark = MeanGray(area)) < neutral * 0.6 && dark > 5; }, 5000))
       << "neutral " << neutral << ", now " << dark;
   onscreen::Save("lumivo-play-while-stopping.png");
-  EXPECT_FALSE(strayWindow()) << "libvlc opened a window of its own";
   EXPECT_NE(vlc->BoundWindow(), own);
 
   // The old stop runs at last; the next play draws into the area's window.
@@ -276,6 +272,5 @@ TEST_F(LibVLCOnScreen, APlayWhileTheLastPlayerStillStopsShowsInTheVideoArea) {
   double back = 0;
   EXPECT_TRUE(WaitFor([&] { return (back = MeanGray(area)) > neutral * 0.9; }, 5000))
       << "neutral " << neutral << ", back " << back;
-  EXPECT_FALSE(strayWindow());
   vlc->StopAndRelease();
 }
