@@ -27,4 +27,11 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || {
   echo "x-session.sh: the window manager did not start" >&2; cat "$log" >&2; exit 1; }
 
+# The session has no message bus. Without an address libdbus would start one
+# through the X server (dbus-launch --autolaunch) each time libvlc's video
+# output holds the screensaver off: a fork of a threaded test process, whose
+# child can hang for good under AddressSanitizer before it runs dbus-launch,
+# keeping the test's sockets (a box simulator's port among them).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/lumivo-no-session-bus
+
 "$@"
