@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <QGuiApplication>
-#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -218,13 +217,8 @@ std::unique_ptr<TLibVLC> TLibVLC::Create(const std::string& Name, const std::str
   vlc->FLogContext->MinLevel = LogLevel;
   vlc->FApi->libvlc_log_set(instance, LogCallback, vlc->FLogContext.get());
   if (VideoParent) {
-    // libvlc draws into the widget's own X window; the black background
-    // keeps the letterbox area clean.
-    VideoParent->setAttribute(Qt::WA_NativeWindow);
-    QPalette black = VideoParent->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    VideoParent->setPalette(black);
-    VideoParent->setAutoFillBackground(true);
+    // libvlc draws into the widget's own X window.
+    MakeBlackVideoWindow(VideoParent);
     vlc->FVideoParent = VideoParent;
     vlc->FFullScreenForm = std::make_unique<TFormFS>();
   }

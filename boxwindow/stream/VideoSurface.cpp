@@ -15,11 +15,7 @@ class TVideoRelief : public QWidget {
  public:
   explicit TVideoRelief(QWidget* Parent) : QWidget(Parent) {
     setObjectName(kReliefName);
-    setAttribute(Qt::WA_NativeWindow);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
+    MakeBlackVideoWindow(this);
     setGeometry(Parent->rect());
     Parent->installEventFilter(this);
   }
@@ -35,6 +31,14 @@ class TVideoRelief : public QWidget {
 uint32_t WindowOf(QWidget* W) { return static_cast<uint32_t>(W->winId()); }
 
 }  // namespace
+
+void MakeBlackVideoWindow(QWidget* W) {
+  W->setAttribute(Qt::WA_NativeWindow);
+  QPalette black = W->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  W->setPalette(black);
+  W->setAutoFillBackground(true);
+}
 
 QWidget* FreeVideoSurface(QWidget* Target, const std::function<bool(uint32_t Window)>& Held) {
   const QList<QWidget*> reliefs =

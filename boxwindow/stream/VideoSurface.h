@@ -13,6 +13,10 @@
 
 class QWidget;
 
+// Makes W a native window with a black background, as libvlc draws into:
+// the black keeps the letterbox area clean.
+void MakeBlackVideoWindow(QWidget* W);
+
 // The widget to bind the next player to: Target when Held(its window) is
 // false, else the first free relief child of Target, made when every one is
 // held. The chosen relief is shown over Target, the others are hidden (a
