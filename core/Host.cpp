@@ -10,6 +10,7 @@ std::mutex HostLock;  // guards the installation, not the calls
 std::function<void()> MessagePump;
 std::thread::id GuiThread;
 std::function<void(bool)> Hourglass;
+int Depth = 0;  // GUI thread only
 }  // namespace
 
 void SetMessagePump(std::function<void()> Pump) {
@@ -30,8 +31,14 @@ void PumpMessages() {
     if (!MessagePump || GuiThread != std::this_thread::get_id()) return;
     pump = MessagePump;
   }
+  ++Depth;
+  struct TLeave {
+    ~TLeave() { --Depth; }
+  } leave;
   pump();
 }
+
+int PumpDepth() { return Depth; }
 
 void SetHourglassHandler(std::function<void(bool)> Handler) {
   std::lock_guard lock(HostLock);

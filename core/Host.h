@@ -14,6 +14,10 @@ void SetMessagePump(std::function<void()> Pump);
 // threads have no messages to process) it does nothing.
 void PumpMessages();
 bool IsGuiThread();
+// How many PumpMessages calls run now on the GUI thread, one inside the
+// other: more than 0 while a handler runs inside some wait's pump, which
+// is still on the stack below it. GUI thread only.
+int PumpDepth();
 
 // Installs the cursor switch: true shows the hourglass, false the default.
 void SetHourglassHandler(std::function<void(bool)> Handler);

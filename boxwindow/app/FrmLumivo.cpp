@@ -21,6 +21,7 @@
 #include "BoxMenuCommands.h"
 #include "BoxStatus.h"
 #include "Delay.h"
+#include "DeferredClose.h"
 #include "BoxVideo.h"
 #include "BoxWindowGlobals.h"
 #include "EPGCache.h"
@@ -609,9 +610,21 @@ void TFrmLumivo::ShowTaskbarButton(bool Shown) {
 }
 
 void TFrmLumivo::closeEvent(QCloseEvent* Event) {
-  // The close is never refused. The box window's own close (leaving the
-  // registry) is part of FormClose here.
+  // The close is never refused, but a close inside a wait runs once the
+  // waiting work has unwound: it frees what that work still holds.
+  if (!Closing) {
+    if (!FDeferredClose) FDeferredClose = new TDeferredClose(this);
+    if (FDeferredClose->PutOff()) {
+      Event->ignore();
+      return;
+    }
+  }
+  // The box window's own close (leaving the registry) is part of FormClose
+  // here.
   if (!Closing) FormCloseQuery();
   FormClose();
   Event->accept();
+  // The program ends with this window only: other windows that close while
+  // it is hidden (full screen, the tray) leave the program running.
+  QCoreApplication::exit(0);
 }

@@ -25,6 +25,7 @@ class QCloseEvent;
 class QResizeEvent;
 class QShowEvent;
 class QTimer;
+class TDeferredClose;
 class TKelbo;
 class TLibVLC;
 class TSettings;
@@ -137,6 +138,8 @@ class TFrmLumivo : public TBoxWindow {
   // Each request waits a short time only: a box gone away must not hold up
   // the close.
   void SayFarewell(TKelbo& Chosen);
+  // A close that came while work waited, made again once it has ended.
+  TDeferredClose* FDeferredClose = nullptr;
 
   TSettings& FSettings;
   // FormActivateMain's start-up work ran (once per run).

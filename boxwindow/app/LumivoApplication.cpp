@@ -8,6 +8,10 @@
 TLumivoApplication::TLumivoApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // Every window's icon, the box choice's at start included.
   setWindowIcon(ProgramIcon());
+  // The main window is hidden in full screen and in the tray: a dialog or
+  // viewer closing then is no end of the program. The main window's close
+  // ends the loop itself.
+  setQuitOnLastWindowClosed(false);
 }
 
 bool TLumivoApplication::notify(QObject* Receiver, QEvent* Event) {

@@ -34,13 +34,6 @@ using testsupport::FreePort;
 using testsupport::TProgramRun;
 using testsupport::WaitFor;
 
-// The boxes stream on the port their plug-in names (31339): addresses of
-// this process's own, since ctest runs the cases of this suite side by side.
-std::string BoxAddress(size_t Index) {
-  const unsigned pid = static_cast<unsigned>(getpid());
-  return "127." + std::to_string(pid % 250 + 1) + "." + std::to_string(pid / 250 % 250 + 1) +
-         "." + std::to_string(10 + Index);
-}
 constexpr size_t kBoxes = 2;
 
 // An instance's GET; empty unless it answered 200.
@@ -64,7 +57,7 @@ class ClientModeProgram : public ::testing::Test {
     for (size_t i = 0; i < kBoxes; ++i) {
       TBoxSimSettings box;
       box.Firmware = TFirmware::NeutrinoHD;
-      box.Address = BoxAddress(i);
+      box.Address = ProcessBoxAddress(i);
       box.AudioPort = -1;
       Sims.push_back(std::make_unique<TBoxSimulator>(box));
       ASSERT_TRUE(Sims.back()->Start()) << Sims.back()->LastError();
@@ -72,7 +65,7 @@ class ClientModeProgram : public ::testing::Test {
     std::string boxes;
     for (size_t i = 0; i < Sims.size(); ++i)
       boxes += "[Box_" + std::to_string(i) + "]\nname=Served " + std::to_string(i) +
-               "\ninterface=Lumivo_neutrinohd.so\nip=" + BoxAddress(i) +
+               "\ninterface=Lumivo_neutrinohd.so\nip=" + ProcessBoxAddress(i) +
                "\nport=" + std::to_string(Sims[i]->WebPort()) + "\n\n";
     Write(ServerHome, ServerPort,
           "[Counter]\nkelbo_count=" + std::to_string(Sims.size()) + "\n\n" + boxes);

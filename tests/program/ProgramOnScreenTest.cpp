@@ -25,6 +25,7 @@
 #include <xcb/xcb.h>
 
 #include "ProgramHome.h"
+#include "ProgramWindows.h"
 #include "ProgramRun.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
@@ -36,17 +37,7 @@ namespace fs = std::filesystem;
 
 using testsupport::TProgramRun;
 using testsupport::WaitFor;
-
-std::string Output(const std::string& Command) {
-  std::string text;
-  if (FILE* pipe = popen((Command + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
+using namespace program_windows;
 
 // The numbers after "=" of xprop's line for a 32-bit cardinal property
 // (_NET_WM_ICON asked for as numbers, not as xprop's drawing of it).
@@ -95,33 +86,7 @@ void SavePpm(const TIcon& Icon, const fs::path& File) {
   }
 }
 
-// The program's main window: shown, of the program's process, with the
-// title "<mode> | Lumivo ..." (the splash is named "Lumivo" too).
-std::string MainWindow(pid_t Pid) {
-  const std::string pid = "_NET_WM_PID = " + std::to_string(Pid) + "\n";
-  std::istringstream ids(Output("xdotool search --onlyvisible --name Lumivo"));
-  for (std::string id; std::getline(ids, id);)
-    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos &&
-        Output("xprop -id " + id + " -notype _NET_WM_PID") == pid &&
-        Output("xprop -id " + id + " -notype WM_NAME").find(" | Lumivo") != std::string::npos)
-      return id;
-  return {};
-}
 
-// The numbers of a line "NAME = a, b, ..." or "...: a" (xprop, xwininfo).
-std::vector<int> Numbers(const std::string& Text) {
-  std::vector<int> values;
-  std::string digits;
-  for (const char c : Text + " ") {
-    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '-' && digits.empty())) {
-      digits += c;
-    } else if (!digits.empty()) {
-      if (digits != "-") values.push_back(std::stoi(digits));
-      digits.clear();
-    }
-  }
-  return values;
-}
 
 // The window manager's frame around the window: its corner on the screen,
 // from the client area's corner and the frame's extents; none while the
@@ -231,29 +196,7 @@ TEST(ProgramOnScreen, TheWindowOpensWhereItWasClosed) {
   }
 }
 
-// Starts the program in live mode on the X server, with Settings in the
-// general section of Home's settings, and waits until its session started.
-void StartLive(const TProgramHome& Home, std::optional<TProgramRun>& Run,
-               const std::string& Settings) {
-  ASSERT_FALSE(Home.Home.Path.empty());
-  Home.WriteLiveSettings(Settings);
-  Run.emplace(LUMIVO_EXE, Home.Home.Path, std::vector<std::string>{"live"}, false,
-              std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
-  ASSERT_GT(Run->Pid, 0);
-  ASSERT_TRUE(WaitFor([&] { return Home.Log().find("Mode: live") != std::string::npos; }, 30s))
-      << Run->Stderr();
-}
 
-// Waits until Pid's main window is the active one; its id goes to Window.
-void WaitActiveMainWindow(pid_t Pid, std::string& Window) {
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        Window = MainWindow(Pid);
-        return !Window.empty() &&
-               Numbers(Output("xdotool getactivewindow")) == std::vector<int>{std::stoi(Window)};
-      },
-      20s));
-}
 
 TEST(ProgramOnScreen, EveryWindowHasTheProgramIconAndStaysReachableWithoutATray) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";

@@ -1,0 +1,161 @@
+// When the program ends, on a real X server with a window manager: only
+// when the user quits it. A dialog closed while the main window is hidden
+// (full screen) is no last window that ends it; and a close that comes while
+// a zap waits for the box (by the window manager's close or a signal) ends
+// it in order once the zap has unwound, with nothing of the zap's freed
+// under it (the sanitizers watch the process).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BoxSimulator.h"
+#include "FreePort.h"
+#include "ProgramHome.h"
+#include "ProgramRun.h"
+#include "ProgramWindows.h"
+#include "WaitFor.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace program_windows;
+
+// A process's shown window whose name holds Name, or empty.
+std::string ShownWindow(pid_t Pid, const std::string& Name) {
+  const std::string pid = "_NET_WM_PID = " + std::to_string(Pid) + "\n";
+  std::istringstream ids(Output("xdotool search --onlyvisible --name '" + Name + "'"));
+  for (std::string id; std::getline(ids, id);)
+    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos &&
+        Output("xprop -id " + id + " -notype _NET_WM_PID") == pid)
+      return id;
+  return {};
+}
+
+// The main window's title while it plays the box.
+const std::string kPlaying = "live | Box 0 | ";
+
+// The shown windows of a process with their names and states, and the
+// active one: for failure messages.
+std::string Windows(pid_t Pid) {
+  const std::string pid = "_NET_WM_PID = " + std::to_string(Pid) + "\n";
+  std::string text = "active: " + Output("xdotool getactivewindow");
+  std::istringstream ids(Output("xdotool search --onlyvisible --name ."));
+  for (std::string id; std::getline(ids, id);)
+    if (Output("xprop -id " + id + " -notype _NET_WM_PID") == pid)
+      text += id + ": " + Output("xprop -id " + id + " -notype WM_NAME _NET_WM_STATE");
+  return text;
+}
+
+bool Key(const std::string& Keys) { return std::system(("xdotool key " + Keys).c_str()) == 0; }
+
+// The program in live mode on the X server, playing a simulated box; the
+// leak checker is off as in the other program tests (libvlc's unloaded
+// plug-ins), the other sanitizers stay.
+class ProgramCloseOnScreen : public ::testing::Test {
+ protected:
+  // Sections: settings sections beside the box's.
+  void Start(const std::string& Sections) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+    TBoxSimSettings box;
+    box.Firmware = TFirmware::NeutrinoHD;
+    box.Address = ProcessBoxAddress(0);
+    box.AudioPort = -1;
+    Sim.emplace(box);
+    ASSERT_TRUE(Sim->Start()) << Sim->LastError();
+    Home.emplace();
+    Home->WriteLiveSettings("", box.Address, Sim->WebPort(), Sections);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Run.emplace(LUMIVO_EXE, Home->Home.Path, std::vector<std::string>{"live"}, false,
+                std::vector<std::string>{"QT_QPA_PLATFORM=xcb",
+                                         std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                             ":detect_leaks=0"});
+    ASSERT_GT(Run->Pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return Home->Log().find("Play (vlc_play): ") != std::string::npos; },
+                        60s))
+        << Home->Log() << Run->Stderr();
+    ASSERT_NO_FATAL_FAILURE(WaitActiveMainWindow(Run->Pid, Window, kPlaying));
+  }
+
+  // The run ended with 0 after its orderly close, and no sanitizer spoke.
+  void EndedInOrder() {
+    EXPECT_EQ(Run->WaitExit(30s), 0) << Run->Stderr();
+    EXPECT_NE(Home->Log().find("byebye!"), std::string::npos) << Home->Log();
+    EXPECT_EQ(Run->Stderr().find("AddressSanitizer"), std::string::npos) << Run->Stderr();
+    EXPECT_EQ(Run->Stderr().find("runtime error"), std::string::npos) << Run->Stderr();
+  }
+
+  std::optional<TBoxSimulator> Sim;
+  std::optional<TProgramHome> Home;  // one for each start
+  std::optional<testsupport::TProgramRun> Run;
+  std::string Window;
+};
+
+// Full screen hides the main window; the options dialog opened and closed
+// there, by Cancel (Esc) or OK (Enter), leaves the program in full screen.
+TEST_F(ProgramCloseOnScreen, ClosingTheOptionsInFullScreenLeavesTheProgramRunning) {
+  for (const char* close : {"Escape", "Return"}) {
+    SCOPED_TRACE(close);
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_TRUE(Key("Escape"));
+    // The full-screen window, a window of its own, takes the keyboard.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<int> active = Numbers(Output("xdotool getactivewindow"));
+          return !active.empty() && active != std::vector<int>{std::stoi(Window)};
+        },
+        10s))
+        << "no full screen\n" << Windows(Run->Pid);
+    ASSERT_TRUE(Key("ctrl+o"));
+    std::string options;
+    ASSERT_TRUE(WaitFor([&] { return !(options = ShownWindow(Run->Pid, "Options")).empty(); }, 20s))
+        << Home->Log();
+    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + options).c_str()), 0);
+    ASSERT_TRUE(Key(close));
+    ASSERT_TRUE(WaitFor([&] { return ShownWindow(Run->Pid, "Options").empty(); }, 10s));
+    // The end came some 20 ms after the close.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(Run->WaitExit(0ms), -1) << "the program ended: " << Home->Log();
+    EXPECT_EQ(Home->Log().find("shutting down..."), std::string::npos) << Home->Log();
+
+    ASSERT_EQ(kill(Run->Pid, SIGTERM), 0);
+    EndedInOrder();
+    Run.reset();
+    Sim.reset();
+  }
+}
+
+// Page Down zaps; its wait after the box's zap (3 s here) processes
+// messages, and the close comes during it.
+TEST_F(ProgramCloseOnScreen, AQuitDuringAZapsWaitEndsInOrderAfterTheZap) {
+  struct TCase {
+    const char* Name;
+    bool Signal;  // else the window manager's close (Alt+F4)
+  };
+  for (const TCase& c : {TCase{"window manager's close", false}, TCase{"SIGTERM", true}}) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(Start("[Advanced]\ndelay_after_zapto=3000\n"));
+    const size_t before = Home->Log().size();
+    ASSERT_TRUE(Key("Next"));
+    ASSERT_TRUE(
+        WaitFor([&] { return Home->Log().find("Delay 3000ms", before) != std::string::npos; }, 30s))
+        << Home->Log().substr(before);
+    std::this_thread::sleep_for(300ms);
+    if (c.Signal)
+      ASSERT_EQ(kill(Run->Pid, SIGTERM), 0);
+    else
+      ASSERT_TRUE(Key("alt+F4"));
+    EndedInOrder();
+    Run.reset();
+    Sim.reset();
+  }
+}
+
+}  // namespace
