@@ -593,6 +593,45 @@ TEST_F(WebServerTest, APeersBoxRequestDuringAnotherTakesItsTurn) {
   EXPECT_EQ(ServerWindow->CurrentChannel()->ChannelID, id2);
 }
 
+// A key, a menu item or a timer that zaps inside the wait of a box request:
+// the zap queues behind that request, then reaches the box; no failure of
+// the box is reported.
+TEST_F(WebServerTest, AZapAskedForDuringABoxRequestRunsAfterIt) {
+  TKelbo& box = *Boxes[1];
+  TBoxSimulator& sim = *Sims[1];
+  const std::shared_ptr<TChannel> target = box.GetBouquet(0)->GetChannel(3);
+  ASSERT_NE(sim.State().CurrentChannelId, target->ChannelID);
+  StartServer();
+  // The window's channel list is filled by a bouquet switch.
+  ASSERT_EQ(Control("switch_bouquet", "0"), "ok");
+  Logged();
+  TBoxFaults slow;
+  slow.Web = TWebFault::SlowAnswer;
+  slow.OnlyPath = "/control/gettime";
+  slow.DelayMs = 1000;
+  sim.SetFaults(slow);
+  bool askedInsideTheWait = false, zapAnswer = false;
+  QTimer::singleShot(0, ServerWindow.get(), [&] {
+    askedInsideTheWait = PluginCallRunsHere();
+    zapAnswer = ServerWindow->ZapTo(target);
+  });
+  const std::string time = box.BoundInterface->GetTime(box.Index);
+  sim.SetFaults({});
+
+  EXPECT_TRUE(askedInsideTheWait);
+  EXPECT_FALSE(time.empty()) << "the box request keeps its answer";
+  EXPECT_TRUE(zapAnswer);
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        return sim.State().CurrentChannelId == target->ChannelID &&
+               ServerWindow->CurrentChannel() == target && !SwitchBusy;
+      },
+      std::chrono::seconds(20), testsupport::PumpQtEvents));
+  const std::string log = Logged();
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  EXPECT_EQ(log.find("zap failed"), std::string::npos) << log;
+}
+
 TEST_F(WebServerTest, ObjectAnswersAreTheModelCompressed) {
   StartServer();
   // The whole box i, also one that is not chosen.
