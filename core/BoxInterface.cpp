@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <vector>
 
 #include "FktDLL.h"
+#include "Host.h"
 #include "Kelbo.h"
 #include "Log.h"
 #include "TextHelpers.h"
@@ -29,6 +31,39 @@ std::mutex CacheLock;
 
 // The plug-ins that run a call on this thread, innermost last.
 thread_local std::vector<const TBoxInterface*> CallsHere;
+
+// The jobs that wait on this thread for its plug-in calls to return, oldest
+// first, and whether a run of them is handed to the message loop.
+thread_local std::deque<std::function<void()>> Behind;
+thread_local bool BehindPosted = false;
+
+// Runs the waiting jobs while no plug-in call runs here. Run inside a call's
+// wait it leaves them: that call's return hands them on again.
+void RunBehind() {
+  BehindPosted = false;
+  while (CallsHere.empty() && !Behind.empty()) {
+    std::function<void()> job = std::move(Behind.front());
+    Behind.pop_front();
+    try {
+      job();
+    } catch (const std::exception& e) {
+      Log(lcFunc, std::string("ERROR: queued behind a plug-in call: ") + e.what());
+    } catch (...) {
+      Log(lcFunc, "ERROR: queued behind a plug-in call");
+    }
+  }
+}
+
+// Hands the waiting jobs to the message loop, once until they run. Not on
+// the GUI thread there is no loop of this thread's: they run at once.
+void HandOnBehind() {
+  if (Behind.empty() || BehindPosted) return;
+  BehindPosted = true;
+  if (IsGuiThread())
+    PostToMessageLoop(RunBehind);
+  else
+    RunBehind();
+}
 std::map<std::string, std::shared_ptr<TBoxInterface>>& InterfaceCache() {
   static std::map<std::string, std::shared_ptr<TBoxInterface>> cache;
   return cache;
@@ -168,10 +203,25 @@ std::shared_ptr<TBoxInterface> TBoxInterfaces::Find(std::string_view Name) const
   return nullptr;
 }
 
+bool PluginCallRunsHere() { return !CallsHere.empty(); }
+
+void QueueBehindPluginCalls(std::function<void()> Job) {
+  if (!Job) return;
+  if (CallsHere.empty() && Behind.empty()) {
+    Job();
+    return;
+  }
+  Behind.push_back(std::move(Job));
+  // Queued while no call runs: behind jobs already handed on.
+  if (CallsHere.empty()) HandOnBehind();
+}
+
 // One operation's way into the plug-in: refused when a call of the same
 // plug-in already runs on this thread (its objects for this thread are in
-// use), else it holds the library, shared with other threads' calls, until
-// the operation returns. False: do not call.
+// use: a handler that should have queued behind it), else it holds the
+// library, shared with other threads' calls, until the operation returns.
+// The outermost call's return hands on the jobs queued behind it. False: do
+// not call.
 class TBoxInterface::TCall {
  public:
   TCall(TBoxInterface& Interface, const char* Operation) {
@@ -186,7 +236,17 @@ class TBoxInterface::TCall {
     FEntered = true;
   }
   ~TCall() {
-    if (FEntered) CallsHere.pop_back();
+    if (!FEntered) return;
+    // A queued job may call this plug-in again, and Close may wait for it.
+    FLock.unlock();
+    CallsHere.pop_back();
+    if (!CallsHere.empty()) return;
+    try {
+      HandOnBehind();
+    } catch (...) {
+      // No room to hand them on: the next outermost return tries again.
+      BehindPosted = false;
+    }
   }
   TCall(const TCall&) = delete;
   TCall& operator=(const TCall&) = delete;

@@ -7,14 +7,22 @@
 // Threads. Any thread may call, and calls from different threads run side by
 // side: the plug-in keeps its HTTP client and regular expressions per calling
 // thread, so the GUI thread never waits for an EPG thread's guide request.
-// On one thread a call never starts while another call of the same plug-in
-// runs there (a callback, or a message-pumping wait inside an HTTP request,
-// reaching the plug-in again): it is refused at once with an "ERROR: " log
-// line and the failure result, and the outer call goes on untouched. The
-// only lock is the one around the loaded library itself: calls share it, the
+// On one thread calls of a plug-in take turns, since what the plug-in keeps
+// for that thread (its answer texts, valid until its next request; its
+// regular expressions' matches) and the box's HTTP connection serve one call
+// at a time. A call on the GUI thread waits for its HTTP requests pumping
+// messages, and a handler run by that pump (a peer's request, a key, a
+// timer) is nested inside the call: the call returns only after the handler
+// has, so the handler cannot wait for it. Handlers that reach a plug-in
+// therefore queue themselves behind the running call (QueueBehindPluginCalls)
+// and run right after it has returned. A call that comes nested all the same
+// is a program fault: it is refused at once with an "ERROR: " log line and
+// the failure result, and the outer call goes on untouched. The only lock is
+// the one around the loaded library itself: calls share it, the
 // initialisation and Close take it alone.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -101,6 +109,19 @@ class TBoxInterfaces : public TNamedList<TBoxInterface> {
   // stored "X.dll" finds "X.so". Null when none.
   std::shared_ptr<TBoxInterface> Find(std::string_view Name) const;
 };
+
+// Whether a call of any plug-in runs on the calling thread: a handler that
+// runs now runs inside that call's wait.
+bool PluginCallRunsHere();
+
+// Runs Job on the calling thread once no plug-in call runs there, after the
+// jobs queued before it: at once when no call runs and no job waits; else it
+// is handed to the message loop (PostToMessageLoop) as soon as the outermost
+// running call has returned, and runs there unless a call runs again by then
+// (it then waits for that one's return). On the GUI thread; on another
+// thread (where only a callback can run inside a call) the jobs run as the
+// outermost call returns. Job must not throw; what it throws is logged.
+void QueueBehindPluginCalls(std::function<void()> Job);
 
 // Calls Close on every cached plug-in, then unloads the libraries and
 // empties the cache. At shut-down, after the last plug-in call.

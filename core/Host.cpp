@@ -40,6 +40,27 @@ void PumpMessages() {
 
 int PumpDepth() { return Depth; }
 
+namespace {
+std::function<void(std::function<void()>)> Poster;
+}
+
+void SetPostHandler(std::function<void(std::function<void()>)> Post) {
+  std::lock_guard lock(HostLock);
+  Poster = std::move(Post);
+}
+
+void PostToMessageLoop(std::function<void()> Job) {
+  std::function<void(std::function<void()>)> post;
+  {
+    std::lock_guard lock(HostLock);
+    post = Poster;
+  }
+  if (post)
+    post(std::move(Job));
+  else
+    Job();
+}
+
 void SetHourglassHandler(std::function<void(bool)> Handler) {
   std::lock_guard lock(HostLock);
   Hourglass = std::move(Handler);

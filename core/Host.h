@@ -19,6 +19,14 @@ bool IsGuiThread();
 // is still on the stack below it. GUI thread only.
 int PumpDepth();
 
+// Installs the poster that hands a job to the GUI thread's message loop, to
+// run there after the messages already waiting (a pump inside a wait runs
+// it too).
+void SetPostHandler(std::function<void(std::function<void()>)> Post);
+// Hands Job to the GUI thread's message loop; with no poster installed it
+// runs at once, on the calling thread.
+void PostToMessageLoop(std::function<void()> Job);
+
 // Installs the cursor switch: true shows the hourglass, false the default.
 void SetHourglassHandler(std::function<void(bool)> Handler);
 void HourglassOn();

@@ -21,10 +21,12 @@
 // Threads: the program calls a plug-in from several threads at once (the GUI
 // thread, each box's EPG thread), so a plug-in keeps what one call works with
 // (HTTP client, regular expressions, answer texts) per calling thread. On one
-// thread, calls into one plug-in never nest: the program refuses a call made
-// while another call of the same plug-in runs on that thread (from a callback,
-// or from a message-pumping wait inside one). Init, InitHttp, InitRegEx and
-// Close run while no other call runs. Callbacks run on the calling thread.
+// thread, calls into one plug-in never nest: what the program would do from
+// a message-pumping wait inside a call waits until that call has returned,
+// and a call made while another call of the same plug-in runs on that thread
+// all the same (from a callback, say) is refused. Init, InitHttp, InitRegEx
+// and Close run while no other call runs. Callbacks run on the calling
+// thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,12 +6,18 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
 
 #include "Host.h"
 #include "InputCombo.h"
 
 void InstallQtHost() {
   SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  // After the application is gone nothing would run the job.
+  SetPostHandler([](std::function<void()> Job) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, std::move(Job), Qt::QueuedConnection);
+  });
   SetHourglassHandler([](bool On) {
     if (On)
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "BoundedPool.h"
+#include "BoxInterface.h"
 #include "Compression.h"
 #include "FrmLumivo.h"
 #include "GatedServer.h"
@@ -163,17 +164,22 @@ void ServeOnPoolThread(const std::shared_ptr<TCore>& Core, const httplib::Reques
     posted = QMetaObject::invokeMethod(
         app,
         [Core, request = std::move(request), pending] {
-          {
-            std::lock_guard<std::mutex> lock(Core->Lock);
-            if (Core->Stopping || pending->Abandoned) return;
-          }
-          TReply reply = ServeOnGuiThread(*Core, request);
-          {
-            std::lock_guard<std::mutex> lock(Core->Lock);
-            pending->Reply = std::move(reply);
-            pending->Ready = true;
-          }
-          Core->Wake.notify_all();
+          // Handed over inside the wait of a plug-in call (a zap, another
+          // peer's box question), the command would call into the plug-in
+          // nested in that call: it queues behind it instead.
+          QueueBehindPluginCalls([Core, request, pending] {
+            {
+              std::lock_guard<std::mutex> lock(Core->Lock);
+              if (Core->Stopping || pending->Abandoned) return;
+            }
+            TReply reply = ServeOnGuiThread(*Core, request);
+            {
+              std::lock_guard<std::mutex> lock(Core->Lock);
+              pending->Reply = std::move(reply);
+              pending->Ready = true;
+            }
+            Core->Wake.notify_all();
+          });
         },
         Qt::QueuedConnection);
   bool ready = false;

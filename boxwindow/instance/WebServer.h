@@ -27,7 +27,11 @@
 // queued call on the application object) and waits for the answer at most
 // WaitMs. Dispatch and those commands run on the GUI thread, where the
 // model, the settings and the windows live; only the compression of /object
-// answers runs back on the pool thread. A GUI thread that does not answer in
+// answers runs back on the pool thread. A request that reaches the GUI
+// thread inside the wait of a plug-in call (a zap, another peer's box
+// question) runs right after that call has returned, so that its own calls
+// into the plug-in take their turn instead of being refused
+// (QueueBehindPluginCalls, BoxInterface.h). A GUI thread that does not answer in
 // time gets the request answered 503 (the peer sees a failed request, as with
 // any other refusal): a command that has not started by then never runs, one
 // already running finishes and its result is dropped. Never a blocking

@@ -20,6 +20,7 @@
 // timer, the grabber's start and stop, and the sub-channels.
 #include <QAction>
 #include <QCursor>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -88,6 +89,10 @@ bool BoxShowsAnotherChannel(const TKelbo& Box, const std::string& Id) {
   return true;
 }
 
+// Whether Box is still one of the program's boxes (a queued zap may run
+// after the options dialog changed the list).
+bool IsListedBox(const TKelbo* Box) { return Box && Options && Options->Boxes.IndexOf(Box) >= 0; }
+
 int SubChannelCount(const TKelbo& Box) {
   const auto lock = Box.LockModel();
   int n = 0;
@@ -100,6 +105,16 @@ int SubChannelCount(const TKelbo& Box) {
 // --- The zap
 
 bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) {
+  if (PluginCallRunsHere()) {
+    // Asked for inside the wait of a box request (a key, a menu, a timer
+    // run by its pump): the zap's own plug-in calls would be nested in that
+    // request, so the whole zap queues behind it.
+    Log(lcFunc, "SwitchChannel: waits for the box request in progress");
+    QueueBehindPluginCalls([window = QPointer<TBoxWindow>(this), OnBox, Channel, Force] {
+      if (window && !Closing && IsListedBox(OnBox)) window->SwitchChannel(OnBox, Channel, Force);
+    });
+    return true;
+  }
   // The switching time is a span: a steady clock, not the (box) wall clock,
   // which may be set during the zap.
   const TClock::time_point start = TClock::now();

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QTimer>
+#include <thread>
+#include <vector>
 
 #include "Delay.h"
 #include "GlobalFlags.h"
@@ -25,6 +28,7 @@ class QtHostTest : public ::testing::Test {
   static void TearDownTestSuite() {
     SetMessagePump(nullptr);
     SetHourglassHandler(nullptr);
+    SetPostHandler(nullptr);
     delete App;
     App = nullptr;
   }
@@ -60,4 +64,18 @@ TEST_F(QtHostTest, HourglassSwitchesTheCursor) {
   HourglassOff();
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   HourglassOff();  // one too many does no harm
+}
+
+// A job handed to the loop runs on the GUI thread after the events already
+// waiting there, never inside the call that hands it on.
+TEST_F(QtHostTest, PostedJobsRunInTheLoopOnTheGuiThreadInTurn) {
+  std::vector<int> order;
+  QMetaObject::invokeMethod(App, [&] { order.push_back(1); }, Qt::QueuedConnection);
+  PostToMessageLoop([&] { order.push_back(2); });
+  EXPECT_TRUE(order.empty());
+  std::thread::id ranOn;
+  std::thread([&] { PostToMessageLoop([&] { ranOn = std::this_thread::get_id(); }); }).join();
+  Delay(50);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
 }

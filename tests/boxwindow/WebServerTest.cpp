@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -131,6 +132,11 @@ class WebServerTest : public QtAppFixture {
     ::Starting = false;
     SwitchBusy = false;
     SetMessagePump([] { QCoreApplication::processEvents(); });
+    // As the program's own host: jobs handed to the loop run in it.
+    SetPostHandler([](std::function<void()> Job) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(Job),
+                                Qt::QueuedConnection);
+    });
     SetMessageBoxHandler([this](const std::string& Text) { Messages.push_back(Text); });
     Opt = std::make_unique<TOptions>();
     Options = Opt.get();
@@ -197,6 +203,7 @@ class WebServerTest : public QtAppFixture {
       if (sim) sim->Stop();
     CloseLog();
     SetMessagePump(nullptr);
+    SetPostHandler(nullptr);
     SetMessageBoxHandler(nullptr);
     ::Starting = false;
     SwitchBusy = false;
@@ -501,6 +508,128 @@ TEST_F(WebServerTest, BoxCommandsGoThroughTheBoxesPlugins) {
   Sims[0]->SetFaults(faults);
   EXPECT_EQ(Control("reboot_kelbo", "0"), "error");
   EXPECT_EQ(Sims[0]->State().Reboots, 1);
+}
+
+// Inside the wait of a box request (the plug-in's HTTP request pumps
+// messages on the GUI thread) a peer's request that calls the same plug-in
+// takes its turn: it runs once that request has returned, its calls reach
+// the box, nothing is refused, and the peer's answer is the command's own.
+TEST_F(WebServerTest, APeersBoxRequestDuringAnotherTakesItsTurn) {
+  StartServer();
+  TKelbo& box = *Boxes[1];
+  TBoxInterface& plugin = *box.BoundInterface;
+  TBoxSimulator& sim = *Sims[1];
+  const std::string id2 = box.GetBouquet(0)->GetChannel(2)->ChannelID;
+  const std::string id3 = box.GetBouquet(0)->GetChannel(3)->ChannelID;
+  ASSERT_NE(sim.State().CurrentChannelId, id2);
+  // The window's channel list is filled by a bouquet switch.
+  ASSERT_EQ(Control("switch_bouquet", "0"), "ok");
+  const auto isTime = [](const std::string& Text) {
+    return !Text.empty() && Text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  struct Case {
+    const char* what;
+    const char* slowPath;  // the box request in progress answers late
+    std::function<std::string()> boxRequest;  // on the GUI thread
+    std::function<bool(const std::string&)> boxAnswered;
+    std::string peerTarget;
+    std::function<bool(const std::string&)> peerAnswered;
+    std::string shownAtPeerAnswer;  // the channel the box shows by then
+  };
+  const Case kCases[] = {
+      {"a zap while the box's time is read", "/control/gettime",
+       [&] { return plugin.GetTime(box.Index); }, isTime, "/control?switch_channel;2",
+       [](const std::string& Body) { return Body == "ok"; }, id2},
+      {"the box's time while a zap runs", "/control/zapto?",
+       [&] {
+         const bool zapped = plugin.SetZapChannel(box.Index, id3, false, false, 0, 0);
+         return std::string(zapped ? "ok" : "failed");
+       },
+       [](const std::string& Text) { return Text == "ok"; }, "/info?kelbo_time;1", isTime, id3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Logged();
+    sim.ClearRecords();
+    TBoxFaults slow;
+    slow.Web = TWebFault::SlowAnswer;
+    slow.OnlyPath = c.slowPath;
+    slow.DelayMs = 1500;
+    sim.SetFaults(slow);
+    // The peer asks once the box has the slow request.
+    std::string shown;
+    auto peer = std::async(std::launch::async, [&, port = Port()] {
+      testsupport::WaitFor([&] {
+        for (const auto& r : sim.Requests())
+          if (r.rfind(c.slowPath, 0) == 0) return true;
+        return false;
+      });
+      TRaw raw = RawGet(port, c.peerTarget);
+      shown = sim.State().CurrentChannelId;
+      return raw;
+    });
+    int pumpsWithThePeerWaiting = 0;
+    SetMessagePump([&] {
+      if (Server->Waiting() > 0) ++pumpsWithThePeerWaiting;
+      QCoreApplication::processEvents();
+    });
+    const std::string boxAnswer = c.boxRequest();
+    SetMessagePump([] { QCoreApplication::processEvents(); });
+    sim.SetFaults({});
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(30), testsupport::PumpQtEvents));
+    const TRaw raw = peer.get();
+
+    EXPECT_GT(pumpsWithThePeerWaiting, 0) << "the peer asked while the box request waited";
+    EXPECT_TRUE(c.boxAnswered(boxAnswer)) << boxAnswer;
+    EXPECT_EQ(raw.Status, 200);
+    EXPECT_TRUE(c.peerAnswered(raw.Body)) << raw.Body;
+    EXPECT_EQ(shown, c.shownAtPeerAnswer) << "the peer's answer came after the command's work";
+    const std::string log = Logged();
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find("zap failed"), std::string::npos) << log;
+  }
+  EXPECT_EQ(ServerWindow->CurrentChannel()->ChannelID, id2);
+}
+
+// A key, a menu item or a timer that zaps inside the wait of a box request:
+// the zap queues behind that request, then reaches the box; no failure of
+// the box is reported.
+TEST_F(WebServerTest, AZapAskedForDuringABoxRequestRunsAfterIt) {
+  TKelbo& box = *Boxes[1];
+  TBoxSimulator& sim = *Sims[1];
+  const std::shared_ptr<TChannel> target = box.GetBouquet(0)->GetChannel(3);
+  ASSERT_NE(sim.State().CurrentChannelId, target->ChannelID);
+  StartServer();
+  // The window's channel list is filled by a bouquet switch.
+  ASSERT_EQ(Control("switch_bouquet", "0"), "ok");
+  Logged();
+  TBoxFaults slow;
+  slow.Web = TWebFault::SlowAnswer;
+  slow.OnlyPath = "/control/gettime";
+  slow.DelayMs = 1000;
+  sim.SetFaults(slow);
+  bool askedInsideTheWait = false, zapAnswer = false;
+  QTimer::singleShot(0, ServerWindow.get(), [&] {
+    askedInsideTheWait = PluginCallRunsHere();
+    zapAnswer = ServerWindow->ZapTo(target);
+  });
+  const std::string time = box.BoundInterface->GetTime(box.Index);
+  sim.SetFaults({});
+
+  EXPECT_TRUE(askedInsideTheWait);
+  EXPECT_FALSE(time.empty()) << "the box request keeps its answer";
+  EXPECT_TRUE(zapAnswer);
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        return sim.State().CurrentChannelId == target->ChannelID &&
+               ServerWindow->CurrentChannel() == target && !SwitchBusy;
+      },
+      std::chrono::seconds(20), testsupport::PumpQtEvents));
+  const std::string log = Logged();
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  EXPECT_EQ(log.find("zap failed"), std::string::npos) << log;
 }
 
 TEST_F(WebServerTest, ObjectAnswersAreTheModelCompressed) {

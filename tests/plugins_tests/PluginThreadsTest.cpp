@@ -1,12 +1,14 @@
 // A plug-in called from several threads, as the GUI thread and the EPG
-// grabbers call it, and called again on one thread from a message-pumping
-// wait inside one of its requests.
+// grabbers call it, and reached again on one thread from a message-pumping
+// wait inside one of its requests: the work queued there behind the running
+// call, and a call that comes nested all the same.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Host.h"
@@ -33,7 +35,9 @@ size_t SimEventCount(const TBoxSimulator& Sim, const std::string& Id) {
 }
 
 // A Neutrino box; the test's own thread is the GUI thread, whose requests
-// wait pumping (OnPump runs in that pump).
+// wait pumping (OnPump runs in that pump). What is handed to the message
+// loop collects in Posted until the test runs it (RunPosted), as the loop
+// would.
 class PluginThreads : public ::testing::Test, protected PluginFixture {
  protected:
   void SetUp() override {
@@ -43,13 +47,33 @@ class PluginThreads : public ::testing::Test, protected PluginFixture {
     SetMessagePump([this] {
       if (OnPump) OnPump();
     });
+    SetPostHandler([this](std::function<void()> Job) { Posted.push_back(std::move(Job)); });
   }
   void TearDown() override {
+    SetPostHandler(nullptr);
     SetMessagePump(nullptr);
     Stop();
   }
 
+  // Runs what was handed to the loop so far; returns how many runs.
+  size_t RunPosted() {
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(Posted);
+    for (auto& job : jobs) job();
+    return jobs.size();
+  }
+
+  // Makes the box answer requests starting with Path after Ms.
+  void SlowOn(const std::string& Path, int32_t Ms = 300) {
+    TBoxFaults slow;
+    slow.Web = TWebFault::SlowAnswer;
+    slow.OnlyPath = Path;
+    slow.DelayMs = Ms;
+    Sim->SetFaults(slow);
+  }
+
   std::function<void()> OnPump;
+  std::vector<std::function<void()>> Posted;
 };
 
 }  // namespace
@@ -163,7 +187,99 @@ TEST_F(PluginThreads, CallsOnSeveralThreadsAtOnceEachGetTheirOwnAnswers) {
   EXPECT_EQ(Logged().find("ERROR"), std::string::npos) << Logged();
 }
 
-TEST_F(PluginThreads, ACallFromAPumpingWaitIsRefusedAndTheOuterCallIsWhole) {
+// What a peer's request or a key does inside the wait of a box request:
+// queued there, it runs once that request has returned, in the order it was
+// queued, and its calls reach the box.
+TEST_F(PluginThreads, WorkQueuedInsideAWaitRunsInTurnOnceTheCallHasReturned) {
+  ASSERT_EQ(Plugin().GetBouquets(0), 3);
+  const std::string id = Box->GetBouquet(1)->GetChannel(0)->ChannelID;
+  ASSERT_NE(id, Sim->State().CurrentChannelId);
+  std::vector<std::string> ran;
+  QueueBehindPluginCalls([&] { ran.push_back("no call runs"); });
+  EXPECT_EQ(ran, std::vector<std::string>{"no call runs"}) << "at once";
+  EXPECT_TRUE(Posted.empty());
+  ran.clear();
+
+  SlowOn("/control/gettime");
+  bool zapped = false, ranInsideTheWait = false;
+  std::string shown;
+  int pumps = 0;
+  OnPump = [&] {
+    if (++pumps == 1) {
+      EXPECT_TRUE(PluginCallRunsHere());
+      QueueBehindPluginCalls([&] {
+        EXPECT_FALSE(PluginCallRunsHere());
+        zapped = Plugin().SetZapChannel(0, id, false, false, 0, 0);
+        ran.push_back("zap");
+      });
+      QueueBehindPluginCalls([&] {
+        shown = Plugin().GetCurrentChannelID(0);
+        ran.push_back("current channel");
+      });
+    }
+    ranInsideTheWait = ranInsideTheWait || !ran.empty();
+    // The loop runs what is handed to it in the wait as well.
+    RunPosted();
+  };
+  const std::string time = Plugin().GetTime(0);
+  OnPump = nullptr;
+
+  ASSERT_GT(pumps, 1);
+  EXPECT_FALSE(ranInsideTheWait);
+  EXPECT_FALSE(time.empty()) << "the running call keeps its answer";
+  EXPECT_EQ(time.find_first_not_of("0123456789"), std::string::npos) << time;
+  EXPECT_TRUE(ran.empty()) << "the caller of the returned call goes on first";
+  EXPECT_EQ(RunPosted(), 1u) << "one run handed to the loop";
+  EXPECT_EQ(ran, (std::vector<std::string>{"zap", "current channel"}));
+  EXPECT_TRUE(zapped);
+  EXPECT_EQ(Sim->State().CurrentChannelId, id);
+  EXPECT_EQ(shown, id);
+  EXPECT_EQ(Logged().find("refused"), std::string::npos) << Logged();
+}
+
+// The loop may run the queued work inside the wait of a later call: it then
+// waits for that call's return too, and is handed on again.
+TEST_F(PluginThreads, QueuedWorkThatMeetsALaterCallWaitsForItsReturnToo) {
+  SlowOn("/control/gettime");
+  int ran = 0;
+  bool queued = false;
+  OnPump = [&] {
+    if (!std::exchange(queued, true)) QueueBehindPluginCalls([&] { ++ran; });
+  };
+  EXPECT_FALSE(Plugin().GetTime(0).empty());
+  ASSERT_TRUE(queued);
+  ASSERT_EQ(Posted.size(), 1u);
+
+  // Another call starts before the loop gets to the run; its pump runs it.
+  size_t runsInSecondWait = 0;
+  OnPump = [&] { runsInSecondWait += RunPosted(); };
+  EXPECT_FALSE(Plugin().GetTime(0).empty());
+  OnPump = nullptr;
+  EXPECT_EQ(runsInSecondWait, 1u);
+  EXPECT_EQ(ran, 0) << "not inside the second call";
+  EXPECT_EQ(RunPosted(), 1u) << "handed on again at its return";
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(RunPosted(), 0u);
+
+  // Queued behind work that waits, new work keeps its place.
+  std::vector<int> order;
+  OnPump = [&] {
+    if (order.empty()) {
+      order.push_back(0);
+      QueueBehindPluginCalls([&] { order.push_back(1); });
+    }
+  };
+  EXPECT_FALSE(Plugin().GetTime(0).empty());
+  OnPump = nullptr;
+  QueueBehindPluginCalls([&] { order.push_back(2); });
+  EXPECT_EQ(order, std::vector<int>{0}) << "no call runs, but older work waits";
+  RunPosted();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// A call that comes nested all the same (a handler that did not queue) is a
+// fault of the program: refused at once, and the outer call stays whole.
+TEST_F(PluginThreads, ACallNestedInAPumpingWaitIsRefusedAndTheOuterCallIsWhole) {
   ASSERT_EQ(Plugin().GetBouquets(0), 3);
   const std::vector<std::string> whole = ChannelNames(*Box);
   Box->TakeRecord(TBouquets(), Box->name);
@@ -175,11 +291,7 @@ TEST_F(PluginThreads, ACallFromAPumpingWaitIsRefusedAndTheOuterCallIsWhole) {
   ASSERT_TRUE(other->Loaded());
 
   // The bouquet list comes slowly, so the wait pumps while it is read.
-  TBoxFaults slowList;
-  slowList.Web = TWebFault::SlowAnswer;
-  slowList.OnlyPath = "/control/getbouquetsxml";
-  slowList.DelayMs = 300;
-  Sim->SetFaults(slowList);
+  SlowOn("/control/getbouquetsxml");
   bool nestedRan = false;
   std::string nestedChannel = "unset", otherName;
   int32_t nestedBouquets = -1;
