@@ -252,10 +252,15 @@ void TBoxWindow::WaitCaching(bool ShowCountdown) {
   if (!Box || !Options) return;
   const int64_t wait = BaseCachingMs(*this, *Box, true);
   const auto start = Clock::now();
+  // A stop that runs inside the wait (the user's stop or restart, a zap)
+  // ends it: the countdown would write over the status the stop, or the
+  // start that followed it, has set.
+  const uint64_t stops = FStops;
   SetStatus("caching...(" + IntText(wait) + "ms)", true);
   while (!StopAllThreads && !Closing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     PumpMessages();
+    if (FStops != stops) return;
     const int64_t elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (ShowCountdown)

@@ -31,8 +31,10 @@
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "Numbers.h"
 #include "OSDPanel.h"
 #include "Options.h"
+#include "PortListening.h"
 #include "SettingsItems.h"
 #include "SwitchBusy.h"
 #include "UDP.h"
@@ -48,6 +50,10 @@ bool NoStream(const std::string& LiveURL) {
   return LiveURL.find("0,0x0000,0x0000") != std::string::npos ||
          LiveURL.find("0 0x0000 0x0000") != std::string::npos;
 }
+
+// The look at a server's stream port: a server on the network accepts or
+// refuses well within it.
+constexpr int kServerProbeMs = 500;
 
 }  // namespace
 
@@ -271,11 +277,7 @@ void TBoxWindow::RestartStream() {
       VLC_Init(Box->VLC->VlcPlay, "vlc_play", BoxVideo->Video);
     if (mode == pmClient) {
       LoadBouquets();
-      if (const auto server = CurrentServer()) {
-        std::string url, answer;
-        BuildControlURL(ServerHostPort(*server), "vlc_play", "", url);
-        HttpGet(url, answer);
-      }
+      AskServerToPlay();
       Delay(1000, false);
     }
     const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
@@ -300,6 +302,22 @@ void TBoxWindow::RestartStream() {
   BoxControl->ShowPlayState(nullptr, nullptr);
   busy.Release();
   HourglassOff();
+}
+
+bool TBoxWindow::AskServerToPlay() {
+  const std::shared_ptr<TServerItem> server = CurrentServer();
+  if (!server) return false;
+  std::string url, answer;
+  BuildControlURL(ServerHostPort(*server), "vlc_play", "", url);
+  HttpGet(url, answer);
+  return answer == "ok";
+}
+
+bool TBoxWindow::ServerStreamListening() const {
+  const std::shared_ptr<TServerItem> server = CurrentServer();
+  int64_t port = 0;
+  if (!server || !ParseWhole(server->StreamPort, port, 1, 65535, kTypedCount)) return false;
+  return PortListening(server->ip, static_cast<int32_t>(port), kServerProbeMs);
 }
 
 void TBoxWindow::StopRemoteVLC(const TKelbo& OfBox) {

@@ -2,14 +2,17 @@
 // and played again. The statistics thread looks at vlc_base's input (the
 // stream as it comes from the box) and tells the window, by queued calls,
 // when no data has arrived for kNoStreamDataMs and when data flows again
-// (VLCThread.cpp). The window then shows "no stream from box!", logs the
-// loss once, and plays the stream again at once and every kReplayMs until
+// (VLCThread.cpp). The window then shows "no stream from box!" (a client:
+// "no stream from server!", its stream is the server's), logs the loss
+// once, and plays the stream again at once and every kReplayMs until
 // data flows (the status line says what plays again), or until the user
 // zaps or stops (StopStream ends the watch). A box that is switched off, in
 // standby (it answers the stream request and closes), zapped to another
 // transponder by its own remote control, or out of reach all look alike
 // here: no data. A recording that reads the stream is left to its own
 // watch (TRecorder), which reports it failed when its input ends.
+// A client's server that went away and came back runs no stream until it
+// is asked for one: the replay asks it as the restart does.
 // GUI thread only, except StreamLost.
 
 #include <QTimer>
@@ -26,10 +29,16 @@
 #include "Options.h"
 #include "SwitchBusy.h"
 #include "VLC.h"
+#include "WordTables.h"
 
 namespace {
 
 constexpr const char* kNoStreamFromBox = "no stream from box!";
+constexpr const char* kNoStreamFromServer = "no stream from server!";
+
+const char* NoStreamText() {
+  return boxwindow_parts::Mode() == pmClient ? kNoStreamFromServer : kNoStreamFromBox;
+}
 
 }  // namespace
 
@@ -61,7 +70,7 @@ void TBoxWindow::StreamStalled() {
   FStreamLost = true;
   Log(lcVLC, "ERROR: no stream data for " + std::to_string(kNoStreamDataMs / 1000) + " s (" +
                  Box->VLC->VlcBase->MRL() + ")");
-  SetStatus(kNoStreamFromBox, true);
+  SetStatus(NoStreamText(), true);
   TimerReplay->start();
   ReplayStream();
 }
@@ -82,7 +91,7 @@ void TBoxWindow::EndStreamWatch() {
 bool TBoxWindow::ShowStreamLost() {
   if (!FStreamLost) return false;
   // Each replay's start would say "playing ..." while nothing flows.
-  SetStatus(kNoStreamFromBox, false);
+  SetStatus(NoStreamText(), false);
   return true;
 }
 
@@ -109,6 +118,10 @@ void TBoxWindow::ReplayStream() {
   // The stop's wait processes messages: the user may have stopped
   // meanwhile, or the program closes.
   if (!FStreamLost || Closing || StopAllThreads) return;
+  if (boxwindow_parts::Mode() == pmClient && !ServerStreamListening()) {
+    AskServerToPlay();
+    if (!FStreamLost || Closing || StopAllThreads) return;
+  }
   StartStream(BoxVideo->Panel1);
   emit PlayStateChanged();
   ShowStreamLost();

@@ -261,6 +261,14 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void PlayingStatus();
   void PlayStream() override;
   void RestartStream() override;
+  // Client mode: the server is told to play (its "/control" command
+  // "vlc_play"), as the restart and the session start's zap tell it; the
+  // answer comes once the server's stream runs. True on its "ok". Pumps
+  // messages while it waits.
+  bool AskServerToPlay();
+  // Client mode: the current server's stream port takes connections (a
+  // short connection attempt, no messages pumped).
+  bool ServerStreamListening() const;
   // The remote VLC of a box used over the internet stops, then a second's
   // wait (logged).
   void StopRemoteVLC(const TKelbo& OfBox);

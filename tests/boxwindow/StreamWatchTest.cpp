@@ -162,6 +162,48 @@ TEST_F(StreamWatchTest, ALostStreamIsShownLoggedOnceAndPlayedAgainUntilItFlowsOr
   }
 }
 
+// The user stops, or stops and plays again, while a replay waits for
+// libvlc's caching: what the user did decides the status line. The
+// replay's countdown, which the stop ended, writes nothing over it, and no
+// line claims a caching that is long over.
+TEST_F(StreamWatchTest, AStopDuringAReplaysCachingWaitKeepsItsStatus) {
+  struct Case {
+    const char* Name;
+    bool PlayAgain;
+    const char* StatusHead;
+  };
+  const Case kCases[] = {
+      {"the user stops", false, "stream stopped!"},
+      {"the user stops and plays again", true, "playing HTTP stream...("},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    alarm(90);
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    bool acted = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        Window.get(), &TBoxWindow::StatusTextChanged, Window.get(), [&](const QString& Text) {
+          // The first countdown after the loss is the replay's.
+          if (acted || !Window->StreamLost() || !Text.startsWith("caching...(")) return;
+          acted = true;
+          // As a click does: from the event loop, inside the replay's wait.
+          QTimer::singleShot(0, Window.get(), [&] {
+            Sim->SetFaults({});
+            Window->StopStream();
+            if (c.PlayAgain) Window->PlayStream();
+          });
+        });
+    TBoxFaults faults;
+    faults.Stream = TStreamFault::Silent;
+    Sim->SetFaults(faults);
+    ASSERT_TRUE(WaitLogged([&] { return acted && !SwitchBusy; }, 30000)) << Gathered;
+    QObject::disconnect(watch);
+    EXPECT_FALSE(Window->StreamLost());
+    EXPECT_TRUE(StartsWith(Status(), c.StatusHead)) << Status();
+    Window->StopStream();
+  }
+}
+
 // A paused picture has no live stream to lose: nothing happens while it
 // lasts; the loss is seen once live TV plays on.
 TEST_F(StreamWatchTest, APausedPictureIsNoLostStream) {

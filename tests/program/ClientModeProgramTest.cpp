@@ -1,9 +1,10 @@
-// Client mode's box switch between two instances on the loopback: a server
-// instance over two simulated boxes and a client instance of it. The
-// client's switch_kelbo asks the server to switch, polls its kelbo_loaded
-// and reads its new box's record; with the server gone the client says so and
-// goes on answering. Two processes, since both instances read their mode
-// from the one settings object of a process.
+// Client mode between two instances on the loopback: a server instance over
+// two simulated boxes and a client instance of it. The client's
+// switch_kelbo asks the server to switch, polls its kelbo_loaded and reads
+// its new box's record; with the server gone the client says so and goes on
+// answering; a server that goes away while the client plays and comes back
+// is played again without the user's help. Two processes, since both
+// instances read their mode from the one settings object of a process.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -69,12 +70,7 @@ class ClientModeProgram : public ::testing::Test {
                "\nport=" + std::to_string(Sims[i]->WebPort()) + "\n\n";
     Write(ServerHome, ServerPort,
           "[Counter]\nkelbo_count=" + std::to_string(Sims.size()) + "\n\n" + boxes);
-    Server = std::make_unique<TProgramRun>(LUMIVO_EXE, ServerHome.Home.Path,
-                                           std::vector<std::string>{"server"}, false, NoLeakCheck());
-    ASSERT_GT(Server->Pid, 0);
-    // It answers 404 until its session has started.
-    ASSERT_TRUE(WaitFor([&] { return Get(ServerPort, "/info?mode;") == "server"; }, 90s))
-        << ServerHome.Log() << Server->Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
 
     Write(ClientHome, ClientPort,
           "[Counter]\nserver_count=1\n\n[Server_0]\nname=Test server\nip=127.0.0.1\nport=" +
@@ -99,6 +95,16 @@ class ClientModeProgram : public ::testing::Test {
   static bool LoggedAfter(const TProgramHome& Home, size_t From, const std::string& Text) {
     const std::string log = Home.Log();
     return log.size() > From && log.find(Text, From) != std::string::npos;
+  }
+
+  // The server's run on its settings of SetUp, as a user starts it again.
+  void StartServer() {
+    Server = std::make_unique<TProgramRun>(LUMIVO_EXE, ServerHome.Home.Path,
+                                           std::vector<std::string>{"server"}, false, NoLeakCheck());
+    ASSERT_GT(Server->Pid, 0);
+    // It answers 404 until its session has started.
+    ASSERT_TRUE(WaitFor([&] { return Get(ServerPort, "/info?mode;") == "server"; }, 90s))
+        << ServerHome.Log() << Server->Stderr();
   }
 
   std::vector<std::unique_ptr<TBoxSimulator>> Sims;
@@ -150,6 +156,59 @@ TEST_F(ClientModeProgram, SwitchKelboWithTheServerGoneKeepsAnsweringAndSaysSo) {
       << after;
   EXPECT_EQ(after.find("box record is broken"), std::string::npos) << after;
   EXPECT_EQ(Get(ClientPort, "/info?test;"), "ok");
+}
+
+// The server goes away while the client plays: the client names the server
+// as what sends nothing (the log names its stream). Started again on the
+// same settings, the server runs no stream of its own until a client asks;
+// the client's replays ask it, and the client plays again by itself: its
+// status says so once data flows, and the replays end.
+TEST_F(ClientModeProgram, AServerThatGoesAwayAndComesBackIsPlayedAgainWithoutARestart) {
+  const auto loggedFrom = [](const TProgramHome& Home, size_t From) {
+    const std::string log = Home.Log();
+    return From < log.size() ? log.substr(From) : std::string();
+  };
+  // The client's session start has the server zap and provide its stream.
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
+                      90s))
+      << ClientHome.Log();
+  EXPECT_TRUE(LoggedAfter(ServerHome, 0, "Play (vlc_provide): ")) << ServerHome.Log();
+  const std::string streamPort = Get(ServerPort, "/info?streamport;");
+  ASSERT_FALSE(streamPort.empty());
+
+  const size_t lost = ClientHome.Log().size();
+  kill(Server->Pid, SIGKILL);
+  ASSERT_GE(Server->WaitExit(10s), 0);
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, lost, "STATE , no stream from"); }, 60s))
+      << loggedFrom(ClientHome, lost);
+  {
+    const std::string after = loggedFrom(ClientHome, lost);
+    EXPECT_NE(after.find("STATE , no stream from server!"), std::string::npos) << after;
+    EXPECT_NE(after.find("ERROR: no stream data for 3 s (http://127.0.0.1:" + streamPort + ")"),
+              std::string::npos)
+        << after;
+  }
+
+  const size_t serverBack = ServerHome.Log().size();
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  // No "Restart Stream": the client's own replays bring the stream back.
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, lost, "STATE , playing HTTP stream"); },
+                      120s))
+      << "client:\n" << loggedFrom(ClientHome, lost) << "\nserver:\n"
+      << loggedFrom(ServerHome, serverBack);
+  const std::string served = loggedFrom(ServerHome, serverBack);
+  EXPECT_NE(served.find("recv: vlc_play"), std::string::npos) << served;
+  EXPECT_NE(served.find("Play (vlc_provide): "), std::string::npos) << served;
+
+  // Playing, the stream watch has ended: one replay period later nothing was
+  // played again and the status line was not set anew.
+  const size_t playing = ClientHome.Log().size();
+  std::this_thread::sleep_for(8s);  // a replay period (5 s) and a loss's quiet time (3 s)
+  const std::string later = loggedFrom(ClientHome, playing);
+  EXPECT_EQ(later.find("Play (vlc_base)"), std::string::npos) << later;
+  EXPECT_EQ(later.find("STATE , "), std::string::npos) << later;
+  const std::string recovered = loggedFrom(ClientHome, lost);
+  EXPECT_EQ(recovered.find("restarting stream..."), std::string::npos) << recovered;
 }
 
 }  // namespace
