@@ -253,9 +253,13 @@ void TBoxWindow::WaitCaching(bool ShowCountdown) {
   const int64_t wait = BaseCachingMs(*this, *Box, true);
   const auto start = Clock::now();
   SetStatus("caching...(" + IntText(wait) + "ms)", true);
+  // A stop during the wait ends the start: the countdown would overwrite
+  // what the stop (or the zap that stopped) shows.
+  const uint64_t stops = FStops;
   while (!StopAllThreads && !Closing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     PumpMessages();
+    if (FStops != stops) return;
     const int64_t elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (ShowCountdown)

@@ -10,6 +10,12 @@
 // transponder by its own remote control, or out of reach all look alike
 // here: no data. A recording that reads the stream is left to its own
 // watch (TRecorder), which reports it failed when its input ends.
+//
+// A replay is the program's own retry: it holds SwitchBusy against timers
+// and the statistics thread, never against the user. A zap, stop or
+// transport change of the user that comes inside one of its waits ends it
+// (EndRetryForUser) and runs there and then; the replay, back from the
+// wait, touches nothing more.
 // GUI thread only, except StreamLost.
 
 #include <QTimer>
@@ -89,11 +95,17 @@ bool TBoxWindow::ShowStreamLost() {
 void TBoxWindow::ReplayStream() {
   if (!MayReplay()) return;
   FReplaying = true;
+  FReplayGaveWay = false;
   const boxwindow_parts::TFinally done([this] { FReplaying = false; });
-  // A switch of its own: input, timers and the statistics thread leave it
-  // alone until the stream runs again.
+  // The program's own retry: timers and the statistics thread leave it
+  // alone until the stream runs again; a user's zap, stop or transport
+  // change that comes inside one of its waits ends it and runs
+  // (EndRetryForUser), and the start under way, if any, goes no further.
   TSwitchBusyScope busy(this);
-  busy.Take();
+  busy.TakeForRetry([this] {
+    FReplayGaveWay = true;
+    ++FStops;
+  });
   // Every instance that reads the box's stream starts anew; vlc_record
   // does not (its recording fails, see the file head).
   TVLC& vlc = *Box->VLC;
@@ -106,10 +118,15 @@ void TBoxWindow::ReplayStream() {
         stopping.Add(player);
       }
   }
-  // The stop's wait processes messages: the user may have stopped
-  // meanwhile, or the program closes.
-  if (!FStreamLost || Closing || StopAllThreads) return;
+  // The stop's wait processes messages: the user may have zapped or
+  // stopped meanwhile, or the program closes.
+  if (ReplayGivenUp()) return;
   StartStream(BoxVideo->Panel1);
+  if (ReplayGivenUp()) return;
   emit PlayStateChanged();
   ShowStreamLost();
+}
+
+bool TBoxWindow::ReplayGivenUp() const {
+  return FReplayGaveWay || !FStreamLost || Closing || StopAllThreads || !Box || !Box->VLC;
 }
