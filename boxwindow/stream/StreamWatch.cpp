@@ -8,8 +8,12 @@
 // zaps or stops (StopStream ends the watch). A box that is switched off, in
 // standby (it answers the stream request and closes), zapped to another
 // transponder by its own remote control, or out of reach all look alike
-// here: no data. A recording that reads the stream is left to its own
-// watch (TRecorder), which reports it failed when its input ends.
+// here: no data. So when a replay has brought no data, the next one asks
+// the box which channel it shows: a box that shows another one (back from
+// a restart on it, or zapped by its own remote) is zapped back to the
+// program's channel by the zap itself; a box that does not answer is
+// played again as before. A recording that reads the stream is left to its
+// own watch (TRecorder), which reports it failed when its input ends.
 //
 // A replay is the program's own retry: it holds SwitchBusy against timers
 // and the statistics thread, never against the user. A zap, stop or
@@ -36,6 +40,7 @@
 namespace {
 
 constexpr const char* kNoStreamFromBox = "no stream from box!";
+constexpr const char* kZappingBack = "box showed another channel, zapping back...";
 
 }  // namespace
 
@@ -65,6 +70,7 @@ bool TBoxWindow::MayReplay() const {
 void TBoxWindow::StreamStalled() {
   if (FStreamLost || !MayReplay() || !Box->VLC->VlcBase->HasPlayer()) return;
   FStreamLost = true;
+  FReplaysWithoutData = 0;
   Log(lcVLC, "ERROR: no stream data for " + std::to_string(kNoStreamDataMs / 1000) + " s (" +
                  Box->VLC->VlcBase->MRL() + ")");
   SetStatus(kNoStreamFromBox, true);
@@ -106,6 +112,28 @@ void TBoxWindow::ReplayStream() {
     FReplayGaveWay = true;
     ++FStops;
   });
+  // The replay before this one brought no data either: the box may show
+  // another channel (back from a restart, or zapped by its own remote
+  // control to another transponder), whose stream has none of the PIDs
+  // asked for. It is zapped back by the zap's own steps and waits.
+  if (FReplaysWithoutData++ > 0 && BoxMayShowAnotherChannel()) {
+    std::string id;
+    {
+      const auto lock = Box->LockModel();
+      id = Box->CurrentChannel()->ChannelID;
+    }
+    const bool elsewhere = boxwindow_parts::BoxShowsAnotherChannel(*Box, id);
+    // The question's wait processes messages.
+    if (ReplayGivenUp()) return;
+    if (elsewhere) {
+      SetStatus(kZappingBack, true);
+      // The zap holds the switch itself, as any zap; it ends the watch.
+      busy.Release();
+      FReplaying = false;
+      ZapTo(Box->CurrentChannel());
+      return;
+    }
+  }
   // Every instance that reads the box's stream starts anew; vlc_record
   // does not (its recording fails, see the file head).
   TVLC& vlc = *Box->VLC;
@@ -125,6 +153,13 @@ void TBoxWindow::ReplayStream() {
   if (ReplayGivenUp()) return;
   emit PlayStateChanged();
   ShowStreamLost();
+}
+
+bool TBoxWindow::BoxMayShowAnotherChannel() const {
+  // Only a box the program drives is zapped; a zap is refused while a
+  // recording runs.
+  return boxwindow_parts::LiveOrServer() && Box->BoundInterface && Box->HasCurrentChannel() &&
+         !Options->Recording.Recording;
 }
 
 bool TBoxWindow::ReplayGivenUp() const {

@@ -589,9 +589,12 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // After each of the replay's waits: the user's command that came inside
   // it, a stop or the close ended the replay, which touches nothing more.
   bool ReplayGivenUp() const;
+  // A replay may ask the box which channel it shows, and zap it back.
+  bool BoxMayShowAnotherChannel() const;
   std::atomic<bool> FStreamLost{false};  // the statistics thread reads it
   bool FReplaying = false;
   bool FReplayGaveWay = false;  // a user's command ended the running replay
+  int FReplaysWithoutData = 0;  // replays since the stream was lost
   // Counts the stream's stops. A start pumps messages while it waits (the
   // caching, the re-stream): a stop that comes meanwhile (the user's, the
   // UDP toggle's, another instance's [STOP]) ends what the start has begun,

@@ -1,8 +1,14 @@
-// The stream watch against the user, on a simulated box driven through the
-// real plug-in (ZapFixture.h), with the statistics thread watching the
-// stream: a replay of the lost stream is the program's own retry: the
-// user's zap (a key, a box command, an instance's /control request) or stop
-// that comes while it stops or starts the players runs at once.
+// The stream watch against the user and against a box that shows another
+// channel, on a simulated box driven through the real plug-in
+// (ZapFixture.h), with the statistics thread watching the stream:
+// - a replay of the lost stream is the program's own retry: the user's zap
+//   (a key, a box command, an instance's /control request) or stop that
+//   comes while it stops or starts the players runs at once;
+// - a box that shows another channel than the program's (back from a
+//   restart on it, or zapped by its own remote control to another
+//   transponder) is zapped back once a replay has brought no data; a box
+//   that shows the program's channel, or does not say, is played again
+//   as before.
 //
 // Each suite streams from the simulator on port 31339 (the plug-in names
 // it) on an address of its own: ctest runs the suites side by side.
@@ -325,6 +331,140 @@ TEST_F(ReplayStopTest, AStopDuringAReplayStops) {
     WaitLogged([] { return false; }, TBoxWindow::kReplayMs + 1000);
     EXPECT_EQ(CountOf(Gathered, "Play (vlc_base): "), plays) << "played again after the stop";
     Sim->SetFaults({});
+  }
+}
+
+// --- A box that shows another channel
+
+// The box's stream comes from the transponder it is tuned to
+// (TBoxFaults::TunedStream): the program's channel A plays only while the
+// box shows a channel of A's transponder. Channel B lies on another one.
+class ReplayZapBackTest : public StreamWatchZapTest {
+ protected:
+  explicit ReplayZapBackTest(const char* Address = "127.0.0.89") : StreamWatchZapTest(Address) {}
+
+  void SetUp() override {
+    StreamWatchZapTest::SetUp();
+    if (HasFatalFailure()) return;
+    Sim->SetFaults(Tuned());
+    ASSERT_NE(Sim->Data().Channels[0].TransportStreamId,
+              Sim->Data().Channels[kOther].TransportStreamId);
+  }
+
+  static TBoxFaults Tuned() {
+    TBoxFaults faults;
+    faults.TunedStream = true;
+    return faults;
+  }
+
+  static constexpr int kOther = 2;  // "Sport Süd"
+};
+
+// The box is killed and comes back on B, or its own remote control zaps it
+// to B while the program plays A: A's stream brings no data however often
+// it is played again. Once a replay has brought none, the box is asked,
+// the status line says what happens, and the zap brings the box back to A,
+// whose stream flows again.
+TEST_F(ReplayZapBackTest, ABoxOnAnotherChannelIsZappedBackAndPlaysAgain) {
+  struct Case {
+    const char* Name;
+    bool Restart;  // else the box's own remote zaps it
+  };
+  const Case kCases[] = {
+      {"the box comes back from a restart on another channel", true},
+      {"the box's own remote control zaps it to another transponder", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    alarm(120);
+    ASSERT_NO_FATAL_FAILURE(PlayFirstChannel());
+    Sim->ClearRecords();
+    FreshLog();
+    if (c.Restart) {
+      TBoxFaults down = Tuned();
+      down.Stream = TStreamFault::Standby;
+      Sim->SetFaults(down);
+      ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
+      ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
+      Sim->SetFaults(Tuned());
+    } else {
+      ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
+      ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
+    }
+
+    ASSERT_TRUE(WaitLogged([&] { return !Sim->State().Zaps.empty(); }, 30000)) << Gathered;
+    ASSERT_TRUE(WaitLogged([&] { return !SwitchBusy && !Window->Replaying(); }, 30000));
+    EXPECT_EQ(Sim->State().Zaps, std::vector<std::string>{Sim->ChannelId(0)});
+    EXPECT_EQ(Sim->State().CurrentChannel, 0);
+    EXPECT_EQ(Box->CurrentChannel()->ChannelID, Sim->ChannelId(0));
+    testsupport::ExpectInOrder(
+        Gathered, {"no stream from box!", "Play (vlc_base): ",
+                   "box shows channel " + Sim->ChannelId(kOther) + ", not " + Sim->ChannelId(0),
+                   "box showed another channel, zapping back...", "SwitchChannel(",
+                   "Play (vlc_base): "});
+    // The picture moves again, and stays.
+    ASSERT_TRUE(WaitDecoding(true)) << Gathered;
+    const auto decoded = [&] {
+      TVLCStats stats;
+      Box->VLC->VlcPlay->GetStats(stats);
+      return stats.i_decoded_video;
+    };
+    const int32_t before = decoded();
+    EXPECT_TRUE(WaitLogged([&] { return decoded() > before + 10; }, 20000));
+    WaitLogged([] { return false; }, TBoxWindow::kNoStreamDataMs + 1000);
+    EXPECT_FALSE(Window->StreamLost()) << Gathered;
+    EXPECT_EQ(Status().rfind("playing HTTP stream...(", 0), 0u) << Status();
+    EXPECT_EQ(CountOf(Gathered, "zapping back..."), 1u) << Gathered;
+    Window->StopStream();
+  }
+}
+
+// A box that shows the program's channel but sends nothing, and a box that
+// does not say which channel it shows: nobody is zapped, the stream is
+// played again as before.
+class ReplayNoZapBackTest : public ReplayZapBackTest {
+ protected:
+  ReplayNoZapBackTest() : ReplayZapBackTest("127.0.0.91") {}
+};
+
+TEST_F(ReplayNoZapBackTest, ABoxOnTheProgramsChannelOrSilentIsPlayedAgain) {
+  struct Case {
+    const char* Name;
+    bool OnOther;  // the box shows B; else it shows A and sends nothing
+  };
+  const Case kCases[] = {
+      {"the box shows the program's channel", false},
+      {"the box does not answer which channel it shows", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    alarm(120);
+    ASSERT_NO_FATAL_FAILURE(PlayFirstChannel());
+    Sim->ClearRecords();
+    FreshLog();
+    TBoxFaults faults = Tuned();
+    if (c.OnOther) {
+      ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
+      faults.Web = TWebFault::NoAnswer;
+      faults.OnlyPath = "/control/zapto";
+      faults.HangMs = 1000;
+    } else {
+      faults.Stream = TStreamFault::Silent;
+    }
+    Sim->SetFaults(faults);
+    ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
+    // Three replays: two of them after one that brought no data.
+    ASSERT_TRUE(WaitLogged([&] { return CountOf(Gathered, "Play (vlc_base): ") >= 3; }, 40000))
+        << Gathered;
+    ASSERT_TRUE(WaitLogged([&] { return !SwitchBusy; }, 20000));
+    EXPECT_GE(Count(Sim->Requests(), "/control/zapto"), 2u) << "the box is asked";
+    EXPECT_TRUE(Sim->State().Zaps.empty());
+    EXPECT_TRUE(Window->StreamLost());
+    EXPECT_EQ(Status(), "no stream from box!");
+    EXPECT_EQ(CountOf(Gathered, "zapping back"), 0u) << Gathered;
+    Window->StopStream();
+    Sim->SetFaults(Tuned());
+    ASSERT_TRUE(Sim->SetCurrentChannel(0));
   }
 }
 
