@@ -99,7 +99,9 @@ class IBoxView {
   // The live picture is paused (the time-shift runs).
   virtual bool IsPaused() const = 0;
   virtual bool IsRecording() const = 0;
-  // A zap, a stream switch or a restart runs.
+  // A zap, a stream switch or a restart runs, which the user's input waits
+  // for (the stream watch's replay of a lost stream is none: a zap or play
+  // the user asks for meanwhile ends it).
   virtual bool IsSwitching() const = 0;
   virtual int Volume() const = 0;
   virtual bool IsMuted() const = 0;

@@ -37,6 +37,7 @@
 #include "Options.h"
 #include "SettingsItems.h"
 #include "StaysOnTop.h"
+#include "SwitchBusy.h"
 #include "VLC.h"
 
 using namespace boxwindow_parts;
@@ -128,11 +129,13 @@ void TBoxMenuCommands::UDPStream1Click() {
 
 void TBoxMenuCommands::ZapWithNewTransport() {
   if (Closing || !W.Box || !W.ChannelComboHasSelection()) return;
+  // The watch playing a lost stream again gives way at once (the stop
+  // above ended it already).
+  EndRetryForUser();
   if (SwitchBusy) {
-    // A switch under way: a zap, or the watch playing a lost stream again.
-    // The toggle may come while it waits (its waits pump messages); the
-    // stop above ended what it started, and the switch ends without a
-    // picture. The zap follows once it has ended.
+    // A zap under way: the toggle may come while it waits (its waits pump
+    // messages); the stop above ended what it started, and the zap ends
+    // without a picture. The zap follows once it has ended.
     if (FTransportZapWaits) return;
     FTransportZapWaits = true;
     QTimer::singleShot(kTransportZapRetryMs, &W, [this] {

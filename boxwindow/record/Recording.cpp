@@ -38,6 +38,7 @@
 #include "RecordInfo.h"
 #include "Recorder.h"
 #include "SettingsItems.h"
+#include "SwitchBusy.h"
 #include "TextHelpers.h"
 #include "VLC.h"
 
@@ -244,6 +245,8 @@ void TBoxWindow::SaveRecordingNfo() {
 
 void TBoxWindow::PauseOrTimeshift() {
   if (!Options || !Box || !Box->VLC || !Box->VLC->VlcPlay || Closing || Mode() == pmServer) return;
+  // The user's pause beats the watch playing a lost stream again.
+  EndRetryForUser();
   TRecording& rec = Options->Recording;
   TVLC& vlc = *Box->VLC;
   std::lock_guard<std::recursive_mutex> lock(WindowLock);

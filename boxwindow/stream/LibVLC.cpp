@@ -421,6 +421,11 @@ std::shared_ptr<TLibVLCStopJob> TLibVLC::BeginStop(bool Release) {
     std::lock_guard lock(GWindowStopsLock);
     GWindowStops.push_back(job);
   }
+  {
+    std::lock_guard lock(FLock);
+    std::erase_if(FStopJobs, [](const std::weak_ptr<TLibVLCStopJob>& J) { return J.expired(); });
+    FStopJobs.push_back(job);
+  }
   ++GPendingStops;
   try {
     std::thread([job] {
@@ -479,13 +484,33 @@ void TLibVLC::Abandon(TLibVLCStopJob& Job) {
 TLibVLC::TStopGroup::~TStopGroup() { Wait(); }
 
 void TLibVLC::TStopGroup::Add(TLibVLC* Player) {
-  if (!Player || (!Player->FPlayer && !Player->FMedia)) return;
-  if (std::shared_ptr<TLibVLCStopJob> job = Player->BeginStop(true)) {
-    FJobs.push_back(std::move(job));
-    // The group's bound runs from the first stop.
-    const auto end = std::chrono::steady_clock::now() + Player->FStopTimeout;
-    if (FJobs.size() == 1 || end > FDeadline) FDeadline = end;
+  if (!Player) return;
+  std::vector<std::shared_ptr<TLibVLCStopJob>> earlier;
+  {
+    std::lock_guard lock(Player->FLock);
+    for (const std::weak_ptr<TLibVLCStopJob>& weak : Player->FStopJobs)
+      if (std::shared_ptr<TLibVLCStopJob> job = weak.lock()) earlier.push_back(std::move(job));
   }
+  for (std::shared_ptr<TLibVLCStopJob>& job : earlier) {
+    bool running = false;
+    {
+      std::lock_guard lock(job->Lock);
+      running = !job->Finished() && !job->Abandoned;
+    }
+    if (running && std::find(FJobs.begin(), FJobs.end(), job) == FJobs.end())
+      Join(std::move(job), Player->FStopTimeout);
+  }
+  if (!Player->FPlayer && !Player->FMedia) return;
+  if (std::shared_ptr<TLibVLCStopJob> job = Player->BeginStop(true))
+    Join(std::move(job), Player->FStopTimeout);
+}
+
+void TLibVLC::TStopGroup::Join(std::shared_ptr<TLibVLCStopJob> Job,
+                               std::chrono::milliseconds Timeout) {
+  FJobs.push_back(std::move(Job));
+  // The group's bound runs from the first stop.
+  const auto end = std::chrono::steady_clock::now() + Timeout;
+  if (FJobs.size() == 1 || end > FDeadline) FDeadline = end;
 }
 
 void TLibVLC::TStopGroup::Wait() {

@@ -105,7 +105,11 @@ class TLibVLC {
   // the group. The bound is the longest of theirs, counted from the first
   // stop, so a few dead streams cost one bound, not one each; the wait
   // pumps messages on the GUI thread. The group keeps no pointer to the
-  // players: they may go while it waits. GUI thread.
+  // players: they may go while it waits. A player whose earlier stop still
+  // runs (its wait is further out: a handler runs inside it) adds that stop
+  // to the group: what starts after the group's wait never meets the old
+  // player (a re-stream holds its port until libvlc has stopped it). GUI
+  // thread.
   class TStopGroup {
    public:
     TStopGroup() = default;
@@ -117,6 +121,7 @@ class TLibVLC {
     void Wait();
 
    private:
+    void Join(std::shared_ptr<TLibVLCStopJob> Job, std::chrono::milliseconds Timeout);
     std::vector<std::shared_ptr<TLibVLCStopJob>> FJobs;
     std::chrono::steady_clock::time_point FDeadline;
   };
@@ -232,7 +237,9 @@ class TLibVLC {
   std::unique_ptr<TLibVLCLogContext> FLogContext;
   std::chrono::milliseconds FStopTimeout = kStopTimeout;
 
-  mutable std::mutex FLock;  // FPlayer, FMedia, FStats against GetStats
+  mutable std::mutex FLock;  // FPlayer, FMedia, FStats against GetStats; FStopJobs
+  // The stops begun, while they may still run.
+  std::vector<std::weak_ptr<TLibVLCStopJob>> FStopJobs;
   libvlc_media_player_t* FPlayer = nullptr;
   libvlc_media_t* FMedia = nullptr;
   TVLCStats FStats;

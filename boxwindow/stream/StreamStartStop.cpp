@@ -147,8 +147,9 @@ void TBoxWindow::WaitPlaying(unsigned Ms) {
 // --- Stopping and the status line
 
 void TBoxWindow::StopStream() {
-  // A stop (the user's, a zap's) ends the watch over a lost stream, and a
-  // start under way.
+  // A stop (the user's, a zap's) ends the watch over a lost stream, a
+  // replay of it under way, and a start under way.
+  EndRetryForUser();
   ++FStops;
   EndStreamWatch();
   if (!Box || Box->NotStarted || !Box->VLC || !Box->VLC->VlcBase || !Options) return;
@@ -247,6 +248,8 @@ void TBoxWindow::PlayingStatus() {
 
 void TBoxWindow::PlayStream() {
   if (!Box || !Box->VLC || !Box->VLC->VlcPlay) return;
+  // The user's play beats the watch playing a lost stream again.
+  EndRetryForUser();
   StartStream(BoxVideo->Panel1);
   emit PlayStateChanged();
   BoxControl->ShowPlayState(nullptr, nullptr);

@@ -9,10 +9,20 @@
 // zaps or stops (StopStream ends the watch). A box that is switched off, in
 // standby (it answers the stream request and closes), zapped to another
 // transponder by its own remote control, or out of reach all look alike
-// here: no data. A recording that reads the stream is left to its own
-// watch (TRecorder), which reports it failed when its input ends.
+// here: no data. So when a replay has brought no data, the next one asks
+// the box which channel it shows: a box that shows another one (back from
+// a restart on it, or zapped by its own remote) is zapped back to the
+// program's channel by the zap itself; a box that does not answer is
+// played again as before. A recording that reads the stream is left to its
+// own watch (TRecorder), which reports it failed when its input ends.
 // A client's server that went away and came back runs no stream until it
 // is asked for one: the replay asks it as the restart does.
+//
+// A replay is the program's own retry: it holds SwitchBusy against timers
+// and the statistics thread, never against the user. A zap, stop or
+// transport change of the user that comes inside one of its waits ends it
+// (EndRetryForUser) and runs there and then; the replay, back from the
+// wait, touches nothing more.
 // GUI thread only, except StreamLost.
 
 #include <QTimer>
@@ -35,6 +45,7 @@ namespace {
 
 constexpr const char* kNoStreamFromBox = "no stream from box!";
 constexpr const char* kNoStreamFromServer = "no stream from server!";
+constexpr const char* kZappingBack = "box showed another channel, zapping back...";
 
 const char* NoStreamText() {
   return boxwindow_parts::Mode() == pmClient ? kNoStreamFromServer : kNoStreamFromBox;
@@ -68,6 +79,7 @@ bool TBoxWindow::MayReplay() const {
 void TBoxWindow::StreamStalled() {
   if (FStreamLost || !MayReplay() || !Box->VLC->VlcBase->HasPlayer()) return;
   FStreamLost = true;
+  FReplaysWithoutData = 0;
   Log(lcVLC, "ERROR: no stream data for " + std::to_string(kNoStreamDataMs / 1000) + " s (" +
                  Box->VLC->VlcBase->MRL() + ")");
   SetStatus(NoStreamText(), true);
@@ -98,11 +110,39 @@ bool TBoxWindow::ShowStreamLost() {
 void TBoxWindow::ReplayStream() {
   if (!MayReplay()) return;
   FReplaying = true;
+  FReplayGaveWay = false;
   const boxwindow_parts::TFinally done([this] { FReplaying = false; });
-  // A switch of its own: input, timers and the statistics thread leave it
-  // alone until the stream runs again.
+  // The program's own retry: timers and the statistics thread leave it
+  // alone until the stream runs again; a user's zap, stop or transport
+  // change that comes inside one of its waits ends it and runs
+  // (EndRetryForUser), and the start under way, if any, goes no further.
   TSwitchBusyScope busy(this);
-  busy.Take();
+  busy.TakeForRetry([this] {
+    FReplayGaveWay = true;
+    ++FStops;
+  });
+  // The replay before this one brought no data either: the box may show
+  // another channel (back from a restart, or zapped by its own remote
+  // control to another transponder), whose stream has none of the PIDs
+  // asked for. It is zapped back by the zap's own steps and waits.
+  if (FReplaysWithoutData++ > 0 && BoxMayShowAnotherChannel()) {
+    std::string id;
+    {
+      const auto lock = Box->LockModel();
+      id = Box->CurrentChannel()->ChannelID;
+    }
+    const bool elsewhere = boxwindow_parts::BoxShowsAnotherChannel(*Box, id);
+    // The question's wait processes messages.
+    if (ReplayGivenUp()) return;
+    if (elsewhere) {
+      SetStatus(kZappingBack, true);
+      // The zap holds the switch itself, as any zap; it ends the watch.
+      busy.Release();
+      FReplaying = false;
+      ZapTo(Box->CurrentChannel());
+      return;
+    }
+  }
   // Every instance that reads the box's stream starts anew; vlc_record
   // does not (its recording fails, see the file head).
   TVLC& vlc = *Box->VLC;
@@ -115,14 +155,26 @@ void TBoxWindow::ReplayStream() {
         stopping.Add(player);
       }
   }
-  // The stop's wait processes messages: the user may have stopped
-  // meanwhile, or the program closes.
-  if (!FStreamLost || Closing || StopAllThreads) return;
+  // The stop's wait processes messages: the user may have zapped or
+  // stopped meanwhile, or the program closes.
+  if (ReplayGivenUp()) return;
   if (boxwindow_parts::Mode() == pmClient && !ServerStreamListening()) {
     AskServerToPlay();
-    if (!FStreamLost || Closing || StopAllThreads) return;
+    if (ReplayGivenUp()) return;
   }
   StartStream(BoxVideo->Panel1);
+  if (ReplayGivenUp()) return;
   emit PlayStateChanged();
   ShowStreamLost();
+}
+
+bool TBoxWindow::BoxMayShowAnotherChannel() const {
+  // Only a box the program drives is zapped; a zap is refused while a
+  // recording runs.
+  return boxwindow_parts::LiveOrServer() && Box->BoundInterface && Box->HasCurrentChannel() &&
+         !Options->Recording.Recording;
+}
+
+bool TBoxWindow::ReplayGivenUp() const {
+  return FReplayGaveWay || !FStreamLost || Closing || StopAllThreads || !Box || !Box->VLC;
 }

@@ -11,6 +11,7 @@
 #include "Channel.h"
 #include "Kelbo.h"
 #include "Options.h"
+#include "SwitchBusy.h"
 #include "WebCommands.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool SwitchBouquet(TBoxWindow* Window, std::string_view Param) {
   TKelbo* box = Window ? Window->CurrentBox() : nullptr;
   const int index = ParseIndex(Param);
   if (!box || index < 0 || index >= box->BouquetCount()) return false;
-  if (SwitchBusy)
+  if (SwitchHoldsOffUser())
     Window->PendingBouquet = index;
   else
     Window->SwitchBouquet(index, nullptr);
@@ -137,6 +138,10 @@ TBoxCommandResult RunBoxCommand(TBoxWindow* Window, std::string_view Name,
                                 std::string_view Param) {
   const TBoxCommand* c = FindBoxCommand(Name);
   if (!c) return TBoxCommandResult::Unknown;
-  if (!c->WhileBusy && SwitchBusy) return TBoxCommandResult::Busy;
+  if (!c->WhileBusy) {
+    // The watch playing a lost stream again is no switch to wait for.
+    EndRetryForUser();
+    if (SwitchBusy) return TBoxCommandResult::Busy;
+  }
   return c->Run(Window, Param) ? TBoxCommandResult::Done : TBoxCommandResult::Failed;
 }

@@ -31,6 +31,7 @@
 #include "StaysOnTop.h"
 #include "VLCThread.h"
 #include "Options.h"
+#include "SwitchBusy.h"
 #include "TextHelpers.h"
 #include "WindowHandler.h"
 
@@ -252,7 +253,7 @@ bool TBoxWindow::IsPaused() const { return Box && Box->VLC && Box->VLC->Paused; 
 
 bool TBoxWindow::IsRecording() const { return Options && Options->Recording.Recording; }
 
-bool TBoxWindow::IsSwitching() const { return SwitchBusy; }
+bool TBoxWindow::IsSwitching() const { return SwitchHoldsOffUser(); }
 
 bool TBoxWindow::IsAlwaysOnTop() const { return BoxMenu && BoxMenu->alwaysontop1->isChecked(); }
 

@@ -401,6 +401,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void ReplayStream();
   // Any thread: the stream is lost and being played again.
   bool StreamLost() const { return FStreamLost; }
+  // A replay of the lost stream runs (GUI thread).
+  bool Replaying() const { return FReplaying; }
   // The replay's clock: runs while the stream is lost.
   QTimer* TimerReplay = nullptr;
 
@@ -592,8 +594,15 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void EndStreamWatch();
   // While the stream is lost: shows so in the status line (true).
   bool ShowStreamLost();
+  // After each of the replay's waits: the user's command that came inside
+  // it, a stop or the close ended the replay, which touches nothing more.
+  bool ReplayGivenUp() const;
+  // A replay may ask the box which channel it shows, and zap it back.
+  bool BoxMayShowAnotherChannel() const;
   std::atomic<bool> FStreamLost{false};  // the statistics thread reads it
   bool FReplaying = false;
+  bool FReplayGaveWay = false;  // a user's command ended the running replay
+  int FReplaysWithoutData = 0;  // replays since the stream was lost
   // Counts the stream's stops. A start pumps messages while it waits (the
   // caching, the re-stream): a stop that comes meanwhile (the user's, the
   // UDP toggle's, another instance's [STOP]) ends what the start has begun,

@@ -26,6 +26,7 @@
 #include "Kelbo.h"
 #include "Log.h"
 #include "Options.h"
+#include "SwitchBusy.h"
 #include "WindowHandler.h"
 
 namespace {
@@ -108,7 +109,7 @@ void TBoxWindow::WndProc(THookEvent& Message) {
       // The window in full screen lies behind the full-screen window: there
       // is nothing to drag.
       if (Message.WParam == kLeftDown && !FullscreenActive) {
-        if (SwitchBusy) return;
+        if (SwitchHoldsOffUser()) return;
         if (CursorInVideo(Message.Pos)) {
           DragLastX = DragLastY = 0;
           DragStop = false;
@@ -142,7 +143,9 @@ void TBoxWindow::WndProc(THookEvent& Message) {
       return;
     // The open channel list takes the keys itself.
     if (OptionsDialogShown() || BoxControl->ListShown()) return;
-    if (!CursorOnOwnMonitor() || SwitchBusy) return;
+    // A replay of a lost stream does not hold keys off: the actions that
+    // zap, stop or change the stream end it themselves.
+    if (!CursorOnOwnMonitor() || SwitchHoldsOffUser()) return;
     if (TimerInputBlockKey->isActive()) {
       Log(lcTimer, "Hotkey blocked!");
       return;
@@ -239,7 +242,7 @@ bool TBoxWindow::FormMouseWheelDown(const QPoint& Pos) { return WheelNotch(true,
 bool TBoxWindow::FormMouseWheelUp(const QPoint& Pos) { return WheelNotch(false, Pos); }
 
 bool TBoxWindow::WheelNotch(bool Down, const QPoint& Pos) {
-  if (SwitchBusy) return false;
+  if (SwitchHoldsOffUser()) return false;
   const QWidget* video = BoxVideo->window();
   if (!frameGeometry().contains(Pos) && !(video != this && video->geometry().contains(Pos)))
     return false;

@@ -235,5 +235,11 @@ inline std::vector<std::string> Lines(std::string_view Text) {
   return lines;
 }
 
+// Whether the box, asked once through its plug-in, shows another channel
+// than Id: its own remote control may have zapped it, or it came back from
+// a restart on another channel. A box that does not answer (an empty id)
+// counts as showing Id. Logs what it found (ZapChannel.cpp).
+bool BoxShowsAnotherChannel(const TKelbo& Box, const std::string& Id);
+
 }  // namespace boxwindow_parts
 

@@ -10,6 +10,7 @@
 #include "Options.h"
 #include "PopupListEx.h"
 #include "ProgramIcon.h"
+#include "SwitchBusy.h"
 
 void TBoxWindow::CreateTray() {
   // Without a tray (a bare X server, many window managers) there is no
@@ -25,7 +26,7 @@ void TBoxWindow::CreateTray() {
 }
 
 void TBoxWindow::TrayMouseDown(Qt::MouseButton Button) {
-  if (!FrmOptions || ::Starting || SwitchBusy || FullscreenActive || Button != Qt::LeftButton)
+  if (!FrmOptions || ::Starting || SwitchHoldsOffUser() || FullscreenActive || Button != Qt::LeftButton)
     return;
   if (!IsForeground()) {
     if (!(Options && Options->hide_taskbar) && isMinimized())

@@ -77,18 +77,6 @@ bool PlayerPlaying(const TKelbo* Box) {
   return Box && Box->VLC && Box->VLC->VlcPlay && Box->VLC->VlcPlay->IsPlaying();
 }
 
-// Whether the box, asked once, shows another channel than Id: its remote
-// control may have zapped it behind the program's back. A box that does not
-// answer (an empty id) counts as showing Id; the zap then goes as before.
-bool BoxShowsAnotherChannel(const TKelbo& Box, const std::string& Id) {
-  const std::shared_ptr<TBoxInterface> plugin = Box.BoundInterface;
-  if (!plugin) return false;
-  const std::string shown = TrimSpaces(plugin->GetCurrentChannelID(Box.Index));
-  if (shown.empty() || shown == TrimSpaces(Id)) return false;
-  Log(lcFunc, "box shows channel " + shown + ", not " + TrimSpaces(Id) + ": zapping it back");
-  return true;
-}
-
 // Whether Box is still one of the program's boxes (a queued zap may run
 // after the options dialog changed the list).
 bool IsListedBox(const TKelbo* Box) { return Box && Options && Options->Boxes.IndexOf(Box) >= 0; }
@@ -101,6 +89,17 @@ int SubChannelCount(const TKelbo& Box) {
 }
 
 }  // namespace
+
+// The zap of the same channel then goes as before (a restart of the stream
+// alone) when the box does not answer.
+bool boxwindow_parts::BoxShowsAnotherChannel(const TKelbo& Box, const std::string& Id) {
+  const std::shared_ptr<TBoxInterface> plugin = Box.BoundInterface;
+  if (!plugin) return false;
+  const std::string shown = TrimSpaces(plugin->GetCurrentChannelID(Box.Index));
+  if (shown.empty() || shown == TrimSpaces(Id)) return false;
+  Log(lcFunc, "box shows channel " + shown + ", not " + TrimSpaces(Id) + ": zapping it back");
+  return true;
+}
 
 // --- The zap
 
@@ -370,8 +369,11 @@ bool TBoxWindow::ZapTo(std::shared_ptr<TChannel> Channel) {
     HourglassOn();
     PumpMessages();
   }
-  if (ChannelComboHasSelection() && !SwitchBusy)
-    return SwitchChannel(Box, std::move(Channel), true);
+  if (!ChannelComboHasSelection()) return true;
+  // The watch playing a lost stream again gives way; a zap that runs does
+  // not.
+  EndRetryForUser();
+  if (!SwitchBusy) return SwitchChannel(Box, std::move(Channel), true);
   return true;
 }
 

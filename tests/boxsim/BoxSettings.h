@@ -64,6 +64,15 @@ struct TBoxFaults {
   // middle of a packet); 0: never.
   int64_t StreamDropAfterBytes = 0;
   TStreamFault Stream = TStreamFault::None;
+  // The live stream comes from the transponder the box is tuned to: it
+  // carries the channel whose stream information was read last
+  // (/control/zapto?getallpids) only while the box shows a channel of that
+  // channel's transponder, and is silent (as Silent) while it shows one of
+  // another: zapped by its own remote control, or back from a restart on
+  // another channel (SetCurrentChannel). Every channel of the simulator has
+  // the same PIDs; this stands in for the PIDs that another transponder
+  // does not carry.
+  bool TunedStream = false;
 };
 
 struct TBoxSimSettings {

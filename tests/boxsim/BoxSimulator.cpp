@@ -141,8 +141,16 @@ bool TBoxSimulator::Start() {
     FStreamRequests.push_back(Path);
   };
   auto streamFault = [this] {
-    std::lock_guard<std::mutex> lock(FLock);
-    return FFaults.Stream;
+    TStreamFault fault = TStreamFault::None;
+    bool tuned = false;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      fault = FFaults.Stream;
+      tuned = FFaults.TunedStream;
+    }
+    if (fault == TStreamFault::None && tuned && !FControl.ShowsStreamedTransponder())
+      return TStreamFault::Silent;
+    return fault;
   };
   FStream =
       std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Transport, dropAfter, record);

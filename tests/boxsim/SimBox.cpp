@@ -266,7 +266,10 @@ void TSimBox::StopUdp() {
 TAnswer TSimBox::Zapto(std::string_view Query) {
   const TSimChannel& current = FData.Channels[static_cast<size_t>(FState.CurrentChannel)];
   if (Query.empty()) return Text(FState.CurrentChannelId + "\n");
-  if (Query == "getallpids") return Text(PidLines(current, FVariants));
+  if (Query == "getallpids") {
+    FStreamedChannel = FState.CurrentChannel;
+    return Text(PidLines(current, FVariants));
+  }
   if (Query == "getallsubchannels") {
     int32_t base = current.Parent >= 0 ? current.Parent : FState.CurrentChannel;
     return Text(SubChannelLines(FData, base, FFirmware));
@@ -428,6 +431,17 @@ bool TSimBox::File(const std::string& Path, std::string& Bytes) const {
 void TSimBox::SetRecordMode(bool On) {
   std::lock_guard<std::mutex> lock(FLock);
   FState.RecordMode = On;
+}
+
+bool TSimBox::ShowsStreamedTransponder() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  if (FStreamedChannel < 0) return true;
+  const TSimChannel& shown = FData.Channels[static_cast<size_t>(FState.CurrentChannel)];
+  const TSimChannel& streamed = FData.Channels[static_cast<size_t>(FStreamedChannel)];
+  return shown.TransportStreamId == streamed.TransportStreamId &&
+         shown.OriginalNetworkId == streamed.OriginalNetworkId &&
+         shown.FrequencyMHz == streamed.FrequencyMHz &&
+         shown.SatellitePosition == streamed.SatellitePosition;
 }
 
 bool TSimBox::SetCurrentChannel(int32_t Channel) {

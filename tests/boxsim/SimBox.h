@@ -87,6 +87,10 @@ class TSimBox {
   // Rebooting: the web interface answers nothing.
   bool Down() const;
 
+  // Whether the box shows a channel of the transponder whose stream
+  // information was read last (true before any was read).
+  bool ShowsStreamedTransponder() const;
+
   // Test set-up.
   void SetRecordMode(bool On);
   bool SetCurrentChannel(int32_t Channel);
@@ -133,5 +137,7 @@ class TSimBox {
   int32_t FMenu = -1;
   int32_t FMenuCursor = 0;
   int32_t FRebootDownMs = 0;
+  // The channel whose PIDs getallpids gave last; -1: none yet.
+  int32_t FStreamedChannel = -1;
   std::chrono::steady_clock::time_point FDownUntil{};
 };

@@ -68,4 +68,69 @@ TEST_F(SwitchBusyTest, EveryReleaseStepHasItsOwnName) {
       EXPECT_NE(SwitchBusyReleaseName(kSteps[i]), SwitchBusyReleaseName(kSteps[j]));
 }
 
+// The program's own retry holds the flag against timers, never against the
+// user: a user's switch or command ends it, once, and the retry's end then
+// leaves the user's switch its flag.
+TEST_F(SwitchBusyTest, ARetryGivesWayToTheUserAndLeavesTheUsersSwitchItsFlag) {
+  struct Case {
+    const char* Name;
+    bool ByScope;  // a user's switch takes the flag; else a command ends the retry
+  };
+  for (const Case& c : {Case{"a user's switch", true}, Case{"a user's command", false}}) {
+    SCOPED_TRACE(c.Name);
+    int gaveWay = 0;
+    {
+      TSwitchBusyScope retry;
+      retry.TakeForRetry([&] { ++gaveWay; });
+      EXPECT_TRUE(SwitchBusy) << "timers and the statistics thread leave the retry alone";
+      EXPECT_FALSE(SwitchHoldsOffUser());
+      {
+        TSwitchBusyScope user;
+        if (c.ByScope) {
+          user.Take();
+        } else {
+          EXPECT_TRUE(EndRetryForUser());
+          EXPECT_FALSE(SwitchBusy);
+          user.Take();
+        }
+        EXPECT_EQ(gaveWay, 1);
+        EXPECT_FALSE(retry.Taken());
+        EXPECT_TRUE(SwitchHoldsOffUser()) << "the user's switch holds off the user as ever";
+        EXPECT_FALSE(EndRetryForUser()) << "a user's switch is no retry";
+        EXPECT_TRUE(SwitchBusy);
+        retry.Release();
+        EXPECT_TRUE(SwitchBusy) << "the retry that gave way cleared the user's flag";
+      }
+      EXPECT_FALSE(SwitchBusy);
+      SwitchBusy = true;  // another switch took it meanwhile
+    }
+    EXPECT_TRUE(SwitchBusy) << "the retry's end cleared another switch's flag";
+    EXPECT_EQ(gaveWay, 1);
+    SwitchBusy = false;
+  }
+}
+
+// A retry is still on its way after a step of its own cleared the flag
+// (its start found no stream): the user's command ends it all the same.
+// One that has ended is not ended again.
+TEST_F(SwitchBusyTest, ARetryGivesWayUntilItEnds) {
+  int gaveWay = 0;
+  {
+    TSwitchBusyScope retry;
+    retry.TakeForRetry([&] { ++gaveWay; });
+    ReleaseSwitchBusy(TSwitchBusyRelease::NoStream);
+    EXPECT_FALSE(SwitchHoldsOffUser());
+    EXPECT_TRUE(EndRetryForUser());
+    EXPECT_EQ(gaveWay, 1);
+    EXPECT_FALSE(EndRetryForUser());
+  }
+  {
+    TSwitchBusyScope retry;
+    retry.TakeForRetry([&] { ++gaveWay; });
+  }
+  EXPECT_FALSE(EndRetryForUser()) << "the retry had ended";
+  EXPECT_EQ(gaveWay, 1);
+  EXPECT_FALSE(SwitchBusy);
+}
+
 }  // namespace
