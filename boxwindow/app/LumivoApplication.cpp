@@ -14,7 +14,17 @@ TLumivoApplication::TLumivoApplication(int& argc, char** argv) : QApplication(ar
   setQuitOnLastWindowClosed(false);
 }
 
+namespace {
+thread_local int Depth = 0;
+}  // namespace
+
+int TLumivoApplication::NotifyDepth() { return Depth; }
+
 bool TLumivoApplication::notify(QObject* Receiver, QEvent* Event) {
+  ++Depth;
+  struct TLeave {
+    ~TLeave() { --Depth; }
+  } leave;
   try {
     return QApplication::notify(Receiver, Event);
   } catch (...) {

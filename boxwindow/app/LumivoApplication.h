@@ -15,6 +15,12 @@ class TLumivoApplication : public QApplication {
   // Delivers the event; an exception out of its handler is logged and the
   // event counts as not handled.
   bool notify(QObject* Receiver, QEvent* Event) override;
+
+  // How many events are being delivered on the calling thread, one inside
+  // the other's handler: 1 in a handler the event loop called itself, more
+  // in one run by a wait that processes events inside another handler (or
+  // in an event sent from a handler).
+  static int NotifyDepth();
 };
 
 // Logs "EXCEPTION: " + the message of Error under FUNC ("unknown exception"

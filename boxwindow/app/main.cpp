@@ -8,6 +8,7 @@
 #include "BoxSelection.h"
 #include "BoxWindowGlobals.h"
 #include "CommandLine.h"
+#include "DeferredClose.h"
 #include "DialogCloser.h"
 #include "FrmBlackScreen.h"
 #include "FrmLumivo.h"
@@ -116,7 +117,8 @@ int main(int argc, char* argv[]) {
     }
   }
   // A loop ended otherwise than by closing the window still shuts down in
-  // order.
+  // order; a close put off by a wait is made here, once that wait is over.
+  TDeferredClose::LoopEnded();
   if (!Closing) form->close();
   delete FrmBlackScreen;
   FrmBlackScreen = nullptr;

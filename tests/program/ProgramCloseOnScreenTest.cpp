@@ -153,6 +153,8 @@ TEST_F(ProgramCloseOnScreen, AQuitDuringAZapsWaitEndsInOrderAfterTheZap) {
     else
       ASSERT_TRUE(Key("alt+F4"));
     EndedInOrder();
+    EXPECT_NE(Home->Log().find("close wanted while work waits", before), std::string::npos)
+        << "the close did not come during the zap";
     Run.reset();
     Sim.reset();
   }
