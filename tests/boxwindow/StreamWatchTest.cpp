@@ -28,11 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t CountOf(const std::string& Text, const std::string& Part) {
-  size_t n = 0;
-  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
-  return n;
-}
+using testsupport::CountOf;
 
 bool StartsWith(const std::string& Text, const std::string& Head) {
   return Text.rfind(Head, 0) == 0;

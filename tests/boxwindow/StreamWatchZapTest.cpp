@@ -43,11 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t CountOf(const std::string& Text, const std::string& Part) {
-  size_t n = 0;
-  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
-  return n;
-}
+using testsupport::CountOf;
 
 // libvlc's stop taking a while on a dead stream, as it can: the replay's
 // stop then waits (and processes messages) for kStuckFor.

@@ -120,6 +120,13 @@ inline std::vector<std::string> ReadDatagrams(QUdpSocket& Socket) {
   return all;
 }
 
+// How often Part stands in Text (overlapping ones counted).
+inline size_t CountOf(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
 // Each text after the one before it.
 inline void ExpectInOrder(const std::string& Text, const std::vector<std::string>& Parts) {
   size_t at = 0;

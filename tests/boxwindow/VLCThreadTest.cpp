@@ -44,11 +44,7 @@ bool Contains(const std::string& Text, const std::string& Part) {
   return Text.find(Part) != std::string::npos;
 }
 
-size_t CountOf(const std::string& Text, const std::string& Part) {
-  size_t n = 0;
-  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
-  return n;
-}
+using testsupport::CountOf;
 
 // The numbers of the log's "vlc_status, demux_bitrate=" lines.
 std::vector<long> LoggedBitrates(const std::string& Log) {
