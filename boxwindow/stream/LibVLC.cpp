@@ -334,6 +334,9 @@ bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& 
   }
   {
     std::lock_guard lock(FLock);
+    // A new player's figures start at nothing: until it plays, GetStats
+    // would give those of the stream before.
+    if (player != FPlayer) FStats = TVLCStats{};
     FMedia = media;
     FPlayer = player;
   }

@@ -136,8 +136,9 @@ class TLibVLC {
   TState State() const;
 
   // Any thread. With a playing player and media the statistics are refreshed
-  // first; with a player, S gets the last statistics read; without one, S is
-  // left untouched and the result is false.
+  // first; with a player, S gets the last statistics read (all 0 for a player
+  // that has not played yet); without one, S is left untouched and the
+  // result is false.
   bool GetStats(TVLCStats& S);
 
   void SetVolume(int BarValue);  // see VolumeForBar

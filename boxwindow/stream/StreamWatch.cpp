@@ -83,6 +83,7 @@ void TBoxWindow::StreamStalled() {
   Log(lcVLC, "ERROR: no stream data for " + std::to_string(kNoStreamDataMs / 1000) + " s (" +
                  Box->VLC->VlcBase->MRL() + ")");
   SetStatus(NoStreamText(), true);
+  BoxVideo->ShowNoPicture(true);
   TimerReplay->start();
   ReplayStream();
 }
@@ -98,6 +99,7 @@ void TBoxWindow::StreamFlowing() {
 void TBoxWindow::EndStreamWatch() {
   FStreamLost = false;
   if (TimerReplay) TimerReplay->stop();
+  if (BoxVideo) BoxVideo->ShowNoPicture(false);
 }
 
 bool TBoxWindow::ShowStreamLost() {

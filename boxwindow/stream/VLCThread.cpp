@@ -52,6 +52,14 @@ double RoundHalfEven(double Value) {
   return whole;
 }
 
+// What no data brings: the bitrates libvlc last computed stay in its
+// statistics while nothing is read.
+void ZeroBitrates(TVLCStats& Stats) {
+  Stats.f_input_bitrate = 0;
+  Stats.f_demux_bitrate = 0;
+  Stats.f_send_bitrate = 0;
+}
+
 // Takes WindowLock by polling, so that the thread never sits in the lock
 // while the GUI thread (which may hold it across a long player stop) asks it
 // to end. False when End() became true first.
@@ -149,6 +157,7 @@ void TVLCThread::Execute() {
     FPlayedInFullscreen = false;
     FLastFullscreen = -1;
     ResetInputWatch();
+    ResetPictureWatch();
     {
       std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
       if (PollLock(lock, [this] { return ShouldEnd(); })) {
@@ -166,6 +175,7 @@ void TVLCThread::Execute() {
         // it, the cover goes again.
         FPlayedInFullscreen = false;
         ResetInputWatch();
+        ResetPictureWatch();
         ++FIdleSteps;
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleStepMs));
         continue;
@@ -218,17 +228,75 @@ void TVLCThread::LockedPass(TLogCategory Category, F&& Work) {
 }
 
 void TVLCThread::ReadStatistics() {
-  LockedPass(lcVLCThread, [this](TVLC& vlc, std::vector<std::string>& lines) {
+  int64_t decoded = -1;
+  bool paused = false;
+  LockedPass(lcVLCThread, [&](TVLC& vlc, std::vector<std::string>& lines) {
     bool read = false;
+    if (vlc.VlcPlay && vlc.VlcPlay->HasPlayer()) {
+      TVLCStats play;
+      // Decoded, not displayed: libvlc's output shows the last picture
+      // again now and then while nothing comes.
+      if (vlc.VlcPlay->GetStats(play)) decoded = play.i_decoded_video;
+    }
+    // The program pauses vlc_play only with this flag set.
+    paused = vlc.Paused;
     // In server mode vlc_provide's figures are the ones kept.
     for (TLibVLC* player : {vlc.VlcPlay.get(), FServerMode ? vlc.VlcProvide.get() : nullptr}) {
       if (!player || !CopyFresh(*player, vlc.Stats)) continue;
       read = true;
+      if (NoInput()) ZeroBitrates(vlc.Stats);
       const double bitrate = std::clamp<double>(vlc.Stats.f_demux_bitrate, -1e15, 1e15);
       lines.push_back("vlc_status, demux_bitrate=" + IntText(static_cast<int64_t>(bitrate)));
     }
     if (read) ++FReadRounds;
   });
+  if (!FServerMode) WatchPicture(decoded, paused);
+}
+
+void TVLCThread::ResetPictureWatch() {
+  FDecoded = -1;
+  FStillRounds = 0;
+  // Nothing told before holds after a switch: its stop uncovered the frame,
+  // or the stream is lost and the window keeps the frame covered.
+  FCoverTold = false;
+}
+
+void TVLCThread::WatchPicture(int64_t Decoded, bool Paused) {
+  if (Decoded < 0 || Paused) {
+    ResetPictureWatch();
+    return;
+  }
+  if (FDecoded < 0 || Decoded != FDecoded) {
+    // The first look, pictures decoded since the last one, or a new player.
+    const bool shown = FDecoded >= 0 && Decoded > FDecoded;
+    FDecoded = Decoded;
+    FStillRounds = 0;
+    if (shown && FCoverTold) {
+      FCoverTold = false;
+      PostNoPicture(false);
+    }
+    return;
+  }
+  // No picture at all yet: the frame is black anyway.
+  if (Decoded == 0 || FCoverTold || ++FStillRounds < kStillRounds) return;
+  FCoverTold = true;
+  PostNoPicture(true);
+}
+
+void TVLCThread::PostNoPicture(bool Cover) {
+  const QPointer<TBoxWindow> window(&FWindow);
+  QMetaObject::invokeMethod(
+      &FWindow,
+      [window, Cover] {
+        if (!window || !window->BoxVideo) return;
+        // A lost stream stays covered until its data flows (the window
+        // uncovers it then); a switch that began meanwhile ends with its
+        // own picture.
+        if (!Cover && window->StreamLost()) return;
+        if (Cover && SwitchBusy) return;
+        window->BoxVideo->ShowNoPicture(Cover);
+      },
+      Qt::QueuedConnection);
 }
 
 void TVLCThread::SyncScreen() {
@@ -302,7 +370,10 @@ void TVLCThread::ResetInputWatch() {
   FInputBytes = -1;
   FInputSince = std::chrono::steady_clock::now();
   FStallToldOnce = false;
+  FInputQuiet = false;
 }
+
+bool TVLCThread::NoInput() const { return FInputQuiet || FWindow.StreamLost(); }
 
 void TVLCThread::WatchInput() {
   using Clock = std::chrono::steady_clock;
@@ -331,6 +402,7 @@ void TVLCThread::WatchInput() {
     FInputBytes = bytes;
     FInputSince = now;
     FStallToldOnce = false;
+    FInputQuiet = false;
     if (lost && !FFlowTold) {
       FFlowTold = true;
       PostToWindow(&TBoxWindow::StreamFlowing);
@@ -338,6 +410,12 @@ void TVLCThread::WatchInput() {
     return;
   }
   const auto quiet = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
+  if (now - FInputSince >= quiet && !FInputQuiet) {
+    // From now on no bitrate is shown; the window, told below, shows the
+    // loss with the figures as they are then.
+    FInputQuiet = true;
+    LockedPass(lcVLCThread, [](TVLC& vlc, std::vector<std::string>&) { ZeroBitrates(vlc.Stats); });
+  }
   // Told again while it lasts: the window may have been unable to act (a
   // pause, the options dialog) when it was told first.
   if (!lost && now - FInputSince >= quiet && (!FStallToldOnce || now - FStallTold >= quiet)) {

@@ -30,6 +30,18 @@
 // comes and the window has not taken the stream as lost), and when bytes
 // come again while the window has, it tells that too (StreamFlowing). Each
 // idle spell starts the watch afresh: a switch starts a new stream.
+// It also watches vlc_play's picture: when no new picture has been decoded
+// for kStillRounds rounds (a picture had been), it has the video frame
+// covered with black (TBoxVideo::ShowNoPicture), and uncovered once
+// pictures come again: nothing plays, and libvlc's output need not draw its
+// last picture again, so a spot that an OSD form leaves could stay black
+// over it. A paused picture (live TV paused, a paused time-shift) stays as
+// it is.
+//
+// While no data comes (from the moment it tells the window of a stall, and
+// as long as the window holds the stream as lost) the bitrates it copies
+// are 0: libvlc keeps the bitrate it last computed while nothing is read,
+// and a new player that has not played yet keeps nothing better.
 //
 // The body ends on Closing, StopAllThreads or its own stop request. It does
 // not watch the program-wide StopVLCThreadFlag: with several box windows,
@@ -84,6 +96,8 @@ class TVLCThread {
   static constexpr int kPeriodMs = 200;
   static constexpr int kIdleStepMs = 10;
   static constexpr int kRoundStepMs = 50;
+  // Rounds without a new picture before the video frame is covered.
+  static constexpr int kStillRounds = 2;
   // The shortest time between two lines of one lost count; tests shorten
   // it. Set it while the thread does not run.
   static constexpr std::chrono::seconds kLostLineInterval{10};
@@ -116,6 +130,14 @@ class TVLCThread {
   void PostCursorSync();
   // One look at vlc_base's input for the stream watch.
   void WatchInput();
+  // No data comes: vlc_base's input has stood still for the watch's time,
+  // or the window holds the stream as lost.
+  bool NoInput() const;
+  // One look at vlc_play's decoded pictures; Decoded is the count read this
+  // round (-1: no picture player), Paused whether the picture is paused.
+  void WatchPicture(int64_t Decoded, bool Paused);
+  void ResetPictureWatch();
+  void PostNoPicture(bool Cover);
   void ResetInputWatch();
   // Queues Call on the window (nothing once the window is gone).
   void PostToWindow(void (TBoxWindow::*Call)());
@@ -140,6 +162,14 @@ class TVLCThread {
   int64_t FInputBytes = -1;
   std::chrono::steady_clock::time_point FInputSince, FStallTold;
   bool FStallToldOnce = false, FFlowTold = false;
+  // vlc_base's input has stood still for TBoxWindow::kNoStreamDataMs.
+  bool FInputQuiet = false;
+  // The picture watch: vlc_play's decoded pictures at the last look (-1: no
+  // look yet), rounds since they last grew, and whether the frame was last
+  // told to be covered.
+  int64_t FDecoded = -1;
+  int FStillRounds = 0;
+  bool FCoverTold = false;
 
   std::atomic<uint64_t> FRounds{0}, FReadRounds{0}, FIdleSteps{0};
 };

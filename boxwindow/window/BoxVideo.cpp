@@ -54,6 +54,13 @@ TBoxVideo::TBoxVideo(QWidget* Parent, const TOSDFormFactory& Forms) : QWidget(Pa
   Video->setMouseTracking(true);
   Video->setFocusPolicy(Qt::StrongFocus);
 
+  NoPicture = new QWidget(Panel1);
+  NoPicture->setObjectName(QStringLiteral("NoPicture"));
+  NoPicture->setAttribute(Qt::WA_NativeWindow);
+  MakeBlack(NoPicture);
+  NoPicture->setMouseTracking(true);
+  NoPicture->hide();
+
   Background = new QWidget(Panel1);
   Background->setObjectName(QStringLiteral("Background"));
   Background->setAttribute(Qt::WA_NativeWindow);
@@ -68,6 +75,7 @@ TBoxVideo::TBoxVideo(QWidget* Parent, const TOSDFormFactory& Forms) : QWidget(Pa
   // filter on these two sees each event once.
   Video->installEventFilter(this);
   Background->installEventFilter(this);
+  NoPicture->installEventFilter(this);
 
   OSD = std::make_unique<TBoxOSD>(Panel1, Forms);
 }
@@ -79,7 +87,15 @@ void TBoxVideo::ShowRadioBackground(bool Radio) {
   RestoreStacking();
 }
 
+void TBoxVideo::ShowNoPicture(bool Cover) {
+  if (Cover == FNoPicture) return;
+  FNoPicture = Cover;
+  RestoreStacking();
+}
+
 void TBoxVideo::RestoreStacking() {
+  NoPicture->setVisible(FNoPicture);
+  if (FNoPicture) NoPicture->raise();
   if (Background->parentWidget() == Panel1) {
     Background->setVisible(FRadio);
     if (FRadio) Background->raise();
@@ -120,6 +136,7 @@ void TBoxVideo::resizeEvent(QResizeEvent* Event) {
   const QRect all(QPoint(0, 0), Event->size());
   Panel1->setGeometry(all);
   Video->setGeometry(all);
+  NoPicture->setGeometry(all);
   Background->setGeometry(all);
   Image2->setGeometry(all);
 }

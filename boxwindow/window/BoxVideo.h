@@ -8,6 +8,13 @@
 // the video to Video; the frame hands keys and the mouse of Video and
 // Background to InputHandler and lets them go on to the window.
 //
+// While no pictures come for a playing stream (the statistics thread sees
+// none decoded, or the stream watch holds the stream as lost) NoPicture, a
+// native black window, covers Video: nothing plays then, and libvlc's output
+// need not draw its last picture again, so a spot that an OSD form leaves
+// could stay black over it. The OSD forms (and the radio picture) stay above
+// the cover, and its input goes where Video's goes.
+//
 // Full screen moves the whole frame (TLibVLC::ToggleFullScreen with the
 // frame as control); after every re-parent the frame raises the shown OSD
 // forms above the video again and activates its new window. Background, the
@@ -39,10 +46,13 @@ class TBoxVideo : public QWidget {
 
   // Switches between the black video (TV) and the radio picture.
   void ShowRadioBackground(bool Radio);
+  // Covers the video with black (Cover), or shows it again.
+  void ShowNoPicture(bool Cover);
 
   QWidget* Panel1 = nullptr;
   QWidget* Video = nullptr;       // native; libvlc draws here
   QWidget* Background = nullptr;  // hidden unless radio
+  QWidget* NoPicture = nullptr;   // hidden unless no data comes
   QLabel* Image2 = nullptr;       // stretched into Background
   std::unique_ptr<TBoxOSD> OSD;
 
@@ -60,4 +70,5 @@ class TBoxVideo : public QWidget {
   void RestoreStacking();
   void QueueRestack();
   bool FRadio = false;
+  bool FNoPicture = false;
 };

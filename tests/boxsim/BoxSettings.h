@@ -39,8 +39,9 @@ enum class TWebFault {
   DropMidAnswer,  // headers announce a body, half of it comes, then the connection is cut
 };
 
-// How the live and audio streams fail. Unlike the web faults these also
-// hit the connections that run when the switch changes.
+// How the live and audio streams fail, and the UDP stream (which sends no
+// datagrams under either fault). Unlike the web faults these also hit the
+// connections that run when the switch changes.
 enum class TStreamFault {
   None,
   // The box sends nothing more and keeps its connections open: a box that

@@ -155,6 +155,7 @@ bool TBoxSimulator::Start() {
   FStream =
       std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Transport, dropAfter, record);
   FStream->SetFault(streamFault);
+  FUdp->SetFault(streamFault);
   if (!FStream->Start(address, FSettings.StreamPort, error)) return Fail("stream port: " + error);
   if (FSettings.Firmware == TFirmware::Neutrino && FSettings.AudioPort >= 0) {
     FAudio =

@@ -57,12 +57,18 @@ std::string Payloads(const std::string& Chunk, bool& Started) {
 
 // Sends the loop's packets to Target in datagrams of seven packets.
 void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const std::set<uint16_t>& Pids,
-             int Socket, const sockaddr_in& Target, const std::atomic<bool>& Stopping) {
+             const std::function<TStreamFault()>& Fault, int Socket, const sockaddr_in& Target,
+             const std::atomic<bool>& Stopping) {
   TTsLoop loop(Fixture, Pids);
   std::string pending;
   RunPaced(
       loop, *Fixture,
       [&](const std::string& Chunk) {
+        if (Fault() != TStreamFault::None) {
+          // Nothing leaves the box; what it would have sent is gone.
+          pending.clear();
+          return true;
+        }
         pending += Chunk;
         constexpr size_t kDatagram = 7 * kTsPacketSize;
         size_t at = 0;
@@ -167,7 +173,7 @@ bool TUdpStreamer::Start(const std::string& Address, int32_t Port, std::set<uint
   FActive = true;
   FThread = std::thread([this, fd, target, Pids = std::move(Pids)] {
     try {
-      SendUdp(FFixture, Pids, fd, target, FStopping);
+      SendUdp(FFixture, Pids, FFault, fd, target, FStopping);
     } catch (...) {
       // The stream ends; the box carries on.
     }

@@ -14,6 +14,8 @@
 //
 // TUdpStreamer sends the transport stream of some PIDs as UDP datagrams of
 // seven packets to a loopback address until stopped (the box's UDP stream).
+// A silent box or one in standby sends no datagrams while the fault lasts
+// (the stream goes on in time meanwhile); the sender itself keeps running.
 //
 // Both are driven by the simulator's threads; their own threads only read
 // the immutable fixture and the callbacks given at construction.
@@ -65,6 +67,10 @@ class TUdpStreamer {
   explicit TUdpStreamer(std::shared_ptr<const TTsFixture> Fixture) : FFixture(std::move(Fixture)) {}
   ~TUdpStreamer() { Stop(); }
 
+  // Fault is asked before each piece of the stream is sent (the sender's
+  // thread). Set it before the first Start.
+  void SetFault(std::function<TStreamFault()> Fault) { FFault = std::move(Fault); }
+
   // Starts (or restarts) sending to Address:Port, which must be a loopback
   // address; false, with the reason in Error, otherwise.
   bool Start(const std::string& Address, int32_t Port, std::set<uint16_t> Pids, std::string& Error);
@@ -73,6 +79,7 @@ class TUdpStreamer {
 
  private:
   std::shared_ptr<const TTsFixture> FFixture;
+  std::function<TStreamFault()> FFault = [] { return TStreamFault::None; };
   std::mutex FLock;  // serialises Start and Stop
   std::thread FThread;
   std::atomic<bool> FStopping{false};

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -34,6 +35,7 @@
 #include "OSDForms.h"
 #include "OnScreenZapFixture.h"
 #include "ScreenGrab.h"
+#include "VLCThread.h"
 
 namespace osd_onscreen_test {
 
@@ -400,6 +402,81 @@ TEST_F(BoxWindowOSDOnScreen, DetailsAndNumberEntryOverThePlayingVideo) {
   ASSERT_TRUE(WaitFor([&] { return Window->BoxVideo->window() == Window.get(); }, 5000));
   EXPECT_TRUE(WaitFor([&] { return !numbers->IsShown(); }, 5000));
   EXPECT_TRUE(Box->VLC->VlcPlay->IsPlaying());
+}
+
+// The box stops sending under a playing picture, and the info bar is shown
+// and hidden once the picture stands still, before the stream watch takes
+// the stream as lost. libvlc draws a picture only when one is decoded: the
+// spot the bar leaves would stay black over the last picture. While no
+// pictures come the whole video area is black (nothing plays), the bar
+// shows over it, and once data comes again the picture plays in the whole
+// area.
+TEST_F(BoxWindowOSDOnScreen, WhileNoPicturesComeTheVideoAreaIsWhollyBlackUntilThePictureIsBack) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs an X server";
+  Opt->osdshowtime = "600000";
+  LoadHotkeys();
+  TFrmOSD_Info* info = InfoForm(Window->OSD());
+  ASSERT_TRUE(info);
+  Window->move(60, 60);
+  Window->SetVideoSize(640, 360);
+  ASSERT_TRUE(ShowAndPlay());
+  Window->OSD()->HideAll();
+  QWidget* panel = Window->BoxVideo->Panel1;
+  const QRect video = QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()).adjusted(4, 4, -4, -4);
+  ASSERT_TRUE(WaitFor([&] { return onscreen::LitShare(video) > 0.3; }, 5000));
+  Window->VLCThread = std::make_unique<TVLCThread>(*Window);
+  Window->StartVLCThread();
+  const struct StopThread {
+    TBoxWindow* W;
+    ~StopThread() { W->StopVLCThread(); }
+  } stopThread{Window.get()};
+  const auto decoded = [&] {
+    TVLCStats s;
+    Box->VLC->VlcPlay->GetStats(s);
+    return s.i_decoded_video;
+  };
+
+  TBoxFaults faults;
+  faults.Stream = TStreamFault::Silent;
+  Sim->SetFaults(faults);
+  // libvlc decodes what it holds, then no new picture comes.
+  int32_t last = decoded();
+  auto since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const int32_t now = decoded();
+        if (now != last) since = std::chrono::steady_clock::now();
+        last = now;
+        return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(700);
+      },
+      10000));
+  Window->ShowInfoBar();
+  ASSERT_TRUE(WaitFor([&] { return info->IsShown() && info->isVisible(); }, 3000));
+  const QRect bar = info->mask().boundingRect().translated(info->mapToGlobal(QPoint(0, 0)))
+                        .intersected(video)
+                        .adjusted(2, 2, -2, -2);
+  ASSERT_FALSE(bar.isEmpty());
+  double share = 0;
+  EXPECT_TRUE(WaitFor([&] { return (share = ShareAsPainted(info)) > 0.9; }, 3000))
+      << "the bar is hidden while nothing plays: " << share << " of it on the screen";
+  Window->OSD()->HideAll();
+  ASSERT_TRUE(WaitFor([&] { return !info->isVisible(); }, 3000));
+  WaitFor([] { return false; }, 300);
+  const bool watched = Window->StreamLost() || Logged().find("no stream data") != std::string::npos;
+  const double inBar = onscreen::LitShare(bar), all = onscreen::LitShare(video);
+  Save("lumivo-osd-stall-bar-hidden.png");
+  EXPECT_LT(all, 0.01) << "the video area is not black while nothing plays; where the bar was "
+                       << inBar << " is lit" << (watched ? " (after the watch)" : "");
+
+  Sim->SetFaults({});
+  ASSERT_TRUE(WaitFor([&] { return !Window->StreamLost() && decoded() > last + 10; }, 20000))
+      << Logged();
+  double lit = 0;
+  EXPECT_TRUE(WaitFor([&] { return (lit = onscreen::LitShare(video)) > 0.3; }, 10000))
+      << "the picture does not come back: " << lit << " of the area lit";
+  const QImage before = Grab(video);
+  EXPECT_TRUE(WaitFor([&] { return Grab(video) != before; }, 5000)) << "the video stands still";
+  Save("lumivo-osd-stall-back.png");
 }
 
 }  // namespace osd_onscreen_test

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "LibVLC.h"
 #include "LibVLCApi.h"
@@ -282,6 +283,106 @@ TEST_F(StreamWatchTest, TheWindowsBoxChangesOnlyUnderTheWindowLock) {
   holder.join();
   EXPECT_EQ(Window->WindowBox(), nullptr);
   Window->SetWindowBox(Box.get());
+}
+
+// No data while a stream is meant to play, by either transport: a box
+// switched to UDP that sends nothing (the user's "UDP Stream" with a box
+// whose datagrams never arrive) and an HTTP stream that stalls. The watch
+// takes both as lost ("playing ..." stands only until then) and plays them
+// again; meanwhile the figures the status bar shows carry no bitrate: the
+// one libvlc last computed stays in its statistics while nothing is read,
+// and the status bar would go on showing it. Once data flows, the bitrate
+// comes back.
+TEST_F(StreamWatchTest, NoDataByUdpOrHttpIsALostStreamWithoutABitrate) {
+  struct Case {
+    const char* Name;
+    bool SwitchToUdp;  // else the HTTP stream stalls
+    const char* PlayingHead;
+  };
+  const Case kCases[] = {
+      {"switched to UDP, no datagram comes", true, "playing UDP stream...("},
+      {"the HTTP stream stalls", false, "playing HTTP stream...("},
+  };
+  const auto bitrates = [&] {
+    TVLCStats s;
+    EXPECT_TRUE(Window->ReadStats(s));
+    return std::pair<float, float>(s.f_demux_bitrate, s.f_input_bitrate);
+  };
+  const auto flowing = [&] {
+    const auto [demux, input] = bitrates();
+    return demux > 0 && input > 0;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    alarm(120);
+    ReadLiveStream(false);
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    ASSERT_TRUE(WaitLogged(flowing, 20000)) << "the playing stream has a bitrate";
+    Gathered.clear();
+    TBoxFaults faults;
+    faults.Stream = TStreamFault::Silent;
+    if (c.SwitchToUdp) {
+      Window->StopStream();
+      Sim->SetFaults(faults);
+      ReadLiveStream(true);
+      Window->PlayStream();
+      ASSERT_TRUE(Sim->State().UdpStreaming) << "the box was told to send";
+      EXPECT_TRUE(StartsWith(Status(), c.PlayingHead)) << Status();
+    } else {
+      Sim->SetFaults(faults);
+    }
+
+    // Lost: what the status bar would show is read whenever the window
+    // holds the stream as lost, across the replays.
+    int looks = 0;
+    std::string withBitrate;
+    const auto lookWhileLost = [&] {
+      if (!Window->StreamLost()) return;
+      ++looks;
+      const auto [demux, input] = bitrates();
+      if ((demux != 0 || input != 0) && withBitrate.empty())
+        withBitrate = "demux " + std::to_string(demux) + ", input " + std::to_string(input) +
+                      " (status \"" + Status() + "\")";
+    };
+    ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Status() << "\n"
+                                                                        << Gathered;
+    lookWhileLost();
+    EXPECT_EQ(Status(), "no stream from box!");
+    EXPECT_EQ(Window->BoxStatus->PanelText(1), "live") << "no bitrate beside the loss";
+    ASSERT_TRUE(WaitLogged(
+        [&] {
+          lookWhileLost();
+          return CountOf(Gathered, "Play (vlc_base): ") >= 2 && !SwitchBusy;
+        },
+        30000))
+        << Gathered;
+    // A while after the replay: the players it started run (without data).
+    WaitLogged(
+        [&] {
+          lookWhileLost();
+          return false;
+        },
+        1500);
+    EXPECT_TRUE(Window->StreamLost());
+    EXPECT_EQ(Status(), "no stream from box!");
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(withBitrate, "") << "a bitrate while nothing comes";
+    const std::string lost =
+        "ERROR: no stream data for 3 s (" + Vlc().VlcBase->MRL() + ")";
+    EXPECT_EQ(CountOf(Gathered, lost), 1u) << Gathered;
+    if (c.SwitchToUdp) {
+      EXPECT_GE(CountOf(Gathered, "/control/exec?api udp_stream start"), 2u)
+          << "each replay tells the box to send again\n"
+          << Gathered;
+    }
+
+    // Data again: the stream plays on, with its bitrate.
+    Sim->SetFaults({});
+    ASSERT_TRUE(WaitLogged([&] { return !Window->StreamLost(); }, 20000)) << Gathered;
+    EXPECT_TRUE(StartsWith(Status(), c.PlayingHead)) << Status();
+    EXPECT_TRUE(WaitLogged(flowing, 20000)) << "the bitrate is back";
+    Window->StopStream();
+  }
 }
 
 }  // namespace stream_test
