@@ -1,5 +1,5 @@
-// The install for the desktop: `cmake --install` into a prefix of the
-// test's own puts the program, its plug-ins, logos/, README, icon and a
+// The install for the desktop: `cmake --install --strip` (as make install
+// runs it) into a prefix of the test's own puts the program, its plug-ins, logos/, README, icon and a
 // desktop entry where a desktop finds them, and the installed program
 // starts from there, finds its plug-ins and ends in order on SIGTERM.
 
@@ -38,7 +38,7 @@ class InstallTest : public ::testing::Test, protected TProgramHome {
   void SetUp() override {
     ASSERT_FALSE(Home.Path.empty());
     const fs::path output = Home / "install.txt";
-    ASSERT_EQ(Shell("'" LUMIVO_CMAKE "' --install '" LUMIVO_BUILD_DIR "' --prefix '" +
+    ASSERT_EQ(Shell("'" LUMIVO_CMAKE "' --install '" LUMIVO_BUILD_DIR "' --strip --prefix '" +
                       Prefix.string() + "'",
                   output),
               0)
@@ -57,6 +57,13 @@ TEST_F(InstallTest, TheDesktopFindsTheProgramItsIconAndAValidEntry) {
     EXPECT_TRUE(fs::is_regular_file(folder / name));
   }
   EXPECT_TRUE(fs::is_directory(folder / "logos"));
+  // Installed without debug information: the built program has it.
+  for (const char* name : {"lumivo", "Lumivo_neutrino.so", "Lumivo_neutrinohd.so"}) {
+    SCOPED_TRACE(name);
+    const fs::path sections = Home / "sections.txt";
+    ASSERT_EQ(Shell("objdump -h '" + (folder / name).string() + "'", sections), 0);
+    EXPECT_EQ(ReadFile(sections).find(".debug_info"), std::string::npos);
+  }
   EXPECT_TRUE(fs::is_regular_file(Prefix / "share/icons/hicolor/scalable/apps/lumivo.svg"));
 
   const fs::path entry = Prefix / "share/applications/lumivo.desktop";

@@ -371,7 +371,9 @@ TEST_F(FrmOptionsTimerGridTest, DeleteSelectsTheRowAbove) {
 TEST_F(FrmOptionsTimerGridTest, DeleteInactiveTimersKeepsRepeatingOnes) {
   OpenPage();
   // The box's clock is an hour behind the PC's.
-  Options->Boxes.Get(0)->ClockOffset = 60 * kMinute;
+  const auto box = Options->Boxes.Get(0);
+  ASSERT_TRUE(box);
+  box->ClockOffset = 60 * kMinute;
   const TDateTime boxNow = Clock - 60 * kMinute;
   Put(NewTimer("Once, past", boxNow - 200 * kMinute, 30));
   auto daily = Put(NewTimer("Daily, past", boxNow - 150 * kMinute, 30));
