@@ -198,6 +198,10 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
       Log(lcFunc, "ERROR: ReadStreamInfo: no stream data from the box");
       return info;
     }
+    // The bitrate a box reports is its video decoder's: on radio that is
+    // still the last TV channel's. A radio channel gets "-", the box's own
+    // word for a bitrate it does not know.
+    if (!tv) info.Bitrate = "-";
     const std::shared_ptr<TCompPreset> preset =
         Options->GetCompPreset(Box->VLC ? Box->VLC->comppreset_online : 0);
     if (preset) info.ListAllAudioTracks = preset->aallchannels;

@@ -40,6 +40,7 @@ using testsupport::FreePort;
 using vlctest::WaitFor;
 
 inline constexpr const char* kPluginHD = "Lumivo_neutrinohd.so";
+inline constexpr const char* kPluginNeutrino = "Lumivo_neutrino.so";
 
 inline size_t Count(const std::vector<std::string>& List, const std::string& Item) {
   return static_cast<size_t>(std::count(List.begin(), List.end(), Item));
@@ -62,14 +63,18 @@ struct TSimBox {
   std::shared_ptr<TKelbo> Box;
 };
 
-inline void AddSimBox(TSimBox& Out, int Index, const std::string& Address, int StreamPort) {
+inline void AddSimBox(TSimBox& Out, int Index, const std::string& Address, int StreamPort,
+                      TFirmware Firmware = TFirmware::NeutrinoHD) {
+  const bool neutrino = Firmware == TFirmware::Neutrino;
+  const char* pluginName = neutrino ? kPluginNeutrino : kPluginHD;
   TBoxSimSettings settings;
-  settings.Firmware = TFirmware::NeutrinoHD;
+  settings.Firmware = Firmware;
   settings.Address = Address;
   // The plug-in names the box's stream port 31339; a box that is not
-  // streamed from takes a free one.
+  // streamed from takes a free one. Neutrino sends radio on a port of its
+  // own, 31338 beside a played 31339.
   settings.StreamPort = StreamPort;
-  settings.AudioPort = -1;
+  settings.AudioPort = !neutrino ? -1 : StreamPort == 31339 ? 31338 : 0;
   Out.Sim = std::make_unique<TBoxSimulator>(settings);
   ASSERT_TRUE(Out.Sim->Start()) << Out.Sim->LastError();
   auto box = std::make_shared<TKelbo>();
@@ -77,12 +82,12 @@ inline void AddSimBox(TSimBox& Out, int Index, const std::string& Address, int S
   box->ip = Address;
   box->port = std::to_string(Out.Sim->WebPort());
   box->Index = Index;
-  box->interface = kPluginHD;
+  box->interface = pluginName;
   Options->Boxes.Add(box->name, box);
-  if (!Options->Interfaces->Find(kPluginHD)) {
-    auto plugin = TBoxInterface::Create(kPluginHD, std::string(LUMIVO_APPDIR) + "/" + kPluginHD);
+  if (!Options->Interfaces->Find(pluginName)) {
+    auto plugin = TBoxInterface::Create(pluginName, std::string(LUMIVO_APPDIR) + "/" + pluginName);
     ASSERT_TRUE(plugin->Loaded()) << plugin->ErrorText();
-    Options->Interfaces->Add(kPluginHD, plugin);
+    Options->Interfaces->Add(pluginName, plugin);
   }
   ASSERT_TRUE(box->BindInterface(nullptr));
   // Favoriten, Nachrichten & Info, Radio (the hidden and the empty bouquet
@@ -109,7 +114,7 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     Opt->internal_port = std::to_string(FreePort());
     FktDLL = std::make_unique<TFktDLL>();
     // Addresses of this suite's own.
-    AddSimBox(Boxes[0], 0, BoxAddress, BoxStreamPort);
+    AddSimBox(Boxes[0], 0, BoxAddress, BoxStreamPort, BoxFirmware);
     AddSimBox(Boxes[1], 1, "127.0.0.82", 0);
     Box = Boxes[0].Box.get();
     Sim = Boxes[0].Sim.get();
@@ -221,6 +226,8 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
   // A suite that streams from port 31339 needs an address of its own: ctest
   // runs the tests side by side.
   std::string BoxAddress = "127.0.0.81";
+  // The first box's firmware (and so its plug-in).
+  TFirmware BoxFirmware = TFirmware::NeutrinoHD;
   TSimBox Boxes[2];
   TKelbo* Box = nullptr;
   TBoxSimulator* Sim = nullptr;

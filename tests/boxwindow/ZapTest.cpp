@@ -1,6 +1,7 @@
 // Zapping off screen (ZapFixture.h sets it up): the zap through the plug-in
 // to the new channel playing, the sub-channels a zap brings and takes away,
-// the SPTS tick and mode of the window's own box, and the bouquet switch.
+// the SPTS tick and mode of the window's own box, the status line's stream
+// figures, and the bouquet switch.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoxStatus.h"
 #include "ZapFixture.h"
 #include "httplib.h"
 
@@ -185,6 +187,46 @@ TEST_F(ZapBackTest, ABoxZappedByItsOwnRemoteIsZappedBack) {
   Window->SwitchChannel(Box, shown, false);
   EXPECT_TRUE(Sim->State().Zaps.empty());
   EXPECT_TRUE(Playing());
+}
+
+// The status line after a zap names what plays. A Neutrino box, simulated
+// as real ones are, reports its video decoder's figures in radio mode too:
+// the bitrate of the last TV channel must not become the radio's.
+class ZapStatusTest : public ZapTest {
+ protected:
+  ZapStatusTest() {
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.94";
+    BoxFirmware = TFirmware::Neutrino;
+  }
+};
+
+TEST_F(ZapStatusTest, TheBoxsBitrateIsShownForTVOnly) {
+  StartEngine();
+  struct Case {
+    const char* Name;
+    int Bouquet, Position;
+    const char* Bitrate;  // the channel's stream information afterwards
+    const char* Status;
+  };
+  const Case kCases[] = {
+      {"a TV channel", 0, 0, "4500kbit", "playing HTTP stream...(720x576/4500kbit/stereo)"},
+      {"TV to radio", 2, 0, "-", "playing HTTP stream...(-/stereo)"},
+      {"radio to radio", 2, 1, "-", "playing HTTP stream...(-/stereo)"},
+      {"radio to TV", 0, 1, "4500kbit", "playing HTTP stream...(720x576/4500kbit/stereo)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const std::shared_ptr<TChannel> target = ChannelAt(c.Bouquet, c.Position);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(Window->ZapTo(target)) << Logged();
+    EXPECT_EQ(Box->CurrentChannel(), target);
+    {
+      auto lock = Box->LockModel();
+      EXPECT_EQ(target->StreamInfo.Bitrate, c.Bitrate);
+    }
+    EXPECT_EQ(Window->BoxStatus->LastText, c.Status);
+  }
 }
 
 TEST_F(ZapTest, SubChannelsComeFromTheBoxsListAndGoWithTheNextZap) {
