@@ -3,8 +3,9 @@
 // box's screenshot for both firmwares, keypad clicks send their keys and
 // refresh once, a failed screenshot keeps the picture, clicks during a
 // running click wait their turn (other calls are dropped), the window may
-// close or go during a wait, and the window's keys open and close the viewer
-// while its hotkeys rest.
+// close or go during a wait, the telnet console shows the session the
+// viewer opened, and the window's keys open and close the viewer while its
+// hotkeys rest.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "BoxVideo.h"
+#include "FrmOSD_Telnet.h"
 #include "HookEvents.h"
 #include "KelboOSDFixture.h"
 #include "Log.h"
+#include "TelnetView.h"
 
 namespace kelbo_osd_test {
 namespace {
@@ -285,6 +288,27 @@ TEST_F(KelboOSDTest, DuringASlowShotClicksWaitWhileRefreshesKeysAndOpeningsAreDr
   EXPECT_EQ(std::count(commands.begin(), commands.end(), "/bin/kelboshot -o /tmp/a.png"), 4);
   EXPECT_EQ(Picture(), Shot(4));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// --- The telnet session the viewer opened
+
+// The viewer and the telnet console share the box's one telnet session:
+// the console opened after the viewer shows that session's text, ending in
+// the box's prompt, and logs in no second time.
+TEST_F(KelboOSDTest, TheTelnetConsoleOpenedAfterTheViewerShowsThePrompt) {
+  TelnetPrompt = "root@kelbo:~# ";
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::NeutrinoHD, "127.0.0.238"));
+  ShowWindow();
+  Open();
+  ASSERT_EQ(Picture(), Shot(0));
+  TFrmOSD_Telnet* console = TelnetForm(Window->OSD());
+  ASSERT_NE(console, nullptr);
+  console->ShowTelnet(Box.get(), false, false, true);
+  ASSERT_TRUE(console->IsShown());
+  EXPECT_EQ(Sim->State().TelnetLogins, 1);
+  // The box echoes nothing, so its prompts follow "login: " on one line.
+  EXPECT_TRUE(Wait([&] { return console->View->Text().endsWith("root@kelbo:~# "); }, 5000))
+      << console->View->Text().toStdString();
 }
 
 // --- The window goes during a wait

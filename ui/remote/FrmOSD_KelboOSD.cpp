@@ -25,6 +25,7 @@
 #include "Log.h"
 #include "OSDForms.h"
 #include "OSDListPanel.h"  // TOSDButton
+#include "TelnetView.h"
 
 // Busy for the length of one operation; the viewer may be gone at its end.
 class TFrmOSD_KelboOSD::TBusyScope {
@@ -170,6 +171,8 @@ void TFrmOSD_KelboOSD::ShowKelboOSD(TKelbo* BoxArg, bool AutoHideArg, bool FullS
 
 bool TFrmOSD_KelboOSD::ConnectTelnet(TKelbo* OnBox) {
   const QPointer<TFrmOSD_KelboOSD> self(this);
+  // The telnet console shares the session: it shows the login's prompt.
+  TTelnetView::Collect(OnBox->Telnet.get());
   OnBox->TelnetConnect();
   if (!self || !WaitAndCheck(kConnectWaitMs, OnBox)) return false;
   if (OnBox->TelnetLoggedIn) return true;
@@ -265,6 +268,7 @@ bool TFrmOSD_KelboOSD::DoSendKey(TKelbo* OnBox, std::string_view Key) {
 void TFrmOSD_KelboOSD::DoRefresh(TKelbo* OnBox) {
   const QPointer<TFrmOSD_KelboOSD> self(this);
   if (!OnBox->TelnetLoggedIn) {
+    TTelnetView::Collect(OnBox->Telnet.get());
     OnBox->TelnetLogin(OnBox->telnet_user, OnBox->telnet_pass);
     if (!self || !WaitAndCheck(kLoginWaitMs, OnBox) || !OnBox->TelnetLoggedIn) return;
   }
