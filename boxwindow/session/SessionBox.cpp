@@ -24,6 +24,7 @@
 #include "Options.h"
 #include "Paths.h"
 #include "Ping.h"
+#include "TelnetView.h"
 #include "TextHelpers.h"
 
 using namespace boxwindow_parts;
@@ -91,6 +92,8 @@ bool TBoxWindow::TelnetLogin() {
   try {
     SplashText("telnet login...");
     Log(lcFunc, "telnet login...");
+    // The telnet console, opened later, shows this session from its login.
+    TTelnetView::Collect(Box->Telnet.get());
     if (!Box->TelnetConnect()) {
       SplashText(failed);
       Log(lcFunc, failed);

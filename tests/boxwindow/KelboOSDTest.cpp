@@ -2,8 +2,10 @@
 // simulated box through the real plug-ins and telnet: the picture is the
 // box's screenshot for both firmwares, keypad clicks send their keys and
 // refresh once, a failed screenshot keeps the picture, clicks during a
-// running click are dropped, the window may close or go during a wait, and
-// the window's keys open and close the viewer while its hotkeys rest.
+// running click wait their turn (other calls are dropped), the window may
+// close or go during a wait, the telnet console shows the session the
+// viewer opened, and the window's keys open and close the viewer while its
+// hotkeys rest.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,11 @@
 #include <vector>
 
 #include "BoxVideo.h"
+#include "FrmOSD_Telnet.h"
 #include "HookEvents.h"
 #include "KelboOSDFixture.h"
 #include "Log.h"
+#include "TelnetView.h"
 
 namespace kelbo_osd_test {
 namespace {
@@ -23,6 +27,10 @@ namespace {
 bool Has(const std::string& Text, const std::string& Part) {
   return Text.find(Part) != std::string::npos;
 }
+
+// Run runs once Ms milliseconds have passed, inside the waits of whatever
+// the test runs then.
+void During(int Ms, std::function<void()> Run) { QTimer::singleShot(Ms, qApp, std::move(Run)); }
 
 // --- The picture, for both firmwares
 
@@ -170,7 +178,82 @@ TEST_F(KelboOSDTest, AFailedScreenshotKeepsThePreviousPictureAndIsLogged) {
   EXPECT_NE(Picture(), Shot(0));
 }
 
-TEST_F(KelboOSDTest, ClicksAndRefreshesDuringASlowShotAreDropped) {
+// What the box was asked, in order: each remote key by its name, each
+// screenshot download as "shot".
+std::vector<std::string> KeysAndShots(const TBoxSimulator& Sim) {
+  std::vector<std::string> asked;
+  for (const std::string& target : Sim.Requests()) {
+    constexpr std::string_view kKey = "/control/rcem?";
+    if (target.starts_with(kKey))
+      asked.push_back(target.substr(kKey.size()));
+    else if (target.starts_with("/tmp/a."))
+      asked.push_back("shot");
+  }
+  return asked;
+}
+
+// Each click takes the box seconds (its key's wait, the screenshot command,
+// the download). Clicks made meanwhile wait their turn and reach the box in
+// order, each with its own screenshot after it, while the title bar says
+// that the viewer is busy and how many clicks wait.
+TEST_F(KelboOSDTest, ClicksDuringARunningClickAreQueuedAndSentInOrder) {
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::NeutrinoHD, "127.0.0.236"));
+  ShowWindow();
+  Open();
+  ASSERT_EQ(Picture(), Shot(0));
+  EXPECT_EQ(Viewer->LblEPGKelboOSDHeader->text(), "Box OSD");
+  Sim->ClearRecords();
+  std::vector<std::string> headers;
+  auto header = [&] { headers.push_back(Viewer->LblEPGKelboOSDHeader->text().toStdString()); };
+  During(200, header);
+  During(500, [&] { Click(66, 268); });  // KEY_DOWN
+  During(1000, [&] { Click(71, 50); });  // between keys: a refresh only
+  During(1500, [&] { Click(66, 207); });  // KEY_UP
+  During(1700, header);
+  Click(66, 268);  // KEY_DOWN
+  EXPECT_EQ(headers, (std::vector<std::string>{"Box OSD - busy", "Box OSD - busy, 3 waiting"}));
+  EXPECT_EQ(Sim->State().Keys, (std::vector<std::string>{"KEY_DOWN", "KEY_DOWN", "KEY_UP"}));
+  EXPECT_EQ(KeysAndShots(*Sim), (std::vector<std::string>{"KEY_DOWN", "shot", "KEY_DOWN", "shot",
+                                                          "shot", "KEY_UP", "shot"}));
+  EXPECT_EQ(Picture(), Shot(4));
+  EXPECT_FALSE(Viewer->Busy());
+  EXPECT_EQ(Viewer->QueuedClicks(), 0u);
+  EXPECT_EQ(Viewer->LblEPGKelboOSDHeader->text(), "Box OSD");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass went";
+}
+
+// Clicks also queue while the viewer opens; closing it drops what waits.
+TEST_F(KelboOSDTest, ClicksQueueWhileTheViewerOpensAndGoWhenItCloses) {
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::NeutrinoHD, "127.0.0.237"));
+  ShowWindow();
+  // During the telnet login of the opening.
+  During(1000, [&] { Click(66, 268); });  // KEY_DOWN
+  Open();
+  EXPECT_EQ(Sim->State().Keys, std::vector<std::string>{"KEY_DOWN"});
+  EXPECT_EQ(Picture(), Shot(1));
+
+  Sim->ClearRecords();
+  During(300, [&] { Click(66, 207); });  // KEY_UP
+  During(600, [&] { Click(66, 268); });  // KEY_DOWN
+  During(900, [&] {
+    EXPECT_EQ(Viewer->QueuedClicks(), 2u);
+    Viewer->CloseOSD();
+  });
+  Click(60, 234);  // KEY_OK
+  EXPECT_EQ(Sim->State().Keys, std::vector<std::string>{"KEY_OK"});
+  EXPECT_FALSE(Viewer->Busy());
+  EXPECT_EQ(Viewer->QueuedClicks(), 0u);
+  EXPECT_EQ(Viewer->LblEPGKelboOSDHeader->text(), "Box OSD");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // Opened again, a click is just that click.
+  Open();
+  Sim->ClearRecords();
+  Click(66, 207);
+  EXPECT_EQ(Sim->State().Keys, std::vector<std::string>{"KEY_UP"});
+}
+
+TEST_F(KelboOSDTest, DuringASlowShotClicksWaitWhileRefreshesKeysAndOpeningsAreDropped) {
   ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::NeutrinoHD, "127.0.0.204"));
   ShowWindow();
   Open();
@@ -185,7 +268,7 @@ TEST_F(KelboOSDTest, ClicksAndRefreshesDuringASlowShotAreDropped) {
   // slow download), more clicks and calls come in.
   std::vector<int> busySeen;
   auto during = [&](int Ms, std::function<void()> Run) {
-    QTimer::singleShot(Ms, qApp, [&, Run] {
+    During(Ms, [&, Run] {
       busySeen.push_back(Viewer->Busy() ? 1 : 0);
       Run();
     });
@@ -198,12 +281,34 @@ TEST_F(KelboOSDTest, ClicksAndRefreshesDuringASlowShotAreDropped) {
   during(5000, [&] { Viewer->ShowKelboOSD(Box.get(), false, false); });
   Click(60, 234);  // KEY_OK
   EXPECT_EQ(busySeen, std::vector<int>(6, 1)) << "each came while the click ran";
-  EXPECT_EQ(Sim->State().Keys, std::vector<std::string>{"KEY_OK"});
-  EXPECT_EQ(ShotRequests() - before, 1);
+  EXPECT_EQ(Sim->State().Keys,
+            (std::vector<std::string>{"KEY_OK", "KEY_0", "KEY_1", "KEY_HELP"}));
+  EXPECT_EQ(ShotRequests() - before, 4) << "one per click";
   const std::vector<std::string> commands = Sim->State().TelnetCommands;
-  EXPECT_EQ(std::count(commands.begin(), commands.end(), "/bin/kelboshot -o /tmp/a.png"), 1);
-  EXPECT_EQ(Picture(), Shot(1));
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "/bin/kelboshot -o /tmp/a.png"), 4);
+  EXPECT_EQ(Picture(), Shot(4));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// --- The telnet session the viewer opened
+
+// The viewer and the telnet console share the box's one telnet session:
+// the console opened after the viewer shows that session's text, ending in
+// the box's prompt, and logs in no second time.
+TEST_F(KelboOSDTest, TheTelnetConsoleOpenedAfterTheViewerShowsThePrompt) {
+  TelnetPrompt = "root@kelbo:~# ";
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::NeutrinoHD, "127.0.0.238"));
+  ShowWindow();
+  Open();
+  ASSERT_EQ(Picture(), Shot(0));
+  TFrmOSD_Telnet* console = TelnetForm(Window->OSD());
+  ASSERT_NE(console, nullptr);
+  console->ShowTelnet(Box.get(), false, false, true);
+  ASSERT_TRUE(console->IsShown());
+  EXPECT_EQ(Sim->State().TelnetLogins, 1);
+  // The box echoes nothing, so its prompts follow "login: " on one line.
+  EXPECT_TRUE(Wait([&] { return console->View->Text().endsWith("root@kelbo:~# "); }, 5000))
+      << console->View->Text().toStdString();
 }
 
 // --- The window goes during a wait

@@ -23,10 +23,13 @@
 #include "BoxMenu.h"
 #include "ChannelLogo.h"
 #include "Compression.h"
+#include "FrmOSD_Telnet.h"
 #include "FrmOptions.h"
+#include "OSDForms.h"
 #include "SessionStartFixture.h"
 #include "Settings.h"
 #include "SettingsItems.h"
+#include "TelnetView.h"
 
 namespace session_test {
 
@@ -110,6 +113,15 @@ TEST_F(SessionStartTest, LiveStartRunsEveryStepToThePlayingChannel) {
                            "getting box time...",
                            box->name + ": Interface loaded from " + kNeutrino,
                            "loading bouquets...", "initializing vlc..."});
+
+  // The telnet console opened now shows the session the start logged in,
+  // up to the box's prompt.
+  TFrmOSD_Telnet* console = TelnetForm(Window->OSD());
+  ASSERT_NE(console, nullptr);
+  console->ShowTelnet(box.get(), false, false, true);
+  // The box echoes nothing: the prompt follows "login: " on its line.
+  EXPECT_EQ(console->View->Text().toStdString(), "login: # ");
+  EXPECT_EQ(sim.State().TelnetLogins, 1);
 }
 
 // A window opened hidden for a box is started through the registry: shown,

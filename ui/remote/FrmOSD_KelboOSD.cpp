@@ -25,23 +25,25 @@
 #include "Log.h"
 #include "OSDForms.h"
 #include "OSDListPanel.h"  // TOSDButton
+#include "TelnetView.h"
 
-namespace {
-
-// FBusy for the length of one operation; the viewer may be gone at its end.
-class TBusyScope {
+// Busy for the length of one operation; the viewer may be gone at its end.
+class TFrmOSD_KelboOSD::TBusyScope {
  public:
-  TBusyScope(TFrmOSD_KelboOSD* Viewer, bool& Flag) : FViewer(Viewer), FFlag(Flag) { FFlag = true; }
+  explicit TBusyScope(TFrmOSD_KelboOSD* Viewer) : FViewer(Viewer) { Viewer->SetBusy(true); }
   ~TBusyScope() {
-    if (FViewer) FFlag = false;
+    if (FViewer) FViewer->SetBusy(false);
   }
   TBusyScope(const TBusyScope&) = delete;
   TBusyScope& operator=(const TBusyScope&) = delete;
 
  private:
   QPointer<TFrmOSD_KelboOSD> FViewer;
-  bool& FFlag;
 };
+
+namespace {
+
+const QString kHeader = QStringLiteral("Box OSD");
 
 void Paint(QWidget* Widget, const QColor& Colour) {
   Widget->setAutoFillBackground(true);
@@ -114,7 +116,7 @@ void TFrmOSD_KelboOSD::BuildWindowedSet() {
   LblEPGKelboOSDTime = WhiteLabel(Panel6, QStringLiteral("..."), Qt::AlignRight);
   Anchor(LblEPGKelboOSDTime, QRect(kW - 23 - 4 - 52, 0, 52, kBar), QSize(kW, kBar),
          akTop | akRight);
-  LblEPGKelboOSDHeader = WhiteLabel(Panel6, QStringLiteral("Box OSD"), Qt::AlignLeft);
+  LblEPGKelboOSDHeader = WhiteLabel(Panel6, kHeader, Qt::AlignLeft);
   Anchor(LblEPGKelboOSDHeader, QRect(4, 0, kW - 90, kBar), QSize(kW, kBar),
          akLeft | akTop | akRight);
 
@@ -145,7 +147,7 @@ void TFrmOSD_KelboOSD::ShowKelboOSD(TKelbo* BoxArg, bool AutoHideArg, bool FullS
   if (!IsShown()) PnlEPGKelboOSD->hide();
 
   const QPointer<TFrmOSD_KelboOSD> self(this);
-  TBusyScope busy(this, FBusy);
+  TBusyScope busy(this);
   if (RemoteControl) RemoteControl->ShowDocked();
   QCoreApplication::processEvents();
   if (!self) return;
@@ -159,6 +161,8 @@ void TFrmOSD_KelboOSD::ShowKelboOSD(TKelbo* BoxArg, bool AutoHideArg, bool FullS
   }
   if (!BoxArg->TelnetLoggedIn && !ConnectTelnet(BoxArg)) return;
   DoRefresh(BoxArg);
+  // Clicks on the keypad while the viewer opened.
+  if (self) RunQueued(BoxArg);
   if (self && Window) {
     Window->activateWindow();
     Window->setFocus();
@@ -167,6 +171,8 @@ void TFrmOSD_KelboOSD::ShowKelboOSD(TKelbo* BoxArg, bool AutoHideArg, bool FullS
 
 bool TFrmOSD_KelboOSD::ConnectTelnet(TKelbo* OnBox) {
   const QPointer<TFrmOSD_KelboOSD> self(this);
+  // The telnet console shares the session: it shows the login's prompt.
+  TTelnetView::Collect(OnBox->Telnet.get());
   OnBox->TelnetConnect();
   if (!self || !WaitAndCheck(kConnectWaitMs, OnBox)) return false;
   if (OnBox->TelnetLoggedIn) return true;
@@ -185,23 +191,66 @@ void TFrmOSD_KelboOSD::HideOSD() {
 
 void TFrmOSD_KelboOSD::RefreshOSDShot() {
   if (FBusy || !Box || !IsShown()) return;
-  TBusyScope busy(this, FBusy);
-  DoRefresh(Box);
+  const QPointer<TFrmOSD_KelboOSD> self(this);
+  TBusyScope busy(this);
+  TKelbo* box = Box;
+  DoRefresh(box);
+  if (self) RunQueued(box);
 }
 
 void TFrmOSD_KelboOSD::SendRCKey(const std::string& Key) {
   if (FBusy || !Box || !IsShown()) return;
-  TBusyScope busy(this, FBusy);
-  DoSendKey(Box, Key);
+  const QPointer<TFrmOSD_KelboOSD> self(this);
+  TBusyScope busy(this);
+  TKelbo* box = Box;
+  if (DoSendKey(box, Key) && self) RunQueued(box);
 }
 
 void TFrmOSD_KelboOSD::SendKeysAndRefresh(const std::vector<std::string_view>& Keys) {
-  if (FBusy || !Box || !IsShown()) return;
-  TBusyScope busy(this, FBusy);
+  if (!Box || !IsShown()) return;
+  if (FBusy) {
+    // The box still works on an earlier key: this one follows it.
+    FQueued.push_back(Keys);
+    ShowBusy();
+    return;
+  }
+  const QPointer<TFrmOSD_KelboOSD> self(this);
+  TBusyScope busy(this);
   TKelbo* box = Box;
   for (std::string_view key : Keys)
     if (!DoSendKey(box, key)) return;
   DoRefresh(box);
+  if (self) RunQueued(box);
+}
+
+void TFrmOSD_KelboOSD::RunQueued(TKelbo* OnBox) {
+  const QPointer<TFrmOSD_KelboOSD> self(this);
+  while (!FQueued.empty()) {
+    // The viewer closed or shows another box by now: what waits goes.
+    if (!MayGoOn(OnBox)) return;
+    const std::vector<std::string_view> keys = std::move(FQueued.front());
+    FQueued.pop_front();
+    ShowBusy();
+    for (std::string_view key : keys)
+      if (!DoSendKey(OnBox, key)) return;
+    DoRefresh(OnBox);
+    if (!self) return;
+  }
+}
+
+void TFrmOSD_KelboOSD::SetBusy(bool On) {
+  FBusy = On;
+  if (!On) FQueued.clear();
+  ShowBusy();
+}
+
+void TFrmOSD_KelboOSD::ShowBusy() {
+  QString text = kHeader;
+  if (FBusy && FQueued.empty())
+    text += QStringLiteral(" - busy");
+  else if (FBusy)
+    text += QStringLiteral(" - busy, %1 waiting").arg(FQueued.size());
+  if (LblEPGKelboOSDHeader->text() != text) LblEPGKelboOSDHeader->setText(text);
 }
 
 bool TFrmOSD_KelboOSD::DoSendKey(TKelbo* OnBox, std::string_view Key) {
@@ -219,6 +268,7 @@ bool TFrmOSD_KelboOSD::DoSendKey(TKelbo* OnBox, std::string_view Key) {
 void TFrmOSD_KelboOSD::DoRefresh(TKelbo* OnBox) {
   const QPointer<TFrmOSD_KelboOSD> self(this);
   if (!OnBox->TelnetLoggedIn) {
+    TTelnetView::Collect(OnBox->Telnet.get());
     OnBox->TelnetLogin(OnBox->telnet_user, OnBox->telnet_pass);
     if (!self || !WaitAndCheck(kLoginWaitMs, OnBox) || !OnBox->TelnetLoggedIn) return;
   }

@@ -8,16 +8,19 @@
 // The waits (after the telnet connect, the login and each key) and the
 // plug-in calls pump events, so the user may click, close the viewer, switch
 // the box or close the window meanwhile. Hence: while one operation talks
-// to the box (Busy), a further click or refresh is dropped, so no plug-in
-// call starts inside another; and after each wait the operation goes on only
-// while the viewer still shows, its window still has the same box and the
-// program is not closing. The viewer may even be gone after a wait (its
-// window deleted): no member is touched then.
+// to the box (Busy, shown in the title bar), a further keypad click waits in
+// a queue and runs, in order, when the operation is through, so no plug-in
+// call starts inside another and no click is lost; a further refresh, key
+// or opening is dropped. After each wait the operation goes on only while
+// the viewer still shows, its window still has the same box and the program
+// is not closing; otherwise the queued clicks go too. The viewer may even
+// be gone after a wait (its window deleted): no member is touched then.
 
 #include <QImage>
 #include <QPointer>
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +65,9 @@ class TFrmOSD_KelboOSD : public TFrmOSD {
   void SendRCKey(const std::string& Key);
   // A keypad click: each of Keys in order (SendRCKey's call and wait), then
   // RefreshOSDShot, as one operation; stops after a wait when the viewer
-  // may not go on. Dropped while Busy.
+  // may not go on. While Busy the click is queued (when the viewer shows):
+  // the running operation takes it on when it is through. Keys name rows of
+  // the keypad's table.
   void SendKeysAndRefresh(const std::vector<std::string_view>& Keys);
   // key_osd_kelbo or Esc closes the viewer (the bouquet list, when shown,
   // takes the focus back); only while shown and the details OSD is not.
@@ -78,6 +83,8 @@ class TFrmOSD_KelboOSD : public TFrmOSD {
   QImage Picture() const { return FPicture; }
   // An operation talks to the box or waits.
   bool Busy() const { return FBusy; }
+  // Keypad clicks waiting for the running operation.
+  size_t QueuedClicks() const { return FQueued.size(); }
   // The box window the viewer belongs to.
   TBoxWindowBase* BoxWindow() const { return Window; }
 
@@ -105,11 +112,20 @@ class TFrmOSD_KelboOSD : public TFrmOSD {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  class TBusyScope;
+
   // The steps; each answers whether the operation may go on. Called with
   // FBusy set; after a false one the viewer may be gone.
   bool ConnectTelnet(TKelbo* OnBox);
   bool DoSendKey(TKelbo* OnBox, std::string_view Key);
   void DoRefresh(TKelbo* OnBox);
+  // The queued clicks, one after the other, each with its keys' waits and
+  // its refresh, until the queue is empty or the viewer may not go on.
+  void RunQueued(TKelbo* OnBox);
+  // Busy on or off; the title bar says so (and how many clicks wait). Off
+  // drops what is still queued: its operation ended early.
+  void SetBusy(bool On);
+  void ShowBusy();
   // Waits Ms (scaled by WaitPercent); then whether the viewer still exists,
   // shows OnBox and the program is not closing.
   bool WaitAndCheck(int Ms, TKelbo* OnBox);
@@ -117,5 +133,6 @@ class TFrmOSD_KelboOSD : public TFrmOSD {
   void BuildWindowedSet();
 
   bool FBusy = false;
+  std::deque<std::vector<std::string_view>> FQueued;
   QImage FPicture;
 };

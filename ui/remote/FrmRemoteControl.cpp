@@ -97,7 +97,12 @@ void TFrmRemoteControl::Dock() {
 }
 
 void TFrmRemoteControl::Image1MouseDown(int X, int Y) {
-  if (!FViewer || FViewer->Busy()) return;
+  if (!FViewer) return;
+  if (FViewer->Busy()) {
+    // The running click keeps the hourglass and takes this one on.
+    FViewer->SendKeysAndRefresh(RemoteKeysAt(X, Y));
+    return;
+  }
   TBoxWindowBase* window = FViewer->BoxWindow();
   const bool hourglass = !(window && window->IsFullscreen());
   try {

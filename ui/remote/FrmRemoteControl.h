@@ -4,7 +4,8 @@
 // remote control by its mask, docked at the left edge of its box window. A
 // click on one of its 26 keys sends that key to the box through the viewer
 // and refreshes the picture; a click between keys only refreshes. A click
-// while the viewer still waits for the box is dropped. GUI thread only.
+// while the viewer still waits for the box is queued behind the running
+// one. GUI thread only.
 
 #include <QBitmap>
 #include <QImage>
@@ -57,7 +58,8 @@ class TFrmRemoteControl : public QWidget {
   // A press at (X, Y) of the picture: the box window takes the focus, the
   // hourglass shows (not in full screen), every key whose rectangle holds
   // the point is sent, then the picture is refreshed; the cursor comes back
-  // also after an error. Dropped while the viewer waits for the box.
+  // also after an error. While the viewer waits for the box the click is
+  // only queued (the running one has the focus and the hourglass).
   void Image1MouseDown(int X, int Y);
   // The hand over a key, the arrow elsewhere; unchanged while the
   // hourglass shows.

@@ -73,15 +73,7 @@ void TTelnetView::Attach(TTelnetTerminal* Terminal) {
   }
   Detach();
   if (Terminal) {
-    auto& buffers = Buffers();
-    std::erase_if(buffers, [](const auto& Entry) { return Entry.second.expired(); });
-    std::shared_ptr<TBuffer> buffer =
-        std::static_pointer_cast<TBuffer>(buffers[Terminal].lock());
-    if (!buffer) {
-      buffer = std::make_shared<TBuffer>();
-      buffers[Terminal] = buffer;
-      Terminal->SetDisplay([buffer](const std::string& Bytes) { buffer->Feed(Bytes); });
-    }
+    std::shared_ptr<TBuffer> buffer = BufferOf(Terminal);
     {
       std::lock_guard lock(buffer->Lock);
       buffer->Listeners.push_back({this, false});
@@ -90,6 +82,22 @@ void TTelnetView::Attach(TTelnetTerminal* Terminal) {
     FBuffer = buffer;
   }
   Refresh();
+}
+
+std::shared_ptr<TTelnetView::TBuffer> TTelnetView::BufferOf(TTelnetTerminal* Terminal) {
+  auto& buffers = Buffers();
+  std::erase_if(buffers, [](const auto& Entry) { return Entry.second.expired(); });
+  std::shared_ptr<TBuffer> buffer = std::static_pointer_cast<TBuffer>(buffers[Terminal].lock());
+  if (!buffer) {
+    buffer = std::make_shared<TBuffer>();
+    buffers[Terminal] = buffer;
+    Terminal->SetDisplay([buffer](const std::string& Bytes) { buffer->Feed(Bytes); });
+  }
+  return buffer;
+}
+
+void TTelnetView::Collect(TTelnetTerminal* Terminal) {
+  if (Terminal) BufferOf(Terminal);
 }
 
 void TTelnetView::Detach() {

@@ -1,8 +1,8 @@
 #pragma once
 // TTelnetView: the telnet console's text, a read-only monospace view of a
 // box's telnet terminal. The text belongs to the terminal: the first view
-// that shows a terminal gives it a text buffer (TTelnetText) as its display,
-// which then collects everything the box sends for as long as the terminal
+// that shows a terminal (or Collect, before a login elsewhere) gives it a
+// text buffer (TTelnetText) as its display, which then collects everything the box sends for as long as the terminal
 // lives, shown or not; every view attached to that terminal shows the same
 // text, so a box switch shows the other box's text and the text stays
 // between shows.
@@ -35,6 +35,11 @@ class TTelnetView : public QWidget {
   // nothing is sent).
   void Attach(TTelnetTerminal* Terminal);
   TTelnetTerminal* Terminal() const { return FTerminal; }
+  // Gives Terminal its text buffer now, when it has none yet, so that what
+  // the box sends before a view first shows it (the login and the prompt
+  // of a session that someone else opened) is kept. Call before the
+  // terminal connects; null does nothing.
+  static void Collect(TTelnetTerminal* Terminal);
 
   // The font (DejaVu Sans Mono, Points at 96 dpi), the line height in
   // pixels and the character cell width (0: the font's own advance).
@@ -70,6 +75,8 @@ class TTelnetView : public QWidget {
 
  private:
   struct TBuffer;
+  // Terminal's buffer, made (and set as its display) when it has none.
+  static std::shared_ptr<TBuffer> BufferOf(TTelnetTerminal* Terminal);
   void Detach();
   void Refresh();
 
