@@ -58,9 +58,17 @@ void TChannel::AssignRec(const TChannelRec& Rec) {
 }
 
 bool TChannel::AddProgramRec(const TProgramRec& Rec) {
-  const std::string eventId = lumivo_abi::ShortStringText(Rec.EventID);
-  for (const auto& p : Programs)
-    if (p->EventID == eventId) return false;
+  using lumivo_abi::ShortStringText;
+  const std::string eventId = ShortStringText(Rec.EventID);
+  for (const auto& p : Programs) {
+    if (p->EventID != eventId) continue;
+    if (p->StartSec == ShortStringText(Rec.StartSec) &&
+        p->DurationMin == ShortStringText(Rec.DurationMin) &&
+        p->Title == ShortStringText(Rec.Title))
+      return false;
+    p->AssignRec(Rec);
+    return true;
+  }
   auto program = std::make_shared<TChannelProgram>();
   program->AssignRec(Rec);
   program->Index = static_cast<int32_t>(Programs.size());

@@ -60,8 +60,13 @@ class TChannel {
   // Copies the six record fields, BouquetIndex included.
   void AssignRec(const TChannelRec& Rec);
 
-  // Appends a programme made from Rec, numbered by its position. False, and
-  // nothing changes, when a programme already has Rec's EventID.
+  // Appends a programme made from Rec, numbered by its position. A
+  // programme that already has Rec's EventID stays where it is: when the
+  // box now gives the event another start, duration or title (it moved the
+  // event, or the programme came from the cache file, which keeps no start
+  // of the box's), it takes Rec's fields, its Index and HasTimer kept; its
+  // times are worked out again after the fetch, as a new one's are.
+  // Otherwise it is left as it is. False when nothing changed.
   bool AddProgramRec(const TProgramRec& Rec);
 
   // Every field of Source into Target except StartSec.

@@ -227,3 +227,17 @@ void ValidateTimers(TRecTimers& Timers, TDateTime BoxNow, bool Recording) {
     if (BoxNow >= timer->start_datetime && BoxNow >= timer->stopp_datetime) MovePast(*timer, BoxNow);
   }
 }
+
+bool EndOccurrenceByHand(TRecTimer& Timer, TDateTime BoxNow, TDateTime RecordStart) {
+  if (BoxNow > Timer.stopp_datetime) return false;
+  if (Timer.repeat > trOnce && Timer.repeat_count >= 0 && AdvanceTimerOnce(Timer)) {
+    // As a move of ValidateTimers: the one that uses up the count sets -1.
+    if (Timer.repeat_count > 0)
+      Timer.repeat_count = Timer.repeat_count > 1 ? Timer.repeat_count - 1 : -1;
+    Timer.Done = false;
+    return true;
+  }
+  if (Timer.start_datetime > BoxNow) Timer.start_datetime = std::min(RecordStart, BoxNow);
+  Timer.stopp_datetime = BoxNow;
+  return true;
+}

@@ -67,3 +67,13 @@ void ValidateTimers(TRecTimers& Timers, TDateTime BoxNow, bool Recording);
 // unknown repeat, a weekdays timer without a valid day in its mask, or a
 // monthly date past the year 9999).
 bool AdvanceTimerOnce(TRecTimer& Timer);
+
+// The user stopped the recording of Timer by hand at BoxNow; the recording
+// had started at RecordStart. That occurrence is over, also for the next
+// run of the program, which knows only what the settings file holds (the
+// run state is not stored): a repeating timer that has a next date moves on
+// to it as ValidateTimers would (its count lowered, Done cleared); any other
+// timer ends at BoxNow, and one stopped before its start begins where the
+// recording began. Nothing changes once BoxNow lies after the timer's stop:
+// it is not started again then anyway. True when the timer changed.
+bool EndOccurrenceByHand(TRecTimer& Timer, TDateTime BoxNow, TDateTime RecordStart);

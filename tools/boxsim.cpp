@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ const char kUsage[] =
     "  --hang-ms N          longest hold of the no-answer fault (30000)\n"
     "  --stream-drop N      cut stream connections after N bytes (0 = never)\n"
     "  --clock-offset S     box clock minus PC clock in seconds (0)\n"
+    "  --guide-shift M      guide laid M minutes after the start time, same event ids:\n"
+    "                       a restart with another M moves the box's events (0)\n"
     "  --reboot-down-ms N   a reboot takes the web interface down this long (15000)\n"
     "  --fixture FILE       transport stream to loop (the built-in fixture)\n";
 
@@ -101,6 +104,8 @@ bool Fault(std::string_view Name, TWebFault& F) {
 
 // False (with a message) on an unknown option or a bad value.
 bool ParseArgs(int Argc, char** Argv, TBoxSimSettings& S) {
+  int64_t guideShift = 0;
+  bool shifted = false;
   for (int i = 1; i < Argc; ++i) {
     const std::string_view opt = Argv[i];
     if (opt == "--help" || opt == "-h") return false;
@@ -145,6 +150,9 @@ bool ParseArgs(int Argc, char** Argv, TBoxSimSettings& S) {
       ok = Number(val, S.Faults.StreamDropAfterBytes);
     } else if (opt == "--clock-offset") {
       ok = Number(val, S.ClockOffset);
+    } else if (opt == "--guide-shift") {
+      ok = Number(val, guideShift) && guideShift > -1000000 && guideShift < 1000000;
+      shifted = true;
     } else if (opt == "--reboot-down-ms") {
       ok = Number(val, S.RebootDownMs);
     } else if (opt == "--fixture") {
@@ -158,6 +166,9 @@ bool ParseArgs(int Argc, char** Argv, TBoxSimSettings& S) {
       return false;
     }
   }
+  // The guide is laid around the box's clock, as without the option.
+  if (shifted)
+    S.GuideTime = static_cast<int64_t>(std::time(nullptr)) + S.ClockOffset + guideShift * 60;
   return true;
 }
 

@@ -72,9 +72,10 @@ class IBoxActions {
   virtual IBoxMenuCommands* Commands() = 0;
 
   // The record buttons: start (ByUser: a click, which takes the length of a
-  // manual recording from the settings) and stop.
+  // manual recording from the settings) and stop (ByUser: a click or the
+  // record key, which ends a record timer's occurrence for good).
   virtual void BtnRecordOffClick(bool ByUser) = 0;
-  virtual void BtnRecordONClick() = 0;
+  virtual void BtnRecordONClick(bool ByUser) = 0;
 
   // A command of the window's command table by its word, with its parameter.
   virtual TBoxCommandResult RunCommand(std::string_view Name, std::string_view Parameter) = 0;

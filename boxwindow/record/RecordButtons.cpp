@@ -35,6 +35,7 @@
 #include "OSDForms.h"
 #include "Options.h"
 #include "OptionsSections.h"
+#include "RecTimerValidation.h"
 #include "Recorder.h"
 #include "SettingsItems.h"
 #include "TextHelpers.h"
@@ -90,9 +91,25 @@ void WatchRecording(TBoxWindow& Form) {
         return Options && Options->Recording.Recording && Options->Recording.CurrentTimer == timer;
       },
       [&Form](const std::string& Reason) {
-        Form.BtnRecordONClick();
+        Form.BtnRecordONClick(false);
         Form.RecordingFailed(Reason);
       });
+}
+
+// The user stopped the recording of Timer, which had started at
+// RecordStart. A timer of the list is not to record that occurrence again,
+// not even after a restart of the program, which reads only the settings
+// file: its new dates are written there at once. A manual recording's timer
+// is not in the list and stays as it is.
+void EndTimerOccurrence(const std::shared_ptr<TRecTimer>& Timer, TDateTime RecordStart,
+                        TDateTime Now) {
+  TRecording& rec = Options->Recording;
+  if (!Timer || rec.Timers.IndexOf(Timer.get()) < 0) return;
+  if (!EndOccurrenceByHand(*Timer, Now, RecordStart)) return;
+  Log(lcFunc, "RecordTimer: stopped by the user! (" + Timer->name + ")");
+  rec.Timers.Sort(
+      [](const TRecTimer& A, const TRecTimer& B) { return CompareByTimerStart(A, B) < 0; });
+  if (FrmOptions) FrmOptions->WriteTimers();
 }
 
 }  // namespace
@@ -205,10 +222,18 @@ void TBoxWindow::StopRecordPlayer(TKelbo* OfBox) {
   OfBox->VLC->VlcRecord->StopAndRelease();
 }
 
-void TBoxWindow::BtnRecordONClick() {
+void TBoxWindow::BtnRecordONClick(bool ByUser) {
   // The statistics thread reads the players under this lock.
   std::lock_guard<std::recursive_mutex> lock(WindowLock);
+  std::shared_ptr<TRecTimer> stopped;
+  TDateTime recordStart = 0;
+  if (ByUser && Options && Options->Recording.Recording) {
+    stopped = Options->Recording.CurrentTimer;
+    recordStart = Options->Recording.RecordStart;
+  }
   RecordOnClick();
+  if (stopped && Options && !Options->Recording.Recording)
+    EndTimerOccurrence(stopped, recordStart, BoxNow());
   if (TFrmOSD_Info* info = InfoForm(OSD())) {
     info->SetVolume(FVolumeBar);
     info->SetRecording(IsRecording());

@@ -195,7 +195,7 @@ bool RecordingTick(TFrmLumivo& Form) {
     Log(lcFunc, "RecordTimer: stop current timer! (" + timer->name + ")");
     rec.Recording = false;
     if (Form.TimerRecord) Form.TimerRecord->stop();
-    Form.BtnRecordONClick();
+    Form.BtnRecordONClick(false);
     timer->Active = false;
     rec.CurrentTimer = nullptr;
     ValidateTimerList(Form);

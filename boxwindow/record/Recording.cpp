@@ -268,7 +268,7 @@ void TBoxWindow::PauseOrTimeshift() {
   if (!vlc.Paused) {
     // Live TV plays: the time-shift starts. Only one recording runs at a
     // time, so a running one ends first.
-    if (rec.Recording) BtnRecordONClick();
+    if (rec.Recording) BtnRecordONClick(false);
     vlc.Paused = true;
     vlc.VlcPlay->Pause();
     // A manual recording; with Paused set it records raw into the box's

@@ -185,7 +185,7 @@ void TBoxWindow::StopStream() {
     // The recording ends with the stream: the stop-record handler stops
     // vlc_record and closes the info file.
     o.Recording.Recording = false;
-    BtnRecordONClick();
+    BtnRecordONClick(false);
   }
   Log(lcVLC, "VLC_Stop(vlc_base)");
   stopping.Add(vlc.VlcBase.get());

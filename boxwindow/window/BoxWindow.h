@@ -377,10 +377,13 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // the start checks the record path ("Missing record path!", "Record path
   // is not available!") and, for a click of the user (ByUser), takes the
   // length from default_recordtime, then RecordOffClick; the stop runs
-  // RecordOnClick and ends a time-shift (live TV plays again). The
-  // scheduler and the stream engine call them without ByUser.
+  // RecordOnClick and ends a time-shift (live TV plays again); for the user
+  // (ByUser: the stop button or the record key) it also ends the occurrence
+  // of the list's timer it stopped, in the settings file too, so that the
+  // next start of the program does not record it again. The scheduler and
+  // the stream engine call them without ByUser.
   void BtnRecordOffClick(bool ByUser) override;
-  void BtnRecordONClick() override;
+  void BtnRecordONClick(bool ByUser) override;
   // The record-timer scheduler's one-second tick: the main form makes it
   // (TFrmLumivo::CreateTimerRecord); null in other box windows. The record
   // buttons stop it while they work.

@@ -144,7 +144,7 @@ bool SleepStep(TBoxWindow&, const TKeyPress&) {
 bool RecordToggle(TBoxWindow& W, const TKeyPress&) {
   if (!Options || !Options->record_active) return false;
   if (Options->Recording.Recording)
-    W.BtnRecordONClick();
+    W.BtnRecordONClick(true);
   else
     W.BtnRecordOffClick(true);
   return false;

@@ -73,7 +73,9 @@ class TInputWindow : public TBoxWindow {
   void BtnRecordOffClick(bool ByUser) override {
     Calls.push_back(ByUser ? "BtnRecordOffClick(true)" : "BtnRecordOffClick(false)");
   }
-  void BtnRecordONClick() override { Calls.push_back("BtnRecordONClick"); }
+  void BtnRecordONClick(bool ByUser) override {
+    Calls.push_back(ByUser ? "BtnRecordONClick(true)" : "BtnRecordONClick(false)");
+  }
   std::vector<std::string> Calls;
 };
 
@@ -180,7 +182,7 @@ TEST_F(BoxWindowInput, EachKeyRunsItsActionAfterTheFilters) {
       {"Ctrl+R restarts", [] {}, 'R', kHotkeyCtrl, {"RestartStream"}},
       {"Z starts a recording", [] {}, 'Z', 0, {"BtnRecordOffClick(true)"}},
       {"Z stops the running one", [&] { Opt->Recording.Recording = true; }, 'Z', 0,
-       {"BtnRecordONClick"}, [&] { Opt->Recording.Recording = false; }},
+       {"BtnRecordONClick(true)"}, [&] { Opt->Recording.Recording = false; }},
       {"Z without record_active: nothing", [&] { Opt->record_active = false; }, 'Z', 0, {},
        [&] { Opt->record_active = true; }},
       {"Ctrl+U: the stream stops and the channel is zapped to again in the other "

@@ -20,6 +20,7 @@
 #include "IniFile.h"
 #include "NoVScrolllistbox.h"
 #include "RecordTimerFixture.h"
+#include "SettingsLists.h"
 #include "Recorder.h"
 #include "TempFolder.h"
 
@@ -500,6 +501,79 @@ TEST_F(RecordTimerTest, DailyRecordTimerRecordsOnTwoDaysWithItsInfoFile) {
   }
   ASSERT_EQ(files.size(), 2u);
   EXPECT_NE(files[0], files[1]);
+}
+
+// The user stops a timer's recording with the stop button: that occurrence
+// is over, also for the next start of the program, which reads the timers
+// from the settings file; a repeating timer records at its next date.
+TEST_F(RecordTimerTest, RecordingStoppedByTheUserStaysStoppedAfterARestart) {
+  StartEngine();
+  Opt->no_epgdata = true;
+  new TFrmOptions(*Settings, std::string(LUMIVO_APPDIR) + "/");
+  struct Case {
+    const char* Name;
+    int32_t Repeat;
+    int32_t RepeatCount;
+    TDateTime Stop;              // the user's stop
+    TDateTime NextStart;         // the timer's start afterwards
+    TDateTime StoredStop;        // its stop afterwards
+    int32_t RepeatCountAfter;
+    TDateTime Restart;           // the program starts again
+    bool StartsAtRestart;
+  };
+  const Case kCases[] = {
+      {"once, stopped in its time", trOnce, 0, At(3, 4, 20, 10), At(3, 4, 20, 0),
+       At(3, 4, 20, 10), 0, At(3, 4, 20, 11), false},
+      {"once, stopped before its start", trOnce, 0, At(3, 4, 19, 58), At(3, 4, 19, 55),
+       At(3, 4, 19, 58), 0, At(3, 4, 19, 59), false},
+      {"daily: on to the next day", trDaily, 0, At(3, 4, 20, 10), At(3, 5, 20, 0),
+       At(3, 5, 20, 30), 0, At(3, 4, 20, 11), false},
+      {"daily with two more: one used", trDaily, 2, At(3, 4, 20, 10), At(3, 5, 20, 0),
+       At(3, 5, 20, 30), 1, At(3, 4, 20, 11), false},
+      {"daily, the next day comes", trDaily, 0, At(3, 4, 20, 10), At(3, 5, 20, 0),
+       At(3, 5, 20, 30), 0, At(3, 5, 19, 55), true},
+  };
+  TRecording& rec = Opt->Recording;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    rec.Timers.Clear();
+    rec.CurrentTimer = nullptr;
+    const auto timer = AddTimer("Stopped", 0, At(3, 4, 20, 0), At(3, 4, 20, 30), 0, 1);
+    timer->repeat = c.Repeat;
+    timer->repeat_count = c.RepeatCount;
+    FrmOptions->WriteTimers();
+    TickAt(At(3, 4, 19, 55));
+    ASSERT_NE(Logged().find(StartLine("Stopped")), std::string::npos);
+    ASSERT_TRUE(rec.Recording);
+    ASSERT_EQ(rec.CurrentTimer, timer);
+
+    ClockNow = c.Stop;
+    Form->BoxControl->BtnRecordONClick();
+    EXPECT_FALSE(rec.Recording);
+    EXPECT_NE(Logged().find("RecordTimer: stopped by the user! (Stopped)"), std::string::npos);
+    // Not again in this run.
+    TickAt(c.Stop + 1.0 / 86400);
+    EXPECT_EQ(Logged().find(StartLine("Stopped")), std::string::npos);
+
+    // The next start of the program reads the timers from the file.
+    rec.CurrentTimer = nullptr;
+    ReadRecTimers(TIniFile((Folder / "Lumivo.ini").string()), *Opt);
+    ASSERT_EQ(rec.Timers.Count(), 1);
+    const std::shared_ptr<TRecTimer> stored = rec.GetTimer(0);
+    EXPECT_EQ(FormatDateTime("dd.mm. hh:nn:ss", stored->start_datetime),
+              FormatDateTime("dd.mm. hh:nn:ss", c.NextStart));
+    EXPECT_EQ(FormatDateTime("dd.mm. hh:nn:ss", stored->stopp_datetime),
+              FormatDateTime("dd.mm. hh:nn:ss", c.StoredStop));
+    EXPECT_EQ(stored->repeat_count, c.RepeatCountAfter);
+    TickAt(c.Restart);
+    const std::string log = Logged();
+    EXPECT_EQ(log.find(StartLine("Stopped")) != std::string::npos, c.StartsAtRestart) << log;
+    if (rec.Recording) {
+      ClockNow = c.Restart + 1.0 / 1440;
+      Form->BtnRecordONClick(false);
+    }
+    Logged();
+  }
 }
 
 // The timer list's delete key on the timer that records: the timer leaves

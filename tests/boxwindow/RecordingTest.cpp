@@ -329,7 +329,7 @@ TEST_F(RecordingTest, ManualRecordingDumpsThePlayableStreamAndWritesItsInfoFile)
 
     const fs::path file = timer->RecordFile + ".ts";
     ASSERT_TRUE(Grows(file, 400000));
-    Form->BtnRecordONClick();
+    Form->BtnRecordONClick(true);
     EXPECT_FALSE(Rec().Recording);
     ASSERT_EQ(recording.size(), 2) << "and its end";
     EXPECT_FALSE(recording.at(1).at(0).toBool());
@@ -404,7 +404,7 @@ TEST_F(RecordingTest, TimerRecordingUsesItsOwnPresetForFileChainAndInfoFile) {
   EXPECT_TRUE(Messages.empty());
 
   ASSERT_TRUE(Grows(file, 20000)) << Status();
-  Form->BtnRecordONClick();
+  Form->BtnRecordONClick(true);
   EXPECT_FALSE(Rec().Recording);
   EXPECT_FALSE(timer->Error) << timer->ErrorText;
   EXPECT_TRUE(DecodesVideo(file));
@@ -692,7 +692,7 @@ TEST_F(RecordingTest, TimeshiftPausesLiveRecordsRawPlaysBackAndReturnsToLive) {
   EXPECT_TRUE(WaitFor([&] { return play.State() == TLibVLC::TState::Playing; }));
 
   // The stop button ends the recording and live TV plays again.
-  Form->BtnRecordONClick();
+  Form->BtnRecordONClick(true);
   EXPECT_FALSE(Rec().Recording);
   EXPECT_FALSE(Rec().TimeshiftPlaying);
   EXPECT_FALSE(Vlc().Paused);

@@ -145,27 +145,59 @@ TEST(Channel, ProgrammeListSelectsTheEntryAfterProgramIndex) {
   EXPECT_EQ(ch.FillPrograms().Selected, -1);
 }
 
-TEST(Channel, AddProgramIgnoresAKnownEventId) {
-  TChannel ch;
-  TProgramRec rec{};
-  lumivo_abi::SetShortString(rec.EventID, "4711");
-  lumivo_abi::SetShortString(rec.Title, "First");
-  lumivo_abi::SetShortString(rec.StartSec, "1710097200");
-  rec.Info2 = "long text";
-  ASSERT_TRUE(ch.AddProgramRec(rec));
-  lumivo_abi::SetShortString(rec.Title, "Second");
-  rec.Info2 = "other";
-  EXPECT_FALSE(ch.AddProgramRec(rec));
-  ASSERT_EQ(ch.Programs.size(), 1u);
-  EXPECT_EQ(ch.Programs[0]->Title, "First");
-  EXPECT_EQ(ch.Programs[0]->Info2, "long text");
-  EXPECT_EQ(ch.Programs[0]->StartSec, "1710097200");
+// A record whose event id the channel has already: the programme keeps its
+// place; it takes the box's record only when the start, duration or title
+// differ (the box moved the event, or the programme came from the cache).
+TEST(Channel, AddProgramWithAKnownEventId) {
+  struct Case {
+    const char* name;
+    const char* startSec;  // of the programme held
+    const char* title;     // of the record
+    const char* startSecRec;
+    const char* durationRec;
+    bool changed;
+  } const kCases[] = {
+      {"the same event, another long text: kept", "1710097200", "First", "1710097200", "30",
+       false},
+      {"another title", "1710097200", "Second", "1710097200", "30", true},
+      {"another start", "1710097200", "First", "1710100800", "30", true},
+      {"another duration", "1710097200", "First", "1710097200", "45", true},
+      {"from the cache: no start of the box's", "", "First", "1710097200", "30", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TChannel ch;
+    TProgramRec rec{};
+    lumivo_abi::SetShortString(rec.EventID, "4711");
+    lumivo_abi::SetShortString(rec.Title, "First");
+    lumivo_abi::SetShortString(rec.StartSec, "1710097200");
+    lumivo_abi::SetShortString(rec.DurationMin, "30");
+    rec.Info2 = "long text";
+    ASSERT_TRUE(ch.AddProgramRec(rec));
+    ch.Programs[0]->StartSec = c.startSec;
+    ch.Programs[0]->HasTimer = true;
+    const auto held = ch.Programs[0];
 
-  lumivo_abi::SetShortString(rec.EventID, "4712");
-  rec.Info2 = nullptr;
-  ASSERT_TRUE(ch.AddProgramRec(rec));
-  EXPECT_EQ(ch.Programs[1]->Index, 1);
-  EXPECT_EQ(ch.Programs[1]->Info2, "");
+    lumivo_abi::SetShortString(rec.Title, c.title);
+    lumivo_abi::SetShortString(rec.StartSec, c.startSecRec);
+    lumivo_abi::SetShortString(rec.DurationMin, c.durationRec);
+    rec.Info2 = "other";
+    EXPECT_EQ(ch.AddProgramRec(rec), c.changed);
+    ASSERT_EQ(ch.Programs.size(), 1u);
+    EXPECT_EQ(ch.Programs[0], held);
+    EXPECT_EQ(held->Index, 0);
+    EXPECT_TRUE(held->HasTimer);
+    EXPECT_EQ(held->Title, c.changed ? c.title : "First");
+    EXPECT_EQ(held->Info2, c.changed ? "other" : "long text");
+    EXPECT_EQ(held->StartSec, c.changed ? c.startSecRec : c.startSec);
+    EXPECT_EQ(held->DurationMin, c.changed ? c.durationRec : "30");
+
+    lumivo_abi::SetShortString(rec.EventID, "4712");
+    rec.Info2 = nullptr;
+    ASSERT_TRUE(ch.AddProgramRec(rec));
+    EXPECT_EQ(ch.Programs[1]->Index, 1);
+    EXPECT_EQ(ch.Programs[1]->Info2, "");
+  }
 }
 
 TEST(Channel, CopyProgramKeepsTheTargetsStartSec) {

@@ -322,3 +322,54 @@ TEST(RecTimerValidationTest, EmptyListAndNoNumberClock) {
   ValidateTimers(list, std::numeric_limits<double>::infinity(), false);
   EXPECT_EQ(Text(timer->start_datetime), "01.03.2031 20:00");
 }
+
+// The user stopped a timer's recording at Now (it had started at Start
+// minus 5 minutes): where the timer ends up.
+TEST(RecTimerValidationTest, OccurrenceEndedByHand) {
+  struct Case {
+    const char* name;
+    int32_t repeat;
+    int32_t count;
+    const char* weekdays;
+    TDateTime now;
+    bool changed;
+    TDateTime start, stop;  // afterwards
+    int32_t countAfter;
+    bool done;  // afterwards, Done was set before
+  };
+  // 3 March 2031 is a Monday; the timer runs 20:00 to 21:00.
+  const Case kCases[] = {
+      {"once: ends now", trOnce, 0, "", At(2031, 3, 3, 20, 30), true, At(2031, 3, 3, 20),
+       At(2031, 3, 3, 20, 30), 0, true},
+      {"once, before its start: from the recording's start to now", trOnce, 0, "",
+       At(2031, 3, 3, 19, 58), true, At(2031, 3, 3, 19, 55), At(2031, 3, 3, 19, 58), 0, true},
+      {"once, after its stop: nothing", trOnce, 0, "", At(2031, 3, 3, 21, 2), false,
+       At(2031, 3, 3, 20), At(2031, 3, 3, 21), 0, true},
+      {"daily: the next day", trDaily, 0, "", At(2031, 3, 3, 20, 30), true, At(2031, 3, 4, 20),
+       At(2031, 3, 4, 21), 0, false},
+      {"weekly with three left", trWeekly, 3, "", At(2031, 3, 3, 20, 30), true,
+       At(2031, 3, 10, 20), At(2031, 3, 10, 21), 2, false},
+      {"daily, the last one: used up", trDaily, 1, "", At(2031, 3, 3, 20, 30), true,
+       At(2031, 3, 4, 20), At(2031, 3, 4, 21), -1, false},
+      {"daily, used up: ends now", trDaily, -1, "", At(2031, 3, 3, 20, 30), true,
+       At(2031, 3, 3, 20), At(2031, 3, 3, 20, 30), -1, true},
+      {"Mondays and Fridays", trWeekdays, 0, "4352", At(2031, 3, 3, 20, 30), true,
+       At(2031, 3, 7, 20), At(2031, 3, 7, 21), 0, false},
+      {"weekdays without a day: ends now", trWeekdays, 0, "128", At(2031, 3, 3, 20, 30), true,
+       At(2031, 3, 3, 20), At(2031, 3, 3, 20, 30), 0, true},
+      {"monthly", trMonthly, 0, "", At(2031, 3, 3, 20, 30), true, At(2031, 4, 3, 20),
+       At(2031, 4, 3, 21), 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto timer = MakeTimer(At(2031, 3, 3, 20), At(2031, 3, 3, 21), c.repeat);
+    timer->repeat_count = c.count;
+    timer->repeat_weekdays = c.weekdays;
+    timer->Done = true;
+    EXPECT_EQ(EndOccurrenceByHand(*timer, c.now, At(2031, 3, 3, 19, 55)), c.changed);
+    EXPECT_EQ(Text(timer->start_datetime), Text(c.start));
+    EXPECT_EQ(Text(timer->stopp_datetime), Text(c.stop));
+    EXPECT_EQ(timer->repeat_count, c.countAfter);
+    EXPECT_EQ(timer->Done, c.done);
+  }
+}

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "BoxInterface.h"
 #include "BoxSimulator.h"
 #include "DateTime.h"
+#include "EPGCache.h"
 #include "FktDLL.h"
 #include "Kelbo.h"
 #include "Log.h"
@@ -120,14 +122,16 @@ class SimFixture : public GrabberFixture {
     if (Sim) Sim->Stop();
   }
 
-  // Starts a simulated box, reads its bouquets and makes channel Channel of
-  // bouquet Bouquet the current one, as a zap does.
-  void StartBox(TFirmware Firmware, int Bouquet, int Channel) {
+  // Starts a simulated box (its guide laid around GuideTime, 0: now), reads
+  // its bouquets and makes channel Channel of bouquet Bouquet the current
+  // one, as a zap does.
+  void StartBox(TFirmware Firmware, int Bouquet, int Channel, int64_t GuideTime = 0) {
     TBoxSimSettings settings;
     settings.Firmware = Firmware;
     settings.Address = "127.0.0.2";
     settings.StreamPort = 0;  // free ports: other tests use the same address
     settings.AudioPort = 0;
+    settings.GuideTime = GuideTime;
     Sim = std::make_unique<TBoxSimulator>(settings);
     ASSERT_TRUE(Sim->Start()) << Sim->LastError();
     ASSERT_NO_FATAL_FAILURE(MakeBox(Firmware, settings.Address, Sim->WebPort()));
@@ -336,6 +340,51 @@ TEST_F(EPGGrabber, PauseHoldsTheWalkAndAStopEndsIt) {
   ASSERT_TRUE(WaitFor([&] { return EPGRequests().size() > 1; }))
       << "the stop left neither StopEPG nor the connection's abort behind";
   EXPECT_EQ(EPGRequests()[0], "/control/epg?ext");
+}
+
+// The box moved its events to other times under the same event ids (here:
+// the same box again with its guide laid 90 minutes later each time, on
+// another port): the guide takes the new times, whether its programmes were
+// fetched in this run or read from the cache file at a start.
+TEST_F(EPGGrabber, GuideTakesTheTimesOfMovedEvents) {
+  int64_t guideTime = static_cast<int64_t>(std::time(nullptr));
+  ASSERT_NO_FATAL_FAILURE(StartBox(TFirmware::Neutrino, 0, 0, guideTime));
+  Box->FetchEPGForChannel(Box->GetBouquet(0), Channel(0, 0), true);
+  ASSERT_EQ(Channel(0, 0)->Programs.size(), 7u);
+  Opt->save_all_data = true;
+  Opt->kelbo_index = 0;
+  Box->NotStarted = false;
+  const std::string cache = Folder.File("Lumivo.dat");
+
+  for (const bool throughCache : {false, true}) {
+    SCOPED_TRACE(throughCache ? "read from the cache file" : "fetched in this run");
+    if (throughCache) {
+      ASSERT_TRUE(SaveEPG(*Opt, cache));
+      ASSERT_EQ(LoadEPG(*Opt, cache), 1);
+    }
+    guideTime += 90 * 60;
+    TBoxSimSettings settings = Sim->Settings();
+    settings.GuideTime = guideTime;
+    Sim->Stop();
+    Sim = std::make_unique<TBoxSimulator>(settings);
+    ASSERT_TRUE(Sim->Start()) << Sim->LastError();
+    Box->port = std::to_string(Sim->WebPort());
+    Box->FetchEPGForChannel(Box->GetBouquet(0), Channel(0, 0), true);
+
+    auto lock = Box->LockModel();
+    const TChannel& c = *Channel(0, 0);
+    const TSimChannel& sim = SimChannel(c, TFirmware::Neutrino);
+    ASSERT_EQ(c.Programs.size(), sim.Events.size()) << "no programme twice";
+    for (size_t i = 0; i < c.Programs.size(); ++i) {
+      const TChannelProgram& p = *c.Programs[i];
+      SCOPED_TRACE(p.EventID);
+      const TSimEvent* ev = EventById(sim, p.EventID);
+      ASSERT_NE(ev, nullptr);
+      EXPECT_EQ(p.Start, UnixToLocalDateTime(ev->Start));
+      EXPECT_EQ(p.Stop, UnixToLocalDateTime(ev->Start + ev->DurationSec));
+      EXPECT_EQ(p.Index, static_cast<int32_t>(i));
+    }
+  }
 }
 
 // --- Odd lines of the running-events list, from a web server of our own

@@ -223,7 +223,7 @@ class FakeBoxWindow : public TBoxWindowBase {
     return true;
   }
   void BtnRecordOffClick(bool) override {}
-  void BtnRecordONClick() override {}
+  void BtnRecordONClick(bool) override {}
   TBoxCommandResult RunCommand(std::string_view, std::string_view) override {
     return TBoxCommandResult::Unknown;
   }

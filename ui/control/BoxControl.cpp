@@ -235,7 +235,7 @@ void TBoxControl::BtnRecordOffClick(bool ByUser) {
 
 void TBoxControl::BtnRecordONClick() {
   if (!FWindow) return;
-  FWindow->BtnRecordONClick();
+  FWindow->BtnRecordONClick(true);
   ShowRecording(FWindow->IsRecording());
 }
 

@@ -98,6 +98,9 @@ class TFrmOptions : public QDialog {
 
   TIniFile& IniFile();
   TSettings& Settings() { return FSettings; }
+  // The timers into the store and the store into the file, now (also for
+  // the box window when the user ended a timer's occurrence).
+  void WriteTimers();
 
   // Fills every page from the settings object (showing does this). A
   // failure is logged and ends the fill; what was filled stays.
@@ -477,8 +480,6 @@ class TFrmOptions : public QDialog {
   // Places the dialog in the middle of the main window (Hooks.MainWindow),
   // within the main window's screen.
   void CentreOnMainWindow();
-  // The timers into the store and the store into the file, now.
-  void WriteTimers();
   // The timer page: selects grid row Row (clamped to the rows) and loads
   // its timer into the panel, a new timer's defaults without rows; or the
   // row of Timer, Row when the list no longer has it.
