@@ -18,7 +18,12 @@ bool BoxSelectionWanted(const TIniFile& Settings) {
 TBoxSelection SelectBoxOnStart(TIniFile& Settings) {
   TBoxSelection result;
   std::vector<std::string> names;
-  const int count = Settings.ReadInteger("Counter", "kelbo_count", 1);
+  int32_t count = 1;
+  if (Settings.ValueExists("Counter", "kelbo_count") &&
+      (!ParseIniInteger(Settings.ReadString("Counter", "kelbo_count", ""), count) || count < 0))
+    // A count that is no count: the boxes the file holds, as the box list
+    // reads them.
+    count = ReadListCount(Settings, "kelbo_count");
   // More than any box list reads: a damaged counter must not make the list
   // endless.
   if (count > 0 && count <= kMaxBoxes)

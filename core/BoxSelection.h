@@ -15,7 +15,8 @@ struct TBoxSelection {
 bool BoxSelectionWanted(const TIniFile& Settings);
 
 // Offers the names of [Box_0] .. [Box_<kelbo_count - 1>] (kelbo_count
-// defaults to 1), preselecting the integer of [General] "name" (0). The last
+// defaults to 1; one that is negative or no number offers the [Box_<n>]
+// sections the file holds), preselecting the integer of [General] "name" (0). The last
 // box whose name equals the choice wins; its index is written to [General]
 // kelbo_index and the file saved.
 TBoxSelection SelectBoxOnStart(TIniFile& Settings);

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "TextHelpers.h"
+
 TLogSwitches LogSwitches;
 
 namespace {
@@ -82,12 +84,24 @@ std::string TimeStamp() {
 // line: texts from outside (a peer's request or datagram, a box's answer, a
 // file name) cannot end an entry and start one of their own. CR and LF read
 // "\r" and "\n", every other control character and DEL "\xNN"; the tab
-// stays, it breaks no line.
+// stays, it breaks no line. Bytes that are no UTF-8 (a peer's raw request,
+// Latin-1 from a box) are written out as "\xNN" too, so the log stays a
+// UTF-8 text; well-formed characters (umlauts) stay as they are.
 void AppendEscaped(std::string& Line, std::string_view Text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : Text) {
+  for (size_t i = 0; i < Text.size();) {
+    const char c = Text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte != 0x7F) || c == '\t') {
+    if (byte >= 0x80) {
+      const size_t length = Utf8CharLength(Text, i);
+      if (length > 0) {
+        Line.append(Text.substr(i, length));
+        i += length;
+        continue;
+      }
+    }
+    ++i;
+    if ((byte >= 0x20 && byte < 0x7F) || c == '\t') {
       Line.push_back(c);
     } else if (c == '\r') {
       Line.append("\\r");

@@ -41,10 +41,12 @@ extern TLogSwitches LogSwitches;
 
 // Writes one line (see TLogCategory), also for a text with line breaks: its
 // control characters are written out ("\r", "\n", "\x1B"; tabs stay), so a
-// text from outside never makes a line of its own. Nothing is written when
-// the settings are not ready, Text is empty, no_logging is set or the
-// category's switch is off. While the log file is not open the line goes to
-// standard error, so that what happens before the log opens is still seen.
+// text from outside never makes a line of its own; so are bytes that are no
+// UTF-8 ("\xE4" of a Latin-1 text), while well-formed UTF-8 stays. Nothing
+// is written when the settings are not ready, Text is empty, no_logging is
+// set or the category's switch is off. While the log file is not open the
+// line goes to standard error, so that what happens before the log opens is
+// still seen.
 // A line that would take the open file past 500000 bytes empties the file
 // first, as opening does with a long file, so a long run keeps the log under
 // that size. Level has no effect.

@@ -136,14 +136,26 @@ int SectionNumber(std::string_view Name, std::string_view Prefix) {
 }
 
 // The [Counter] count of a list, cut to its highest numbered section and to
-// Limit (logged with LogIt).
+// Limit (logged with LogIt). A count that is negative or no number at all
+// is unknown: the sections the file holds are read, so that the next write
+// of the list keeps them instead of erasing them. An absent count is 0.
 int32_t StoredCount(const TIniFile& Ini, std::string_view CountKey, std::string_view Prefix,
                     int32_t Limit, bool LogIt = true) {
-  const int32_t count = Ini.ReadInteger("Counter", CountKey, 0);
-  if (count <= 0) return 0;
+  const std::string stored = Ini.ReadString("Counter", CountKey, "0");
+  int32_t count = 0;
+  const bool known = ParseIniInteger(stored, count) && count >= 0;
+  if (known && count == 0) return 0;
   int32_t held = 0;
   for (const std::string& name : Ini.ReadSections())
     held = std::max(held, SectionNumber(name, Prefix) + 1);
+  if (!known) {
+    const int32_t read = std::min(held, Limit);
+    if (LogIt)
+      Log(lcFunc, "[Counter] " + std::string(CountKey) + "=" + stored +
+                      " is no count: the " + std::to_string(read) + " [" + std::string(Prefix) +
+                      "_<n>] sections the file holds are read");
+    return read;
+  }
   const int32_t read = std::min({count, held, Limit});
   if (read < count && LogIt)
     Log(lcFunc, "[Counter] " + std::string(CountKey) + "=" + std::to_string(count) +

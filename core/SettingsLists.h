@@ -23,7 +23,10 @@ class TOptions;
 // A list reads the items the file holds: a [Counter] count past the highest
 // numbered section of its list is cut to that section (a gap below it still
 // reads as an item of defaults), and no list reads more items than its limit
-// below; either cut is logged (FUNC). Writing a list erases every numbered
+// below; either cut is logged (FUNC). A count that is negative or no number
+// is unknown: the list reads every numbered section the file holds (up to
+// its limit), logged too, so that a damaged count loses no item at the next
+// write. An absent count reads as 0. Writing a list erases every numbered
 // section of its prefix before it writes its items, so sections past a cut
 // count do not linger in the file.
 inline constexpr int32_t kMaxBoxes = 1000;

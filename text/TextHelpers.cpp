@@ -222,6 +222,8 @@ std::string CutUtf8(std::string_view Text, size_t MaxBytes) {
   return std::string(Text.substr(0, lumivo_abi::Utf8CutLength(Text, MaxBytes)));
 }
 
+size_t Utf8CharLength(std::string_view Text, size_t At) { return Utf8SequenceAt(Text, At); }
+
 bool IsValidUtf8(std::string_view Text) {
   for (size_t i = 0; i < Text.size();) {
     const size_t len = Utf8SequenceAt(Text, i);

@@ -97,6 +97,11 @@ std::string CutUtf8(std::string_view Text, size_t MaxBytes);
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view Text);
 
+// The length in bytes of the well-formed UTF-8 character that starts at
+// Text[At] (1 for ASCII), 0 when none starts there (a stray, overlong or cut
+// sequence, a surrogate). At must lie inside Text.
+size_t Utf8CharLength(std::string_view Text, size_t At);
+
 // The Unicode code point of the Windows-1252 character Code. The five codes
 // the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1
 // control of the same value, as every other code below 0x80 and from 0xA0 up

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Host.h"
 #include "Log.h"
 #include "Numbers.h"
 #include "Options.h"
@@ -26,6 +27,10 @@ bool StartWebServer(const TOptions& Opt) {
   if (listen.Port < 0) {
     Log(lcFunc, "ERROR: server_port \"" + Opt.server_port +
                     "\" is no port (0 to 65535), the HTTP Server is not started!");
+    // Without the server no other instance reaches this one: the user must
+    // learn it now, not from the log, as with a wrong IP (PC).
+    ShowMessage("HTTP Server is not started: \"" + Opt.server_port +
+                "\" is no port (0 to 65535) in option: General -> Webserver Port!");
     return false;
   }
   WebServer = std::make_unique<TWebServer>(listen.Port, listen.UseAuth, nullptr, listen.Address);

@@ -37,7 +37,7 @@ TServerListen ServerListenOf(const TOptions& Opt);
 
 // Makes WebServer as Opt asks and logs "HTTP Server started on port <port>"
 // (and, listening on 127.0.0.1 only, that it does). A server_port that is no
-// port is logged and no server is made. False when no server runs
+// port is logged and shown in a message box, and no server is made. False when no server runs
 // afterwards (the failure is logged here or by the server).
 bool StartWebServer(const TOptions& Opt);
 

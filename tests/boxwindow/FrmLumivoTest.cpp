@@ -40,6 +40,7 @@
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "GlobalFlags.h"
+#include "Host.h"
 #include "IniFile.h"
 #include "Kelbo.h"
 #include "Log.h"
@@ -605,8 +606,19 @@ int PageStatus(int Port, const std::string& User = {}, const std::string& Pass =
 // with a password is set, on every address then; the options dialog's OK
 // moves it to a new port (the old one closed) and asks the new login at
 // once. 127.0.0.110 is another address of this PC: a server on 127.0.0.1
-// only refuses it. A server_port that is no port starts no server.
+// only refuses it. A server_port that is no port starts no server, and the
+// user is told so in a message box, at start and at OK.
 TEST_F(FrmLumivoTest, ServerListensAsItsLoginAllowsAndMovesOnOK) {
+  std::vector<std::string> messages;
+  SetMessageBoxHandler([&](const std::string& Text) { messages.push_back(Text); });
+  struct ResetMessageBox {
+    ~ResetMessageBox() { SetMessageBoxHandler(nullptr); }
+  } resetMessageBox;
+  const auto notStarted = [&](const std::string& Port) {
+    return std::count(messages.begin(), messages.end(),
+                      "HTTP Server is not started: \"" + Port +
+                          "\" is no port (0 to 65535) in option: General -> Webserver Port!");
+  };
   ServerPort = "31327abc";
   Start(pmLive);
   EXPECT_EQ(WebServer, nullptr);
@@ -614,6 +626,7 @@ TEST_F(FrmLumivoTest, ServerListensAsItsLoginAllowsAndMovesOnOK) {
                        "is not started!"),
             std::string::npos)
       << Log();
+  EXPECT_EQ(notStarted("31327abc"), 1) << ::testing::PrintToString(messages);
 
   const int first = testsupport::FreePort(), second = testsupport::FreePort();
   ASSERT_TRUE(first && second);
@@ -662,6 +675,12 @@ TEST_F(FrmLumivoTest, ServerListensAsItsLoginAllowsAndMovesOnOK) {
   const std::string log = Log();
   EXPECT_NE(log.find("HTTP Server started on port " + std::to_string(second)), std::string::npos);
   EXPECT_NE(log.find("HTTP Server answers this PC only (127.0.0.1)"), std::string::npos);
+  EXPECT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+
+  pressOK(70000, "", "");
+  EXPECT_EQ(WebServer, nullptr);
+  EXPECT_FALSE(Connects("127.0.0.1", second));
+  EXPECT_EQ(notStarted("70000"), 1) << ::testing::PrintToString(messages);
   Form->close();
 }
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Host.h"
 #include "Options.h"
+#include "WebServer.h"
 
 namespace {
 
@@ -48,6 +53,26 @@ TEST(ServerStart, OnlyALoginWithAPasswordOpensTheServerToOtherPCs) {
     EXPECT_EQ(listen.Address, c.Address);
     EXPECT_EQ(listen.UseAuth, c.UseAuth);
   }
+}
+
+// A server_port that is no port starts no server, and the user is told so
+// in a message box: without the server no other instance reaches this one.
+TEST(ServerStart, AServerPortThatIsNoPortIsShownAndStartsNoServer) {
+  std::vector<std::string> messages;
+  SetMessageBoxHandler([&](const std::string& Text) { messages.push_back(Text); });
+  for (const char* port : {"31327abc", "70000", "-1", ""}) {
+    SCOPED_TRACE(port);
+    messages.clear();
+    TOptions opt;
+    opt.server_port = port;
+    EXPECT_FALSE(StartWebServer(opt));
+    EXPECT_EQ(WebServer, nullptr);
+    EXPECT_EQ(messages, std::vector<std::string>{"HTTP Server is not started: \"" +
+                                                 std::string(port) +
+                                                 "\" is no port (0 to 65535) in option: General "
+                                                 "-> Webserver Port!"});
+  }
+  SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace

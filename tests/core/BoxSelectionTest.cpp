@@ -101,4 +101,20 @@ TEST_F(BoxSelectionTest, ADamagedCounterOffersNothingAndEnds) {
   }
 }
 
+// A count that is negative or no number is unknown, not "no boxes": the
+// boxes the file holds are offered.
+TEST_F(BoxSelectionTest, ACountThatIsNoCountOffersTheBoxesTheFileHolds) {
+  for (const char* count : {"-5", "two", "", "0x"}) {
+    SCOPED_TRACE(count);
+    Offered.clear();
+    TIniFile ini = Settings(std::string("[Counter]\nkelbo_count=") + count +
+                                "\n[Box_0]\nname=Living room\n[Box_1]\nname=Bedroom\n",
+                            "Bedroom");
+    const TBoxSelection choice = SelectBoxOnStart(ini);
+    EXPECT_FALSE(choice.Quit);
+    EXPECT_EQ(choice.BoxIndex, 1);
+    EXPECT_EQ(Offered, (std::vector<std::string>{"Living room", "Bedroom"}));
+  }
+}
+
 }  // namespace

@@ -48,6 +48,35 @@ void ExpectKept(const TOptions& o) {
   EXPECT_EQ(o.CompPresets.Get(0)->name, "Keep preset");
 }
 
+// One item in each of the five lists, the box with its login.
+void OneOfEachListKept(TSettings& s) {
+  const TOptions& o = s.Opt();
+  EXPECT_EQ(o.Boxes.Count(), 1);
+  EXPECT_EQ(o.Servers.Count(), 1);
+  EXPECT_EQ(o.CompPresets.Count(), 1);
+  ASSERT_EQ(o.Recording.RecPresets.Count(), 1);
+  EXPECT_EQ(o.Recording.RecPresets.Get(0)->name, "r");
+  ASSERT_EQ(o.Recording.Timers.Count(), 1);
+  EXPECT_EQ(o.Recording.Timers.Get(0)->name, "t");
+  for (int32_t count : {o.kelbo_count, o.server_count, o.comppreset_count, o.recpreset_count,
+                        o.rectimer_count})
+    EXPECT_EQ(count, 1);
+  ASSERT_GE(o.Boxes.Count(), 1);
+  EXPECT_EQ(o.Boxes.Get(0)->user, "keeper");
+  EXPECT_EQ(o.Boxes.Get(0)->pass, "box secret");
+}
+
+// The written file counts one item of each list and holds its sections.
+void OneOfEachListCounted(const std::string& File) {
+  const TIniFile ini(File);
+  for (const char* key :
+       {"kelbo_count", "server_count", "comppreset_count", "recpreset_count", "rectimer_count"})
+    EXPECT_EQ(ini.ReadString("Counter", key, "?"), "1") << key;
+  for (const char* section : {"Box_0", "Server_0", "CompPreset_0", "RecPreset_0", "RecordTimer_0"})
+    EXPECT_TRUE(ini.SectionExists(section)) << section;
+  EXPECT_EQ(ini.ReadString("Box_0", "user", ""), "keeper");
+}
+
 class HostileSettings : public SettingsFixture {
  protected:
   void SetUp() override {
@@ -117,6 +146,18 @@ TEST_F(HostileSettings, DamagedFilesLoadFastAndWriteBackWhole) {
            EXPECT_EQ(ini.ReadInteger("Counter", key, -1), 1) << key;
        },
        "[Counter] kelbo_count=2147483647 is more than the file holds: 1 read"},
+      {"negative counts with one section of each list",
+       "[Counter]\nkelbo_count=-5\nrectimer_count=-1\nserver_count=-2147483648\n"
+       "comppreset_count=-7\nrecpreset_count=-1\n"
+       "[Box_0]\nuser=keeper\npass=box secret\n[RecPreset_0]\nname=r\n[RecordTimer_0]\nname=t\n",
+       nullptr, OneOfEachListKept, OneOfEachListCounted,
+       "[Counter] kelbo_count=-5 is no count: the 1 [Box_<n>] sections the file holds are read"},
+      {"counts that are no number with one section of each list",
+       "[Counter]\nkelbo_count=many\nrectimer_count=\nserver_count=1.5\ncomppreset_count=0x\n"
+       "recpreset_count=2 boxes\n"
+       "[Box_0]\nuser=keeper\npass=box secret\n[RecPreset_0]\nname=r\n[RecordTimer_0]\nname=t\n",
+       nullptr, OneOfEachListKept, OneOfEachListCounted,
+       "[Counter] server_count=1.5 is no count: the 1 [Server_<n>] sections the file holds are read"},
       {"more boxes and servers than any list holds",
        [] {
          std::string text = "[Counter]\nkelbo_count=1500\nserver_count=2000\n";

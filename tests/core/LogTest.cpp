@@ -93,7 +93,8 @@ TEST_F(LogTest, RawCategoryWritesTheTextAlone) {
 
 // A text from outside (a peer's request, a datagram, a box's answer) with
 // line breaks in it stays one entry: control characters are written out,
-// tabs and everything else (UTF-8 too) are kept.
+// and so are bytes that are no UTF-8, so the log stays a UTF-8 text; tabs
+// and well-formed UTF-8 are kept.
 TEST_F(LogTest, ControlCharactersAreWrittenOutSoEachCallIsOneLine) {
   struct Case {
     const char* Name;
@@ -106,6 +107,13 @@ TEST_F(LogTest, ControlCharactersAreWrittenOutSoEachCallIsOneLine) {
       {"other C0, DEL", std::string("\x00\x01\x1b[2J\x7f", 7), "\\x00\\x01\\x1B[2J\\x7F"},
       {"tab and backslash stay", "a\tb\\n", "a\tb\\n"},
       {"UTF-8 stays", "Das Erste \xc3\xa4\xe2\x80\xa8", "Das Erste \xc3\xa4\xe2\x80\xa8"},
+      {"four-byte UTF-8 stays", "\xf0\x9f\x93\xba TV", "\xf0\x9f\x93\xba TV"},
+      {"Latin-1 umlaut", "GET /?channel=M\xfcnchen HTTP/1.1", "GET /?channel=M\\xFCnchen HTTP/1.1"},
+      {"stray continuation and lead bytes", "a\x80" "b\xc3", "a\\x80b\\xC3"},
+      {"cut sequence before ASCII", "\xe2\x80x \xc3\xa4", "\\xE2\\x80x \xc3\xa4"},
+      {"overlong form, surrogate, past U+10FFFF", "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80",
+       "\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80"},
+      {"bytes that never start UTF-8", "\xfe\xff", "\\xFE\\xFF"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);

@@ -408,6 +408,30 @@ TEST(TextHelpers, IsValidUtf8) {
   }
 }
 
+// The character at a position: its whole length, 0 where none starts.
+TEST(TextHelpers, Utf8CharLength) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t at, length;
+  };
+  const Case kCases[] = {
+      {"ascii", "abc", 1, 1},
+      {"two bytes after ascii", "a\xC3\xA4", 1, 2},
+      {"three bytes", "\xE2\x82\xAC", 0, 3},
+      {"four bytes", "\xF0\x9F\x98\x80", 0, 4},
+      {"inside a character", "\xC3\xA4", 1, 0},
+      {"cut at the end", "a\xE2\x82", 1, 0},
+      {"overlong", "\xC0\xAF", 0, 0},
+      {"surrogate", "\xED\xA0\x80", 0, 0},
+      {"latin-1 umlaut before ascii", "\xFC" "b", 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8CharLength(c.text, c.at), c.length);
+  }
+}
+
 TEST(TextHelpers, Cp1252) {
   struct Case {
     uint8_t code;

@@ -570,10 +570,16 @@ class TFrmOptions : public QDialog {
   // After a refill of the box, preset or channel combo: they show the
   // edited timer's own values again (none for a value not listed).
   void ShowEditedTimerLinks();
-  // "Auto": Timer's name and event id from the guide of the channel the
-  // panel shows, in the timer's bouquet of the timer's box, at the start
-  // picker's time; the name stays empty when nothing is found.
-  void AutoFindTimerProgram(TRecTimer& Timer);
+  // The channel id the panel shows; Timer's own when no channel is chosen.
+  std::string ShownTimerChannelId(const TRecTimer& Timer) const;
+  // "Auto": Timer's event id, and with WithName its name, from the guide of
+  // the channel the panel shows, in the bouquet it shows of the timer's box,
+  // at the start picker's time; both stay empty when nothing is found, so
+  // that no programme of another channel or time stays with the timer.
+  void AutoFindTimerProgram(TRecTimer& Timer, bool WithName = true);
+  // Whether Timer's name is the title of its programme in the guide (its
+  // event id on its channel), not a name of the user's own.
+  bool TimerNamedByGuide(const TRecTimer& Timer) const;
   // The widest of Names in Combo's font + 40 (200 + 40 without a name) as
   // the width of its open list.
   static void SetDropDownWidth(QComboBox* Combo, const std::vector<std::string>& Names);

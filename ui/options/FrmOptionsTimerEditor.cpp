@@ -128,14 +128,22 @@ void TFrmOptions::StoreTimerEditor(TKelbo* /*Box*/, int Index) {
   t.offset = EdtTimerOffset->ValInteger();
 }
 
-void TFrmOptions::AutoFindTimerProgram(TRecTimer& Timer) {
-  EdtTimerName->clear();
-  Timer.name.clear();
-  const int shownChannel = CmbTimerChannel->currentIndex();
-  const std::string channelId =
-      shownChannel >= 0 && shownChannel < static_cast<int>(FTimerChannels.size())
-          ? FTimerChannels[static_cast<size_t>(shownChannel)].Id
-          : Timer.channel_id;
+std::string TFrmOptions::ShownTimerChannelId(const TRecTimer& Timer) const {
+  const int shown = CmbTimerChannel->currentIndex();
+  return shown >= 0 && shown < static_cast<int>(FTimerChannels.size())
+             ? FTimerChannels[static_cast<size_t>(shown)].Id
+             : Timer.channel_id;
+}
+
+void TFrmOptions::AutoFindTimerProgram(TRecTimer& Timer, bool WithName) {
+  // Nothing of the programme found before stays: a recording of another
+  // channel under its event id would find no programme for its info file.
+  if (WithName) {
+    EdtTimerName->clear();
+    Timer.name.clear();
+  }
+  Timer.event_id.clear();
+  const std::string channelId = ShownTimerChannelId(Timer);
   const int bouquetPosition =
       CmbTimerBouquet->currentIndex() >= 0 ? CmbTimerBouquet->currentIndex() : Timer.bouquet_index;
   const TDateTime at = FromPickerDateTime(EdtTimerStartTime->dateTime());
@@ -160,9 +168,25 @@ void TFrmOptions::AutoFindTimerProgram(TRecTimer& Timer) {
     }
   }
   if (!found) return;
+  Timer.event_id = eventId;
+  if (!WithName) return;
   EdtTimerName->setText(QString::fromStdString(title));
   Timer.name = title;
-  Timer.event_id = eventId;
+}
+
+bool TFrmOptions::TimerNamedByGuide(const TRecTimer& Timer) const {
+  if (Timer.event_id.empty()) return false;
+  const std::shared_ptr<TKelbo> box = Options->Boxes.Get(Timer.kelbo);
+  if (!box) return false;
+  const auto lock = box->LockModel();
+  const std::shared_ptr<TBouquet> bouquet = box->GetBouquet(Timer.bouquet_index);
+  if (!bouquet) return false;
+  const std::shared_ptr<TChannel> channel =
+      bouquet->GetChannel(bouquet->IndexOfChannelId(Timer.channel_id));
+  if (!channel) return false;
+  for (const std::shared_ptr<TChannelProgram>& program : channel->Programs)
+    if (program && program->EventID == Timer.event_id) return program->Title == Timer.name;
+  return false;
 }
 
 void TFrmOptions::BtnUpdateTimerClick(QObject* Sender) {
@@ -184,7 +208,12 @@ void TFrmOptions::BtnUpdateTimerClick(QObject* Sender) {
     FeedDate(EdtTimerStartDate, EdtTimerStartTime);
     FeedDate(EdtTimerStoppDate, EdtTimerStoppTime);
     const bool choice = qobject_cast<QDateTimeEdit*>(Sender) || qobject_cast<QComboBox*>(Sender);
-    if (choice && BtnAutoFindProgram->isChecked()) AutoFindTimerProgram(*timer);
+    if (choice && BtnAutoFindProgram->isChecked())
+      AutoFindTimerProgram(*timer);
+    else if (ShownTimerChannelId(*timer) != timer->channel_id)
+      // With "Auto" up the programme still follows the channel; a name the
+      // user typed stays, one the guide gave goes with its programme.
+      AutoFindTimerProgram(*timer, TimerNamedByGuide(*timer));
     StoreTimerEditor(box.get(), timers.IndexOf(timer.get()));
     ValidateTimers(timers);
     if (Timerlist) Timerlist->viewport()->update();

@@ -284,6 +284,68 @@ TEST_F(FrmOptionsTimerEditorTest, AutoNamesAfterTheChannelShownAfterTheChange) {
   EXPECT_EQ(timer->name, "Mine");
 }
 
+// The programme follows the channel: a timer from the guide that moves to
+// another channel (or to a time without a programme) takes that channel's
+// programme, or none; no event id of the first channel stays, which the
+// recording's info file would look for in vain. With "Auto" up a name the
+// user typed stays, one the guide gave goes with its programme.
+TEST_F(FrmOptionsTimerEditorTest, TheProgrammeFollowsTheChannel) {
+  TFrmOptions& d = *Dialog;
+  const std::shared_ptr<TChannel> zdf = Box->GetBouquet(0)->GetChannel(1);
+  ASSERT_TRUE(zdf);
+  const std::vector<std::shared_ptr<TChannelProgram>> zdfGuide = zdf->Programs;
+  struct Case {
+    const char* Name;
+    bool Automatic;           // "Auto" down
+    const char* HandName;     // typed with "Auto" up; null: the guide's
+    bool ZdfHasGuide;
+    std::function<void()> Change;
+    const char* NameAfter;
+    const char* EventAfter;
+  };
+  const auto toZdf = [&] { Pick(d.CmbTimerChannel, 1); };
+  const Case kCases[] = {
+      {"Auto, a channel with a guide", true, nullptr, true, toZdf, "ZDF early", "ev-ZDF early"},
+      {"Auto, a channel without a guide", true, nullptr, false, toZdf, "", ""},
+      {"Auto, a day without a programme", true, nullptr, true,
+       [&] { d.EdtTimerStartDate->setDate(QDate(2026, 6, 20)); }, "", ""},
+      {"Auto up, the guide's name, a channel with a guide", false, nullptr, true, toZdf,
+       "ZDF early", "ev-ZDF early"},
+      {"Auto up, the guide's name, a channel without a guide", false, nullptr, false, toZdf, "",
+       ""},
+      {"Auto up, the user's name, a channel with a guide", false, "Mine", true, toZdf, "Mine",
+       "ev-ZDF early"},
+      {"Auto up, the user's name, a channel without a guide", false, "Mine", false, toZdf, "Mine",
+       ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ClearTimers();
+    {
+      const auto lock = Box->LockModel();
+      zdf->Programs = c.ZdfHasGuide ? zdfGuide : std::vector<std::shared_ptr<TChannelProgram>>{};
+    }
+    // A timer made from the guide's programme on Das Erste, 20:00 to 21:00.
+    const std::shared_ptr<TRecTimer> timer = AddShown("Das Erste early", kAt2000);
+    timer->event_id = "ev-Das Erste early";
+    ShowTimer(timer);
+    // The panel takes clicks only while it shows a timer.
+    if (d.BtnAutoFindProgram->isChecked() != c.Automatic) d.BtnAutoFindProgram->click();
+    ASSERT_EQ(d.BtnAutoFindProgram->isChecked(), c.Automatic);
+    if (c.HandName) d.EdtTimerName->setText(QString::fromUtf8(c.HandName));
+    ASSERT_EQ(timer->event_id, "ev-Das Erste early");
+
+    c.Change();
+    EXPECT_EQ(timer->name, c.NameAfter);
+    EXPECT_EQ(timer->event_id, c.EventAfter);
+    EXPECT_EQ(d.EdtTimerName->text().toStdString(), c.NameAfter);
+    EXPECT_EQ(StoredTimer(timer, "event_id"), c.EventAfter);
+    EXPECT_EQ(StoredTimer(timer, "name"), c.NameAfter);
+  }
+  const auto lock = Box->LockModel();
+  zdf->Programs = zdfGuide;
+}
+
 // A timer of the second box keeps its box when edited while the first box
 // plays, also across a refill of the box combo and a box switch.
 TEST_F(FrmOptionsTimerEditorTest, EditingAnotherBoxesTimerKeepsItsBox) {
