@@ -73,21 +73,10 @@ class StreamWatchTest : public StreamEngineTest {
     Gathered += Logged();
   }
 
-  // Waits (pumping Qt's events) until Done, gathering the log meanwhile.
-  bool WaitLogged(const std::function<bool()>& Done, int Ms) {
-    return WaitFor(
-        [&] {
-          Gathered += Logged();
-          return Done();
-        },
-        Ms);
-  }
-
   std::string ErrorLine() const {
     return "ERROR: no stream data for 3 s (" + Box->LiveURL + ")";
   }
 
-  std::string Gathered;
 };
 
 // A box that hangs (its stream stays open without data) and a box in

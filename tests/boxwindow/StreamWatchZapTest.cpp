@@ -113,16 +113,6 @@ class StreamWatchZapTest : public ZapTest {
     Gathered.clear();
   }
 
-  // Waits (pumping Qt's events) until Done, gathering the log meanwhile.
-  bool WaitLogged(const std::function<bool()>& Done, int Ms) {
-    return WaitFor(
-        [&] {
-          Gathered += Logged();
-          return Done();
-        },
-        Ms);
-  }
-
   void SlowStops(bool On) {
     if (!Box || !Box->VLC) return;
     for (TLibVLC* player : {Box->VLC->VlcPlay.get(), Box->VLC->VlcBase.get()}) {
@@ -195,7 +185,6 @@ class StreamWatchZapTest : public ZapTest {
   std::unique_ptr<TIniFile> Ini;
   QScrollArea Scroll;
   std::unique_ptr<TWebServer> Server;
-  std::string Gathered;
 };
 
 // --- The user beats the replay

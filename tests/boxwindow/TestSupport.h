@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -34,8 +35,10 @@
 #include "LogTail.h"
 #include "Options.h"
 #include "Ping.h"
+#include "QtWait.h"
 #include "SettingsItems.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 
 namespace testsupport {
 
@@ -63,6 +66,20 @@ class TSettingsAndLog {
   }
   // What the log got since the last call.
   std::string Logged() { return FTail.Fresh(Folder / "Lumivo.log"); }
+
+  // Waits (pumping Qt's events) until Done, adding what the log gets
+  // meanwhile to Gathered.
+  bool WaitLogged(const std::function<bool()>& Done, int Ms) {
+    return WaitFor(
+        [&] {
+          Gathered += Logged();
+          return Done();
+        },
+        std::chrono::milliseconds(Ms), PumpQtEvents);
+  }
+
+  // The log WaitLogged gathered; a test empties it where its counting starts.
+  std::string Gathered;
 
   std::filesystem::path Folder;
   std::unique_ptr<TOptions> Opt;
