@@ -2,10 +2,10 @@
 // TTelnetView: the telnet console's text, a read-only monospace view of a
 // box's telnet terminal. The text belongs to the terminal: the first view
 // that shows a terminal (or Collect, before a login elsewhere) gives it a
-// text buffer (TTelnetText) as its display, which then collects everything the box sends for as long as the terminal
-// lives, shown or not; every view attached to that terminal shows the same
-// text, so a box switch shows the other box's text and the text stays
-// between shows.
+// text buffer (TTelnetText) as its display, which then collects everything
+// the box sends for as long as the terminal lives, shown or not; every view
+// attached to that terminal shows the same text, so a box switch shows the
+// other box's text and the text stays between shows.
 //
 // Keys typed into the view go to the box (KeyBytes); nothing is echoed
 // here, the box echoes what it wants shown.
