@@ -1,20 +1,28 @@
 // The stream watch: a stream that stops flowing is noticed, shown, logged
 // and played again. The statistics thread looks at vlc_base's input (the
-// stream as it comes from the box) and tells the window, by queued calls,
-// when no data has arrived for kNoStreamDataMs and when data flows again
-// (VLCThread.cpp). The window then shows "no stream from box!" (a client:
-// "no stream from server!", its stream is the server's), logs the loss
-// once, and plays the stream again at once and every kReplayMs until
-// data flows (the status line says what plays again), or until the user
-// zaps or stops (StopStream ends the watch). A box that is switched off, in
-// standby (it answers the stream request and closes), zapped to another
-// transponder by its own remote control, or out of reach all look alike
-// here: no data. So when a replay has brought no data, the next one asks
-// the box which channel it shows: a box that shows another one (back from
-// a restart on it, or zapped by its own remote) is zapped back to the
+// stream as it comes from the box) and at vlc_play's pictures, and tells
+// the window, by queued calls, when no data has arrived for
+// kNoStreamDataMs, when a stream that showed pictures has shown no new one
+// for that long while its data comes (a picture that stands still, or
+// pictures that all come too late to be shown), and when the stream flows
+// again (VLCThread.cpp). The window then shows "no stream from box!" (a
+// client: "no stream from server!", its stream is the server's), logs the
+// loss once, and plays the stream again at once and every kReplayMs until
+// it flows (the status line says what plays again), or until the user
+// zaps or stops (StopStream ends the watch). A radio stream has no
+// pictures to watch.
+// A box that is switched off, in standby (it answers the stream request
+// and closes), zapped to another transponder by its own remote control, or
+// out of reach all look alike here: no data. And a Neutrino HD box serves
+// the channel it shows whatever PIDs are asked for: zapped by its remote,
+// or back from a restart on another channel, it sends that channel's data
+// to the program's stream address. So each replay first asks the box which
+// channel it shows: a box that shows another one is zapped back to the
 // program's channel by the zap itself; a box that does not answer is
 // played again as before. A recording that reads the stream is left to its
-// own watch (TRecorder), which reports it failed when its input ends.
+// own watch (TRecorder), which reports it failed when its input ends; a
+// picture that stands still while its data comes to a recording is no
+// reason to end the recording.
 // A client's server that went away and came back runs no stream until it
 // is asked for one: the replay asks it as the restart does.
 //
@@ -78,10 +86,22 @@ bool TBoxWindow::MayReplay() const {
 
 void TBoxWindow::StreamStalled() {
   if (FStreamLost || !MayReplay() || !Box->VLC->VlcBase->HasPlayer()) return;
+  TakeStreamAsLost("ERROR: no stream data for " + std::to_string(kNoStreamDataMs / 1000) + " s (" +
+                   Box->VLC->VlcBase->MRL() + ")");
+}
+
+void TBoxWindow::PictureStalled() {
+  // A recording reads the stream, whose data comes: a replay would end it.
+  if (FStreamLost || !MayReplay() || !Box->VLC->VlcBase->HasPlayer() ||
+      Options->Recording.Recording)
+    return;
+  TakeStreamAsLost("ERROR: no new picture for " + std::to_string(kNoStreamDataMs / 1000) +
+                   " s while stream data comes (" + Box->VLC->VlcBase->MRL() + ")");
+}
+
+void TBoxWindow::TakeStreamAsLost(const std::string& Why) {
   FStreamLost = true;
-  FReplaysWithoutData = 0;
-  Log(lcVLC, "ERROR: no stream data for " + std::to_string(kNoStreamDataMs / 1000) + " s (" +
-                 Box->VLC->VlcBase->MRL() + ")");
+  Log(lcVLC, Why);
   SetStatus(NoStreamText(), true);
   BoxVideo->ShowNoPicture(true);
   TimerReplay->start();
@@ -123,11 +143,12 @@ void TBoxWindow::ReplayStream() {
     FReplayGaveWay = true;
     ++FStops;
   });
-  // The replay before this one brought no data either: the box may show
-  // another channel (back from a restart, or zapped by its own remote
-  // control to another transponder), whose stream has none of the PIDs
-  // asked for. It is zapped back by the zap's own steps and waits.
-  if (FReplaysWithoutData++ > 0 && BoxMayShowAnotherChannel()) {
+  // The box may show another channel (back from a restart, or zapped by
+  // its own remote control to another transponder): a Neutrino box's stream
+  // then has none of the PIDs asked for, a Neutrino HD box's carries the
+  // other channel. The first replay asks too, before it plays that. The box
+  // is zapped back by the zap's own steps and waits.
+  if (BoxMayShowAnotherChannel()) {
     std::string id;
     {
       const auto lock = Box->LockModel();

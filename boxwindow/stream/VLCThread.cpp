@@ -158,6 +158,7 @@ void TVLCThread::Execute() {
     FLastFullscreen = -1;
     ResetInputWatch();
     ResetPictureWatch();
+    ResetNewPictureWatch();
     {
       std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
       if (PollLock(lock, [this] { return ShouldEnd(); })) {
@@ -176,6 +177,7 @@ void TVLCThread::Execute() {
         FPlayedInFullscreen = false;
         ResetInputWatch();
         ResetPictureWatch();
+        ResetNewPictureWatch();
         ++FIdleSteps;
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleStepMs));
         continue;
@@ -228,7 +230,7 @@ void TVLCThread::LockedPass(TLogCategory Category, F&& Work) {
 }
 
 void TVLCThread::ReadStatistics() {
-  int64_t decoded = -1;
+  int64_t decoded = -1, lost = 0;
   bool paused = false;
   LockedPass(lcVLCThread, [&](TVLC& vlc, std::vector<std::string>& lines) {
     bool read = false;
@@ -236,7 +238,10 @@ void TVLCThread::ReadStatistics() {
       TVLCStats play;
       // Decoded, not displayed: libvlc's output shows the last picture
       // again now and then while nothing comes.
-      if (vlc.VlcPlay->GetStats(play)) decoded = play.i_decoded_video;
+      if (vlc.VlcPlay->GetStats(play)) {
+        decoded = play.i_decoded_video;
+        lost = play.i_lost_pictures;
+      }
     }
     // The program pauses vlc_play only with this flag set.
     paused = vlc.Paused;
@@ -250,7 +255,52 @@ void TVLCThread::ReadStatistics() {
     }
     if (read) ++FReadRounds;
   });
-  if (!FServerMode) WatchPicture(decoded, paused);
+  if (!FServerMode) {
+    WatchPicture(decoded, paused);
+    WatchNewPictures(decoded, lost, paused);
+  }
+}
+
+void TVLCThread::ResetNewPictureWatch() {
+  FShownDecoded = -1;
+  FShownLost = 0;
+  FShownSince = std::chrono::steady_clock::now();
+  FPicturesCame = false;
+  FStillToldOnce = false;
+  // A lost stream's replay keeps what the stream showed before it.
+  if (!FWindow.StreamLost()) FHasPictures = false;
+}
+
+void TVLCThread::WatchNewPictures(int64_t Decoded, int64_t Lost, bool Paused) {
+  if (Decoded < 0 || Paused) {
+    ResetNewPictureWatch();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (FShownDecoded < 0 || Decoded < FShownDecoded) {
+    // The first look, or a new player counting from 0.
+    FShownDecoded = Decoded;
+    FShownLost = Lost;
+    FShownSince = now;
+    return;
+  }
+  // A picture that comes too late to be shown is decoded and lost.
+  if ((Decoded - FShownDecoded) - (Lost - FShownLost) <= kPictureSlack) return;
+  FShownDecoded = Decoded;
+  FShownLost = Lost;
+  FShownSince = now;
+  FHasPictures = FPicturesCame = true;
+  FStillToldOnce = false;
+}
+
+void TVLCThread::WatchStill(std::chrono::steady_clock::time_point Now, bool Lost) {
+  const auto still = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
+  // No data is the input watch's; a lost stream is played again already.
+  if (Lost || !FHasPictures || FInputQuiet || Now - FShownSince < still) return;
+  if (FStillToldOnce && Now - FStillTold < still) return;
+  FStillToldOnce = true;
+  FStillTold = Now;
+  PostToWindow(&TBoxWindow::PictureStalled);
 }
 
 void TVLCThread::ResetPictureWatch() {
@@ -391,6 +441,9 @@ void TVLCThread::WatchInput() {
   const Clock::time_point now = Clock::now();
   const bool lost = FWindow.StreamLost();
   if (!lost) FFlowTold = false;
+  // Pictures from before the loss do not tell that it is over.
+  if (lost && !FWasLost) FPicturesCame = false;
+  FWasLost = lost;
   const int64_t bytes = input.i_read_bytes;
   if (FInputBytes < 0 || bytes < FInputBytes) {
     // The first look, or a new player counting from 0.
@@ -403,10 +456,11 @@ void TVLCThread::WatchInput() {
     FInputSince = now;
     FStallToldOnce = false;
     FInputQuiet = false;
-    if (lost && !FFlowTold) {
+    if (lost && !FFlowTold && PicturesFlow()) {
       FFlowTold = true;
       PostToWindow(&TBoxWindow::StreamFlowing);
     }
+    WatchStill(now, lost);
     return;
   }
   const auto quiet = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
@@ -423,6 +477,7 @@ void TVLCThread::WatchInput() {
     FStallTold = now;
     PostToWindow(&TBoxWindow::StreamStalled);
   }
+  WatchStill(now, lost);
 }
 
 void TVLCThread::PostToWindow(void (TBoxWindow::*Call)()) {

@@ -30,6 +30,14 @@
 // comes and the window has not taken the stream as lost), and when bytes
 // come again while the window has, it tells that too (StreamFlowing). Each
 // idle spell starts the watch afresh: a switch starts a new stream.
+// A stream that has shown pictures must go on showing new ones: when
+// vlc_play has shown none for kNoStreamDataMs while vlc_base's data comes
+// (a picture that stands still, or pictures that all come too late and are
+// dropped: decoded and lost alike), it tells the window (PictureStalled,
+// again every kNoStreamDataMs while it lasts), and the stream flows again
+// only once new pictures come with the data. A stream that has shown none
+// (radio, a picture not there yet) is watched for its data alone; the
+// replays of a lost stream keep what it showed before.
 // It also watches vlc_play's picture: when no new picture has been decoded
 // for kStillRounds rounds (a picture had been), it has the video frame
 // covered with black (TBoxVideo::ShowNoPicture), and uncovered once
@@ -98,6 +106,10 @@ class TVLCThread {
   static constexpr int kRoundStepMs = 50;
   // Rounds without a new picture before the video frame is covered.
   static constexpr int kStillRounds = 2;
+  // New pictures (decoded and not lost) it takes for a stream to show
+  // pictures: more than the few that wait in the output, whose loss libvlc
+  // counts only with the next decoded one.
+  static constexpr int kPictureSlack = 5;
   // The shortest time between two lines of one lost count; tests shorten
   // it. Set it while the thread does not run.
   static constexpr std::chrono::seconds kLostLineInterval{10};
@@ -137,6 +149,15 @@ class TVLCThread {
   // round (-1: no picture player), Paused whether the picture is paused.
   void WatchPicture(int64_t Decoded, bool Paused);
   void ResetPictureWatch();
+  // One look at vlc_play's shown pictures (decoded and not lost) for the
+  // stream watch; Lost is the count of lost pictures read this round.
+  void WatchNewPictures(int64_t Decoded, int64_t Lost, bool Paused);
+  void ResetNewPictureWatch();
+  // The stream that showed pictures shows new ones again (or never showed
+  // any): it may count as flowing.
+  bool PicturesFlow() const { return !FHasPictures || FPicturesCame; }
+  // Tells the window of a picture that stands still while data comes.
+  void WatchStill(std::chrono::steady_clock::time_point Now, bool Lost);
   void PostNoPicture(bool Cover);
   void ResetInputWatch();
   // Queues Call on the window (nothing once the window is gone).
@@ -170,6 +191,15 @@ class TVLCThread {
   int64_t FDecoded = -1;
   int FStillRounds = 0;
   bool FCoverTold = false;
+  // The new-picture watch: vlc_play's decoded and lost pictures when new
+  // ones last came (decoded -1: no look yet), and since when; whether the
+  // stream has shown pictures (kept across the replays of a lost stream),
+  // whether new ones came since the window took it as lost, whether the
+  // window held it as lost at the last look, and when it was last told of
+  // a still picture.
+  int64_t FShownDecoded = -1, FShownLost = 0;
+  std::chrono::steady_clock::time_point FShownSince, FStillTold;
+  bool FHasPictures = false, FPicturesCame = false, FWasLost = false, FStillToldOnce = false;
 
   std::atomic<uint64_t> FRounds{0}, FReadRounds{0}, FIdleSteps{0};
 };

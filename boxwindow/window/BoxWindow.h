@@ -391,12 +391,15 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
 
   // --- The stream watch (StreamWatch.cpp). The statistics thread calls
   // StreamStalled (queued) when vlc_base's input has brought no data for
-  // kNoStreamDataMs, and StreamFlowing when data comes again; while the
+  // kNoStreamDataMs, PictureStalled when a stream that showed pictures has
+  // shown no new one for that long while its data comes, and StreamFlowing
+  // when data (and pictures, where they came before) come again; while the
   // stream is lost the window shows it and plays the stream again every
   // kReplayMs. StopStream (the user's stop, a zap) ends the watch.
   static constexpr int kNoStreamDataMs = 3000;
   static constexpr int kReplayMs = 5000;
   void StreamStalled();
+  void PictureStalled();
   void StreamFlowing();
   // Stops the instances that read the box's stream and starts the stream
   // again (not vlc_record); nothing while a switch, a session start, the
@@ -594,6 +597,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // The stream watch (StreamWatch.cpp).
   void CreateStreamWatch();
   bool MayReplay() const;
+  // Takes the stream as lost: logs Why, shows the loss and plays it again.
+  void TakeStreamAsLost(const std::string& Why);
   void EndStreamWatch();
   // While the stream is lost: shows so in the status line (true).
   bool ShowStreamLost();
@@ -605,7 +610,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   std::atomic<bool> FStreamLost{false};  // the statistics thread reads it
   bool FReplaying = false;
   bool FReplayGaveWay = false;  // a user's command ended the running replay
-  int FReplaysWithoutData = 0;  // replays since the stream was lost
   // Counts the stream's stops. A start pumps messages while it waits (the
   // caching, the re-stream): a stop that comes meanwhile (the user's, the
   // UDP toggle's, another instance's [STOP]) ends what the start has begun,

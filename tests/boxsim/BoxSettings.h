@@ -52,6 +52,11 @@ enum class TStreamFault {
   // A box in standby: a stream request is answered 200 and the connection
   // closed at once; open streams end.
   Standby,
+  // The picture stands still while the data flows: the stream goes on
+  // without the payload of its video PIDs (their packets that carry the
+  // clock keep it; sound, tables and all else still come), so a player's
+  // decoder gets no new picture.
+  NoPicture,
 };
 
 struct TBoxFaults {
@@ -74,6 +79,13 @@ struct TBoxFaults {
   // the same PIDs; this stands in for the PIDs that another transponder
   // does not carry.
   bool TunedStream = false;
+  // Neutrino HD's stream server: it serves the channel the box shows,
+  // whatever PIDs are asked for. A live stream connection carries the
+  // transponder the box showed when it was opened: once the box shows a
+  // channel of another one (zapped by its own remote control, or back from a
+  // restart on another channel: SetCurrentChannel) that connection is silent
+  // (as Silent), and a new one brings the channel the box shows now.
+  bool ShownChannelStream = false;
 };
 
 struct TBoxSimSettings {

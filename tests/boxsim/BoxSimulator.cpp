@@ -140,27 +140,32 @@ bool TBoxSimulator::Start() {
     std::lock_guard<std::mutex> lock(FLock);
     FStreamRequests.push_back(Path);
   };
-  auto streamFault = [this] {
+  // Opened: the channel the box showed when the connection was opened (-1:
+  // the stream does not follow it).
+  auto streamFault = [this](int32_t Opened) {
     TStreamFault fault = TStreamFault::None;
-    bool tuned = false;
+    bool tuned = false, shown = false;
     {
       std::lock_guard<std::mutex> lock(FLock);
       fault = FFaults.Stream;
       tuned = FFaults.TunedStream;
+      shown = FFaults.ShownChannelStream;
     }
-    if (fault == TStreamFault::None && tuned && !FControl.ShowsStreamedTransponder())
-      return TStreamFault::Silent;
+    if (fault != TStreamFault::None) return fault;
+    if (tuned && !FControl.ShowsStreamedTransponder()) return TStreamFault::Silent;
+    if (shown && Opened >= 0 && !FControl.ShowsTransponderOf(Opened)) return TStreamFault::Silent;
     return fault;
   };
+  auto opened = [this] { return FControl.ShownChannel(); };
   FStream =
       std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Transport, dropAfter, record);
-  FStream->SetFault(streamFault);
-  FUdp->SetFault(streamFault);
+  FStream->SetFault(streamFault, opened);
+  FUdp->SetFault([streamFault] { return streamFault(-1); });
   if (!FStream->Start(address, FSettings.StreamPort, error)) return Fail("stream port: " + error);
   if (FSettings.Firmware == TFirmware::Neutrino && FSettings.AudioPort >= 0) {
     FAudio =
         std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Audio, dropAfter, record);
-    FAudio->SetFault(streamFault);
+    FAudio->SetFault(streamFault, opened);
     if (!FAudio->Start(address, FSettings.AudioPort, error)) return Fail("audio port: " + error);
   }
   FTelnet = std::make_unique<TTelnetServer>(FControl, FSettings.TelnetUser,

@@ -433,15 +433,28 @@ void TSimBox::SetRecordMode(bool On) {
   FState.RecordMode = On;
 }
 
+bool TSimBox::SameTransponder(int32_t A, int32_t B) const {
+  const TSimChannel& a = FData.Channels[static_cast<size_t>(A)];
+  const TSimChannel& b = FData.Channels[static_cast<size_t>(B)];
+  return a.TransportStreamId == b.TransportStreamId && a.OriginalNetworkId == b.OriginalNetworkId &&
+         a.FrequencyMHz == b.FrequencyMHz && a.SatellitePosition == b.SatellitePosition;
+}
+
 bool TSimBox::ShowsStreamedTransponder() const {
   std::lock_guard<std::mutex> lock(FLock);
   if (FStreamedChannel < 0) return true;
-  const TSimChannel& shown = FData.Channels[static_cast<size_t>(FState.CurrentChannel)];
-  const TSimChannel& streamed = FData.Channels[static_cast<size_t>(FStreamedChannel)];
-  return shown.TransportStreamId == streamed.TransportStreamId &&
-         shown.OriginalNetworkId == streamed.OriginalNetworkId &&
-         shown.FrequencyMHz == streamed.FrequencyMHz &&
-         shown.SatellitePosition == streamed.SatellitePosition;
+  return SameTransponder(FState.CurrentChannel, FStreamedChannel);
+}
+
+int32_t TSimBox::ShownChannel() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FState.CurrentChannel;
+}
+
+bool TSimBox::ShowsTransponderOf(int32_t Channel) const {
+  std::lock_guard<std::mutex> lock(FLock);
+  if (Channel < 0 || static_cast<size_t>(Channel) >= FData.Channels.size()) return true;
+  return SameTransponder(FState.CurrentChannel, Channel);
 }
 
 bool TSimBox::SetCurrentChannel(int32_t Channel) {

@@ -90,6 +90,10 @@ class TSimBox {
   // Whether the box shows a channel of the transponder whose stream
   // information was read last (true before any was read).
   bool ShowsStreamedTransponder() const;
+  // The channel the box shows, and whether it shows one of Channel's
+  // transponder (true for no channel).
+  int32_t ShownChannel() const;
+  bool ShowsTransponderOf(int32_t Channel) const;
 
   // Test set-up.
   void SetRecordMode(bool On);
@@ -121,6 +125,8 @@ class TSimBox {
   void StopUdp();
   // A reboot, with FLock held.
   void GoDown();
+  // Whether channels A and B lie on one transponder.
+  bool SameTransponder(int32_t A, int32_t B) const;
 
   const TFirmware FFirmware;
   const TBoxVariants FVariants;

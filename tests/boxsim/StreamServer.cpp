@@ -64,12 +64,14 @@ void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const std::set<ui
   RunPaced(
       loop, *Fixture,
       [&](const std::string& Chunk) {
-        if (Fault() != TStreamFault::None) {
+        const TStreamFault fault = Fault();
+        if (fault == TStreamFault::Silent || fault == TStreamFault::Standby) {
           // Nothing leaves the box; what it would have sent is gone.
           pending.clear();
           return true;
         }
-        pending += Chunk;
+        pending += fault == TStreamFault::NoPicture ? WithoutPayloadOf(Chunk, Fixture->VideoPids())
+                                                     : Chunk;
         constexpr size_t kDatagram = 7 * kTsPacketSize;
         size_t at = 0;
         for (; at + kDatagram <= pending.size(); at += kDatagram)
@@ -121,8 +123,9 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
                      : "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n",
                Stopping))
     return;
+  const int32_t opened = FOpened ? FOpened() : -1;
   // Standby: the box answers and closes; open streams end.
-  if (FFault() == TStreamFault::Standby) return;
+  if (FFault(opened) == TStreamFault::Standby) return;
   const int64_t dropAfter = FDropAfterBytes();
   int64_t sent = 0;
   bool started = false;
@@ -130,16 +133,21 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
   RunPaced(
       loop, *FFixture,
       [&](const std::string& Chunk) {
-        switch (FFault()) {
+        const TStreamFault fault = FFault(opened);
+        switch (fault) {
           case TStreamFault::Standby:
             return false;
           case TStreamFault::Silent:
             // The stream goes on in time, unsent, while the client stays.
             return !PeerClosed(Socket);
           case TStreamFault::None:
+          case TStreamFault::NoPicture:
             break;
         }
-        std::string data = audio ? Payloads(Chunk, started) : Chunk;
+        const std::string& kept = fault == TStreamFault::NoPicture
+                                      ? WithoutPayloadOf(Chunk, FFixture->VideoPids())
+                                      : Chunk;
+        std::string data = audio ? Payloads(kept, started) : kept;
         if (dropAfter > 0 && sent + static_cast<int64_t>(data.size()) >= dropAfter) {
           // Fault: the box goes away in the middle of a packet.
           data.resize(static_cast<size_t>(dropAfter - sent));

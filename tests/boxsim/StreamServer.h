@@ -10,12 +10,14 @@
 // port): "GET /<audio PID>" answers the PES stream of that PID. A request
 // without PIDs gets 404. A connection ends when the client goes, when the
 // simulator stops, or (faults) after a set number of bytes or in standby; a
-// silent box keeps it open without sending.
+// silent box keeps it open without sending; a box whose picture stands
+// still sends the stream without its video.
 //
 // TUdpStreamer sends the transport stream of some PIDs as UDP datagrams of
 // seven packets to a loopback address until stopped (the box's UDP stream).
 // A silent box or one in standby sends no datagrams while the fault lasts
 // (the stream goes on in time meanwhile); the sender itself keeps running.
+// A box whose picture stands still sends them without the video.
 //
 // Both are driven by the simulator's threads; their own threads only read
 // the immutable fixture and the callbacks given at construction.
@@ -44,8 +46,14 @@ class TStreamServer {
   ~TStreamServer() { Stop(); }
 
   // Fault is asked before each piece of the stream a connection sends
-  // (connection threads). Set it before Start.
-  void SetFault(std::function<TStreamFault()> Fault) { FFault = std::move(Fault); }
+  // (connection threads), with what Opened gave once when that connection's
+  // stream began (-1 without Opened): the channel the box showed then, for
+  // a stream that follows it. Set them before Start.
+  void SetFault(std::function<TStreamFault(int32_t Opened)> Fault,
+                std::function<int32_t()> Opened = {}) {
+    FFault = std::move(Fault);
+    FOpened = std::move(Opened);
+  }
 
   bool Start(const std::string& Address, int32_t Port, std::string& Error);
   void Stop() { FListener.Stop(); }
@@ -58,7 +66,8 @@ class TStreamServer {
   TKind FKind;
   std::function<int64_t()> FDropAfterBytes;
   std::function<void(const std::string&)> FOnRequest;
-  std::function<TStreamFault()> FFault = [] { return TStreamFault::None; };
+  std::function<TStreamFault(int32_t)> FFault = [](int32_t) { return TStreamFault::None; };
+  std::function<int32_t()> FOpened;
   TTcpListener FListener;
 };
 

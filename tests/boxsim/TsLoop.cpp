@@ -109,8 +109,10 @@ std::shared_ptr<const TTsFixture> TTsFixture::FromBytes(std::string Bytes, std::
     fixture->FPids.insert(PidOf(p));
     TStampPlaces places = StampPlaces(p);
     if (places.Pts == 0) continue;
-    if (places.StreamId >= 0xE0 && places.StreamId <= 0xEF)
+    if (places.StreamId >= 0xE0 && places.StreamId <= 0xEF) {
       video[PidOf(p)].push_back(ReadStamp(p + places.Pts));
+      fixture->FVideoPids.insert(PidOf(p));
+    }
     else if (places.StreamId >= 0xC0 && places.StreamId <= 0xDF)
       audio[PidOf(p)].push_back(ReadStamp(p + places.Pts));
   }
@@ -217,4 +219,25 @@ std::set<uint16_t> ParsePidList(const std::string& Path) {
     pids.insert(static_cast<uint16_t>(value));
   }
   return pids;
+}
+
+std::string WithoutPayloadOf(const std::string& Chunk, const std::set<uint16_t>& Pids) {
+  std::string out;
+  out.reserve(Chunk.size());
+  for (size_t at = 0; at + kTsPacketSize <= Chunk.size(); at += kTsPacketSize) {
+    const auto* p = reinterpret_cast<const uint8_t*>(Chunk.data() + at);
+    if (Pids.count(PidOf(p)) == 0) {
+      out.append(Chunk, at, kTsPacketSize);
+    } else if (HasPcr(p)) {
+      // The clock goes on: the adaptation field alone, stuffed to the end.
+      std::string packet(Chunk, at, kTsPacketSize);
+      auto* q = reinterpret_cast<uint8_t*>(packet.data());
+      const size_t used = 5 + static_cast<size_t>(q[4]);
+      q[3] = static_cast<uint8_t>((q[3] & 0xCF) | 0x20);
+      q[4] = static_cast<uint8_t>(kTsPacketSize - 5);
+      for (size_t i = used; i < kTsPacketSize; ++i) q[i] = 0xFF;
+      out += packet;
+    }
+  }
+  return out;
 }

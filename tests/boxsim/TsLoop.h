@@ -39,6 +39,8 @@ class TTsFixture {
   int64_t Period() const { return FPeriod; }
   // The PIDs the file carries, ascending.
   const std::set<uint16_t>& Pids() const { return FPids; }
+  // Those among them that carry video (PES stream ids 0xE0 to 0xEF).
+  const std::set<uint16_t>& VideoPids() const { return FVideoPids; }
   // When the broadcast began: the moment the fixture was made.
   std::chrono::steady_clock::time_point OnAirSince() const { return FOnAirSince; }
   // The broadcast's play time now, in seconds from its beginning.
@@ -48,7 +50,7 @@ class TTsFixture {
   std::chrono::steady_clock::time_point FOnAirSince = std::chrono::steady_clock::now();
   std::string FBytes;
   int64_t FPeriod = 0;
-  std::set<uint16_t> FPids;
+  std::set<uint16_t> FPids, FVideoPids;
 };
 
 class TTsLoop {
@@ -82,3 +84,7 @@ class TTsLoop {
 // each with or without "0x" ("/0,0x0068,0x0064,0x0065"). Empty fields are
 // skipped; any other field that is no PID makes the result empty.
 std::set<uint16_t> ParsePidList(const std::string& Path);
+
+// Chunk (whole packets) without the payload of Pids: their packets are left
+// out, but for those with a PCR, which keep their adaptation field alone.
+std::string WithoutPayloadOf(const std::string& Chunk, const std::set<uint16_t>& Pids);

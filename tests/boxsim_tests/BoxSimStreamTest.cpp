@@ -260,6 +260,64 @@ TEST(BoxSimStream, StreamFaultsHitRunningConnections) {
   EXPECT_TRUE(fresh.Closed);
 }
 
+// A box whose picture stands still sends its stream without the video
+// PID's payload (its clock still comes): the sound and the tables come.
+TEST(BoxSimStream, NoPictureLeavesOutTheVideo) {
+  TBoxSimulator box(TestSettings());
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  TBoxFaults faults;
+  faults.Stream = TStreamFault::NoPicture;
+  box.SetFaults(faults);
+  TStreamRead r = ReadStream("127.0.0.2", box.StreamPort(), "/0,0x68,0x64,0x65", 200 * kPacket);
+  ASSERT_GE(r.Body.size(), 200 * kPacket);
+  const TStreamCheck c = Inspect(r.Body);
+  EXPECT_TRUE(c.Synced);
+  EXPECT_EQ(c.Pids, (std::set<uint16_t>{0x00, 0x64, 0x65, 0x68}));
+  size_t video = 0, clock = 0;
+  for (size_t at = 0; at + kPacket <= r.Body.size(); at += kPacket) {
+    if (PidOf(r.Body, at) != 0x64) continue;
+    const auto flags = static_cast<uint8_t>(r.Body[at + 3]);
+    if ((flags & 0x10) != 0) ++video;
+    if ((flags & 0x20) != 0 && static_cast<uint8_t>(r.Body[at + 4]) > 0 &&
+        (static_cast<uint8_t>(r.Body[at + 5]) & 0x10) != 0)
+      ++clock;
+  }
+  EXPECT_EQ(video, 0u) << "no picture data";
+  EXPECT_GT(clock, 0u) << "the clock goes on";
+}
+
+// Neutrino HD's stream server serves the channel the box shows: a
+// connection opened while it showed one transponder goes silent once its
+// own remote control zaps it to another; a new connection, with the same
+// PIDs, brings data.
+TEST(BoxSimStream, AStreamOfTheShownChannelFollowsTheBoxsTransponder) {
+  TBoxSimulator box(TestSettings(TFirmware::NeutrinoHD));
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  TBoxFaults faults;
+  faults.ShownChannelStream = true;
+  box.SetFaults(faults);
+  const auto& channels = box.Data().Channels;
+  int32_t other = -1;
+  for (size_t i = 1; i < channels.size() && other < 0; ++i)
+    if (channels[i].TransportStreamId != channels[0].TransportStreamId)
+      other = static_cast<int32_t>(i);
+  ASSERT_GE(other, 0);
+  ASSERT_TRUE(box.SetCurrentChannel(0));
+  TRawConnection c("127.0.0.2", box.StreamPort());
+  ASSERT_TRUE(c.Send("GET /0,0x68,0x64,0x65 HTTP/1.1\r\n\r\n"));
+  c.ReadUntilSize(20 * kPacket, 10000);
+  ASSERT_GE(c.Received.size(), 20 * kPacket);
+
+  ASSERT_TRUE(box.SetCurrentChannel(other));
+  c.ReadUntilSize(std::string::npos, 500);  // what was under way
+  const size_t silent = c.Received.size();
+  c.ReadUntilSize(std::string::npos, 1500);
+  EXPECT_EQ(c.Received.size(), silent);
+  EXPECT_FALSE(c.Closed);
+  TStreamRead fresh = ReadStream("127.0.0.2", box.StreamPort(), "/0,0x68,0x64,0x65", 20 * kPacket);
+  EXPECT_GE(fresh.Body.size(), 20 * kPacket) << "the channel the box shows now";
+}
+
 TEST(BoxSimStream, StopEndsOpenStreams) {
   TBoxSimulator box(TestSettings());
   ASSERT_TRUE(box.Start()) << box.LastError();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Bouquet.h"
 #include "BoxControl.h"
 #include "BoxInterface.h"
 #include "BoxSimulator.h"
@@ -146,6 +147,33 @@ class StreamEngineTest : public vlctest::LibVLCFixture, protected testsupport::T
     Box->LiveURL = Plugin->GetStreamURL(0, info, UseUDP, true, Opt->ip_pc, Opt->internal_port);
     Box->LiveURL =
         ReplaceAll(Box->LiveURL, ":31339/", ":" + std::to_string(Sim->StreamPort()) + "/");
+  }
+
+  // The box zapped to its first radio channel, which becomes the current
+  // one, with the stream information and the stream address the zap reads.
+  // The box names its fixed radio port; the simulator serves on a free one.
+  void TuneRadio() {
+    std::shared_ptr<TChannel> radio;
+    for (int i = 0; i < Box->BouquetCount() && !radio; ++i) {
+      const std::shared_ptr<TBouquet> bouquet = Box->GetBouquet(i);
+      const std::string& name = bouquet->Data.Name;
+      if (name.size() >= 5 && name.substr(name.size() - 5) == "Radio") {
+        Box->SetCurrentBouquet(bouquet);
+        radio = bouquet->GetChannel(0);
+      }
+    }
+    ASSERT_TRUE(radio) << "the simulated box has a radio bouquet";
+    ASSERT_FALSE(radio->TV());
+    Box->SetCurrentChannel(radio);
+    ASSERT_TRUE(Plugin->SetZapChannel(0, radio->ChannelID, false, false, 0, 0));
+    TStreamInfoRec info{};
+    ASSERT_TRUE(Plugin->GetStreamInfo(0, info));
+    radio->StreamInfo.AssignRec(info);
+    Box->UseUDP = false;
+    Box->LiveURL = Plugin->GetStreamURL(0, info, false, false, Opt->ip_pc, Opt->internal_port);
+    ASSERT_NE(Box->LiveURL.find(":31338/"), std::string::npos) << Box->LiveURL;
+    Box->LiveURL =
+        ReplaceAll(Box->LiveURL, ":31338/", ":" + std::to_string(Sim->AudioPort()) + "/");
   }
 
   // The box's instances as the session makes them, but the picture

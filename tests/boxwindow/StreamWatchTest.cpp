@@ -2,8 +2,10 @@
 // simulator (StreamEngineFixture.h): a box that stops sending or goes to
 // standby is noticed by the statistics thread, shown and logged once, and
 // its stream is played again every few seconds until data flows or the user
-// stops; a paused picture is no lost stream; a stop of several dead
-// players keeps the window's event loop running.
+// stops; a picture that stands still while the data comes is lost alike,
+// but radio, which has no picture, is not; a paused picture is no lost
+// stream; a stop of several dead players keeps the window's event loop
+// running.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -75,6 +77,12 @@ class StreamWatchTest : public StreamEngineTest {
 
   std::string ErrorLine() const {
     return "ERROR: no stream data for 3 s (" + Box->LiveURL + ")";
+  }
+
+  int32_t Decoded() {
+    TVLCStats s;
+    Vlc().VlcPlay->GetStats(s);
+    return s.i_decoded_video;
   }
 
 };
@@ -372,6 +380,66 @@ TEST_F(StreamWatchTest, NoDataByUdpOrHttpIsALostStreamWithoutABitrate) {
     EXPECT_TRUE(WaitLogged(flowing, 20000)) << "the bitrate is back";
     Window->StopStream();
   }
+}
+
+// The box sends its stream without the video (sound and tables flow, no
+// new picture is decoded): the picture stands still while the data comes,
+// and the status line said "playing" for as long as it lasted. A stream
+// that showed pictures and shows no new one for the watch's time is lost
+// as one without data: logged once, shown, played again while it lasts (its
+// data coming after each replay does not end the loss), and playing again
+// once pictures come.
+TEST_F(StreamWatchTest, AStillPictureWhileDataComesIsALostStream) {
+  alarm(120);
+  ASSERT_NO_FATAL_FAILURE(PlayLive());
+  const int32_t first = Decoded();
+  ASSERT_TRUE(WaitLogged([&] { return Decoded() > first + 25; }, 20000)) << "the picture moves";
+  Gathered.clear();
+  TBoxFaults faults;
+  faults.Stream = TStreamFault::NoPicture;
+  Sim->SetFaults(faults);
+
+  ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Status() << "\n"
+                                                                      << Gathered;
+  EXPECT_EQ(Status(), "no stream from box!");
+  ASSERT_TRUE(WaitLogged(
+      [&] { return CountOf(Gathered, "Play (vlc_base): ") >= 2 && !SwitchBusy; }, 30000))
+      << Gathered;
+  WaitLogged([] { return false; }, 1500);
+  EXPECT_TRUE(Window->StreamLost()) << Gathered;
+  EXPECT_EQ(Status(), "no stream from box!");
+  const std::string still =
+      "ERROR: no new picture for 3 s while stream data comes (" + Box->LiveURL + ")";
+  EXPECT_EQ(CountOf(Gathered, still), 1u) << Gathered;
+  EXPECT_EQ(CountOf(Gathered, "no stream data"), 0u) << "its data comes";
+  EXPECT_EQ(CountOf(Gathered, "playing HTTP stream..."), 0u) << Gathered;
+
+  Sim->SetFaults({});
+  ASSERT_TRUE(WaitLogged([&] { return !Window->StreamLost(); }, 20000)) << Gathered;
+  EXPECT_TRUE(StartsWith(Status(), "playing HTTP stream...(")) << Status();
+  const int32_t before = Decoded();
+  EXPECT_TRUE(WaitFor([&] { return Decoded() > before + 10; }, 20000));
+  Window->StopStream();
+}
+
+// Radio has no picture to stand still: its stream, whose data comes, plays
+// on.
+TEST_F(StreamWatchTest, RadioWithoutAPictureIsNoLostStream) {
+  ASSERT_NO_FATAL_FAILURE(TuneRadio());
+  Window->PlayStream();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        TVLCStats s;
+        Vlc().VlcPlay->GetStats(s);
+        return s.i_decoded_audio > 0;
+      },
+      20000));
+  Gathered.clear();
+  WaitLogged([] { return false; }, TBoxWindow::kNoStreamDataMs * 2 + 1000);
+  EXPECT_FALSE(Window->StreamLost());
+  EXPECT_EQ(CountOf(Gathered, "ERROR: no "), 0u) << Gathered;
+  EXPECT_TRUE(StartsWith(Status(), "playing HTTP stream...(")) << Status();
+  Window->StopStream();
 }
 
 }  // namespace stream_test

@@ -6,9 +6,11 @@
 //   comes while it stops or starts the players runs at once;
 // - a box that shows another channel than the program's (back from a
 //   restart on it, or zapped by its own remote control to another
-//   transponder) is zapped back once a replay has brought no data; a box
-//   that shows the program's channel, or does not say, is played again
-//   as before.
+//   transponder) is zapped back, by both firmwares: a Neutrino box's stream
+//   then lacks the PIDs asked for, a Neutrino HD box's carries the other
+//   channel, so the first replay of the lost stream asks the box before it
+//   plays; a box that shows the program's channel, or does not say, is
+//   played again as before.
 //
 // Each suite streams from the simulator on port 31339 (the plug-in names
 // it) on an address of its own: ctest runs the suites side by side.
@@ -321,17 +323,24 @@ TEST_F(ReplayStopTest, AStopDuringAReplayStops) {
 
 // --- A box that shows another channel
 
-// The box's stream comes from the transponder it is tuned to
-// (TBoxFaults::TunedStream): the program's channel A plays only while the
-// box shows a channel of A's transponder. Channel B lies on another one.
+// The box's stream as its firmware serves it (Streamed): a Neutrino box's
+// carries the PIDs asked for, which the transponder the box is tuned to must
+// hold (TBoxFaults::TunedStream); a Neutrino HD box's carries the channel
+// the box shows, whatever PIDs are asked for (ShownChannelStream), and a
+// connection goes silent when the box leaves its transponder. The program's
+// channel A plays; channel B lies on another transponder.
 class ReplayZapBackTest : public StreamWatchZapTest {
  protected:
-  explicit ReplayZapBackTest(const char* Address = "127.0.0.89") : StreamWatchZapTest(Address) {}
+  explicit ReplayZapBackTest(const char* Address = "127.0.0.89",
+                             TFirmware Firmware = TFirmware::NeutrinoHD)
+      : StreamWatchZapTest(Address) {
+    BoxFirmware = Firmware;
+  }
 
   void SetUp() override {
     StreamWatchZapTest::SetUp();
     if (HasFatalFailure()) return;
-    Sim->SetFaults(Tuned());
+    Sim->SetFaults(Streamed());
     ASSERT_NE(Sim->Data().Channels[0].TransportStreamId,
               Sim->Data().Channels[kOther].TransportStreamId);
   }
@@ -342,66 +351,92 @@ class ReplayZapBackTest : public StreamWatchZapTest {
     return faults;
   }
 
+  TBoxFaults Streamed() const {
+    if (BoxFirmware == TFirmware::Neutrino) return Tuned();
+    TBoxFaults faults;
+    faults.ShownChannelStream = true;
+    return faults;
+  }
+
+  // The box is killed and comes back on B, or its own remote control zaps
+  // it to B while the program plays A. Once the stream is lost, the box is
+  // asked, the status line says what happens, and the zap brings the box
+  // back to A, whose stream flows again. A remote zap is seen by the first
+  // replay, before it plays: a Neutrino HD box would stream B under A's
+  // name from then on.
+  void ZapsBackToTheProgramsChannel() {
+    struct Case {
+      const char* Name;
+      bool Restart;  // else the box's own remote zaps it
+    };
+    const Case kCases[] = {
+        {"the box comes back from a restart on another channel", true},
+        {"the box's own remote control zaps it to another transponder", false},
+    };
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.Name);
+      alarm(120);
+      ASSERT_NO_FATAL_FAILURE(PlayFirstChannel());
+      Sim->ClearRecords();
+      FreshLog();
+      if (c.Restart) {
+        TBoxFaults down = Streamed();
+        down.Stream = TStreamFault::Standby;
+        Sim->SetFaults(down);
+        ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
+        ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
+        Sim->SetFaults(Streamed());
+      } else {
+        // The loss and the first replay's zap back come in one go.
+        ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
+      }
+
+      ASSERT_TRUE(WaitLogged([&] { return !Sim->State().Zaps.empty(); }, 30000)) << Gathered;
+      ASSERT_TRUE(WaitLogged([&] { return !SwitchBusy && !Window->Replaying(); }, 30000));
+      EXPECT_EQ(Sim->State().Zaps, std::vector<std::string>{Sim->ChannelId(0)});
+      EXPECT_EQ(Sim->State().CurrentChannel, 0);
+      EXPECT_EQ(Box->CurrentChannel()->ChannelID, Sim->ChannelId(0));
+      const std::string asked =
+          "box shows channel " + Sim->ChannelId(kOther) + ", not " + Sim->ChannelId(0);
+      testsupport::ExpectInOrder(Gathered, {"no stream from box!", asked,
+                                            "box showed another channel, zapping back...",
+                                            "SwitchChannel(", "Play (vlc_base): "});
+      if (!c.Restart) {
+        // Only the zap played: no replay of B's stream before it.
+        const std::string beforeZap = Gathered.substr(0, Gathered.find("SwitchChannel("));
+        EXPECT_EQ(CountOf(beforeZap, "Play (vlc_base): "), 0u) << Gathered;
+      }
+      // The picture moves again, and stays.
+      ASSERT_TRUE(WaitDecoding(true)) << Gathered;
+      const auto decoded = [&] {
+        TVLCStats stats;
+        Box->VLC->VlcPlay->GetStats(stats);
+        return stats.i_decoded_video;
+      };
+      const int32_t before = decoded();
+      EXPECT_TRUE(WaitLogged([&] { return decoded() > before + 10; }, 20000));
+      WaitLogged([] { return false; }, TBoxWindow::kNoStreamDataMs + 1000);
+      EXPECT_FALSE(Window->StreamLost()) << Gathered;
+      EXPECT_EQ(Status().rfind("playing HTTP stream...(", 0), 0u) << Status();
+      EXPECT_EQ(CountOf(Gathered, "zapping back..."), 1u) << Gathered;
+      Window->StopStream();
+    }
+  }
+
   static constexpr int kOther = 2;  // "Sport Süd"
 };
 
-// The box is killed and comes back on B, or its own remote control zaps it
-// to B while the program plays A: A's stream brings no data however often
-// it is played again. Once a replay has brought none, the box is asked,
-// the status line says what happens, and the zap brings the box back to A,
-// whose stream flows again.
-TEST_F(ReplayZapBackTest, ABoxOnAnotherChannelIsZappedBackAndPlaysAgain) {
-  struct Case {
-    const char* Name;
-    bool Restart;  // else the box's own remote zaps it
-  };
-  const Case kCases[] = {
-      {"the box comes back from a restart on another channel", true},
-      {"the box's own remote control zaps it to another transponder", false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.Name);
-    alarm(120);
-    ASSERT_NO_FATAL_FAILURE(PlayFirstChannel());
-    Sim->ClearRecords();
-    FreshLog();
-    if (c.Restart) {
-      TBoxFaults down = Tuned();
-      down.Stream = TStreamFault::Standby;
-      Sim->SetFaults(down);
-      ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
-      ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
-      Sim->SetFaults(Tuned());
-    } else {
-      ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
-      ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
-    }
+TEST_F(ReplayZapBackTest, ANeutrinoHDBoxOnAnotherChannelIsZappedBackAndPlaysAgain) {
+  ZapsBackToTheProgramsChannel();
+}
 
-    ASSERT_TRUE(WaitLogged([&] { return !Sim->State().Zaps.empty(); }, 30000)) << Gathered;
-    ASSERT_TRUE(WaitLogged([&] { return !SwitchBusy && !Window->Replaying(); }, 30000));
-    EXPECT_EQ(Sim->State().Zaps, std::vector<std::string>{Sim->ChannelId(0)});
-    EXPECT_EQ(Sim->State().CurrentChannel, 0);
-    EXPECT_EQ(Box->CurrentChannel()->ChannelID, Sim->ChannelId(0));
-    testsupport::ExpectInOrder(
-        Gathered, {"no stream from box!", "Play (vlc_base): ",
-                   "box shows channel " + Sim->ChannelId(kOther) + ", not " + Sim->ChannelId(0),
-                   "box showed another channel, zapping back...", "SwitchChannel(",
-                   "Play (vlc_base): "});
-    // The picture moves again, and stays.
-    ASSERT_TRUE(WaitDecoding(true)) << Gathered;
-    const auto decoded = [&] {
-      TVLCStats stats;
-      Box->VLC->VlcPlay->GetStats(stats);
-      return stats.i_decoded_video;
-    };
-    const int32_t before = decoded();
-    EXPECT_TRUE(WaitLogged([&] { return decoded() > before + 10; }, 20000));
-    WaitLogged([] { return false; }, TBoxWindow::kNoStreamDataMs + 1000);
-    EXPECT_FALSE(Window->StreamLost()) << Gathered;
-    EXPECT_EQ(Status().rfind("playing HTTP stream...(", 0), 0u) << Status();
-    EXPECT_EQ(CountOf(Gathered, "zapping back..."), 1u) << Gathered;
-    Window->StopStream();
-  }
+class ReplayZapBackNeutrinoTest : public ReplayZapBackTest {
+ protected:
+  ReplayZapBackNeutrinoTest() : ReplayZapBackTest("127.0.0.97", TFirmware::Neutrino) {}
+};
+
+TEST_F(ReplayZapBackNeutrinoTest, ANeutrinoBoxOnAnotherChannelIsZappedBackAndPlaysAgain) {
+  ZapsBackToTheProgramsChannel();
 }
 
 // A box that shows the program's channel but sends nothing, and a box that
