@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoxMenuCommands.h"
 #include "BoxStatus.h"
 #include "ZapFixture.h"
 #include "httplib.h"
@@ -371,5 +372,50 @@ TEST_F(ZapTest, SwitchBouquet) {
   }
 }
 
-}  // namespace zap_test
+// The user's transport for TV outlives radio channels: with UDP chosen,
+// radio goes by HTTP and the next TV channel by UDP again; the menu's tick
+// (and the box's stream mode that other instances ask for) follows the
+// transport in use.
+class ZapUdpChoiceTest : public ZapTest {
+ protected:
+  ZapUdpChoiceTest() {
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.96";
+  }
+};
 
+TEST_F(ZapUdpChoiceTest, UdpChosenForTVStaysAcrossRadioChannels) {
+  StartEngine();
+  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0)));
+  ASSERT_FALSE(Box->UseUDP);
+  // The user's "UDP Stream" on a TV channel.
+  Window->MenuCommands->UDPStream1Click();
+  ASSERT_TRUE(Box->UseUDP);
+  ASSERT_TRUE(Window->BoxMenu->UDPStream1->isChecked());
+  ASSERT_TRUE(Sim->State().UdpStreaming);
+  struct Case {
+    const char* Name;
+    int Bouquet, Position;
+    bool UDP;
+  };
+  const Case kCases[] = {
+      {"TV to radio: HTTP", 2, 0, false},
+      {"radio to TV: UDP again", 0, 1, true},
+      {"TV to radio", 2, 1, false},
+      {"radio to radio", 2, 0, false},
+      {"radio to TV", 0, 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const std::shared_ptr<TChannel> target = ChannelAt(c.Bouquet, c.Position);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(Window->ZapTo(target)) << Logged();
+    EXPECT_EQ(Box->CurrentChannel(), target);
+    EXPECT_EQ(Box->UseUDP, c.UDP);
+    EXPECT_EQ(Window->BoxMenu->UDPStream1->isChecked(), c.UDP);
+    EXPECT_EQ(Contains(Box->LiveURL, "udp_stream start"), c.UDP) << Box->LiveURL;
+    EXPECT_EQ(Sim->State().UdpStreaming, c.UDP);
+  }
+}
+
+}  // namespace zap_test
