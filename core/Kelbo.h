@@ -237,7 +237,11 @@ class TKelbo {
   int32_t SelectedBouquetIndex = 0;  // the bouquet last chosen in the window
   bool DataLoaded = false;
   bool NotStarted = true;
+  // The transport the stream goes by now; UDPChosen is the user's choice
+  // for TV (from stream_type, then the "UDP Stream" toggle), which a radio
+  // channel, always HTTP, leaves as it is.
   bool UseUDP = false;
+  bool UDPChosen = false;
   std::string BoxMode;  // "tv" or "radio"
   std::string ServerTime;
 

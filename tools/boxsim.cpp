@@ -40,7 +40,7 @@ const char kUsage[] =
     "  --user U --password P          web interface login (none)\n"
     "  --telnet-user U --telnet-password P   telnet login (root, no password)\n"
     "  --variant V          firmware variant, repeatable: bouquets-name-last,\n"
-    "                       epg-info-first, pids-pcr, new-keys, latin1\n"
+    "                       epg-info-first, pids-pcr, new-keys, latin1, no-udp-stream\n"
     "  --fault F            web fault: no-answer, slow, garbage, 401, 500, drop\n"
     "  --fault-path P       the fault hits only targets starting with P\n"
     "  --delay-ms N         delay of the slow fault (2000)\n"
@@ -75,6 +75,7 @@ bool Variant(std::string_view Name, TBoxVariants& V) {
       {"pids-pcr", &TBoxVariants::PidsWithPcr},
       {"new-keys", &TBoxVariants::NewKeyNames},
       {"latin1", &TBoxVariants::Latin1Texts},
+      {"no-udp-stream", &TBoxVariants::NoUdpStream},
   };
   for (const TRow& row : kRows)
     if (row.Name == Name) {

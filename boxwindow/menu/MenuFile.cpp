@@ -118,6 +118,7 @@ void TBoxMenuCommands::UDPStream1Click() {
 
   const bool udp = !W.BoxMenu->UDPStream1->isChecked();
   W.Box->UseUDP = udp;
+  W.Box->UDPChosen = udp;
   W.BoxMenu->UDPStream1->setChecked(udp);
   emit W.StreamInfoChanged();
 

@@ -154,6 +154,7 @@ bool TBoxWindow::ConnectBox() {
 
   Box->BoxMode = plugin->GetBoxMode(index);
   Box->UseUDP = Box->stream_type == 1;
+  Box->UDPChosen = Box->UseUDP;
   BoxMenu->UDPStream1->setChecked(Box->UseUDP);
   emit StreamInfoChanged();
 

@@ -240,8 +240,12 @@ void TBoxWindow::PlayBase() {
     // A UDP box's stream address is its command to start sending to this
     // PC: sent once vlc_base listens.
     Delay(static_cast<uint32_t>(std::max(0, o.delay_after_udp_base_start)), true);
+    const uint64_t stops = FStops;
     std::string answer;
     HttpGetQuick(Box->LiveURL, answer);
+    // A stop inside the request's wait has ended this start; a box that
+    // refused has stopped it (UdpStart.cpp).
+    if (FStops != stops || !UdpStartTaken()) return;
   }
   WaitCaching(true);
   if (::Starting && FrmSplash) FrmSplash->SetStatus("starting playback...");

@@ -55,6 +55,8 @@ bool NoStream(const std::string& LiveURL) {
 // refuses well within it.
 constexpr int kServerProbeMs = 500;
 
+constexpr const char* kWaitingForUdp = "waiting for UDP stream...";
+
 }  // namespace
 
 // --- Starting
@@ -152,6 +154,7 @@ void TBoxWindow::StopStream() {
   EndRetryForUser();
   ++FStops;
   EndStreamWatch();
+  EndUdpWait();
   if (!Box || Box->NotStarted || !Box->VLC || !Box->VLC->VlcBase || !Options) return;
   TVLC& vlc = *Box->VLC;
   TOptions& o = *Options;
@@ -235,6 +238,11 @@ void TBoxWindow::PlayingStatus() {
   // Nothing was started: the box gave no stream data (StartStream said so).
   if (LiveOrServer() && Box->LiveURL.empty()) return;
   if (ShowStreamLost()) return;
+  // A UDP box that was told to send: nothing plays before its data comes.
+  if (!UdpDataCame()) {
+    SetStatus(kWaitingForUdp, true);
+    return;
+  }
   const TChannelFacts f = ChannelFacts(*Box);
   const std::string full = f.Resolution + "/" + f.Bitrate + "/" + f.AudioMode;
   const std::string sound = f.Bitrate + "/" + f.AudioMode;

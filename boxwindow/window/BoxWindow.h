@@ -412,6 +412,24 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // The replay's clock: runs while the stream is lost.
   QTimer* TimerReplay = nullptr;
 
+  // --- A UDP box's stream start (UdpStart.cpp). PlayBase tells the box to
+  // send once vlc_base listens. A box that refuses (an HTTP error status)
+  // stops the stream: the status line says so with the box's answer, and
+  // nothing is played again. A box that accepts is waited for: until its
+  // data reaches vlc_base the status line says "waiting for UDP stream..."
+  // without a bitrate, and the video area stays black until the first
+  // picture. False when the box refused.
+  bool UdpStartTaken();
+  // The box's data has come (also when nothing is waited for); ends the
+  // wait when it has.
+  bool UdpDataCame();
+  // Ends the wait and the black video area (a stop, the first picture).
+  void EndUdpWait();
+  bool AwaitingUdpData() const { return FAwaitingUdp; }
+  // Looks for the data and the first picture while the wait lasts (made
+  // with the first wait).
+  QTimer* TimerUdpWait = nullptr;
+
   // --- The VLC statistics thread (StatisticsThread.cpp): copies the
   // playing instance's statistics into Box->VLC->Stats every 200 ms.
   void StartVLCThread();
@@ -610,6 +628,12 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   std::atomic<bool> FStreamLost{false};  // the statistics thread reads it
   bool FReplaying = false;
   bool FReplayGaveWay = false;  // a user's command ended the running replay
+  // The UDP start (UdpStart.cpp): no data yet, and the video area covered
+  // until the first picture.
+  void AwaitUdpData();
+  void UdpWaitTick();
+  bool FAwaitingUdp = false;
+  bool FUdpCovered = false;
   // Counts the stream's stops. A start pumps messages while it waits (the
   // caching, the re-stream): a stop that comes meanwhile (the user's, the
   // UDP toggle's, another instance's [STOP]) ends what the start has begun,

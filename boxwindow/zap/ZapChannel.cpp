@@ -191,10 +191,12 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   emit PlayStateChanged();
   BoxControl->ShowPlayState(nullptr, nullptr);
 
-  // Radio never goes by UDP; TV does when "UDP Stream" is ticked.
+  // Radio never goes by UDP; TV does when the user chose UDP. The choice,
+  // not the menu's tick: the tick shows the transport in use, which a radio
+  // channel has cleared.
   if (!tv)
     OnBox->UseUDP = false;
-  else if (BoxMenu->UDPStream1->isChecked())
+  else if (OnBox->UDPChosen)
     OnBox->UseUDP = true;
 
   if (Mode() == pmClient) {

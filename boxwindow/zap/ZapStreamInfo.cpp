@@ -146,6 +146,8 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
     BuildInfoURL(hostPort, "streammode", "", url);
     HttpGet(url, answer);
     Box->UseUDP = answer == "1";
+    // The server streams radio by HTTP whatever its choice for TV.
+    if (tv) Box->UDPChosen = Box->UseUDP;
     BoxMenu->UDPStream1->setChecked(Box->UseUDP);
     if (const std::shared_ptr<TCompPreset> preset = server->comppreset) {
       own.ListAllAudioTracks = preset->aallchannels;

@@ -27,6 +27,9 @@ struct TBoxVariants {
   // Old Neutrino: every text answer is Latin-1 instead of UTF-8 (characters
   // beyond Latin-1 become "?").
   bool Latin1Texts = false;
+  // Neutrino HD whose web server has no UDP stream: /control/exec (the UDP
+  // stream's start and stop) answers 404.
+  bool NoUdpStream = false;
 };
 
 enum class TWebFault {

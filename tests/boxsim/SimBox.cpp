@@ -237,6 +237,7 @@ void TSimBox::StepOptionMenu(std::string_view Key) {
 }
 
 TAnswer TSimBox::Exec(std::string_view Query) {
+  if (FVariants.NoUdpStream) return {404, "404 : Not Found", "text/plain"};
   const std::vector<std::string_view> w = Words(Query);
   if (w.size() < 3 || w[0] != "api" || w[1] != "udp_stream") return kError;
   if (w[2] == "stop" && w.size() == 3) {

@@ -386,6 +386,22 @@ TEST(BoxSimStream, UdpStream) {
   close(receiver);
 }
 
+// A Neutrino HD whose web server has no UDP stream answers its start and
+// its stop with 404, and sends nothing.
+TEST(BoxSimStream, UdpStreamMissing) {
+  TBoxSimSettings settings = TestSettings(TFirmware::NeutrinoHD);
+  settings.Variants.NoUdpStream = true;
+  TBoxSimulator box(settings);
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  for (const char* target : {"/control/exec?api%20udp_stream%20start%20127.0.0.1%2031339"
+                             "%200%200x0068%200x0064%200x0065",
+                             "/control/exec?api%20udp_stream%20stop"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Get(box, target).Status, 404);
+    EXPECT_FALSE(box.State().UdpStreaming);
+  }
+}
+
 // The stream port the plug-ins name; a box address of its own keeps it free
 // (this test takes one no other test uses).
 TEST(BoxSimStream, DefaultPorts) {

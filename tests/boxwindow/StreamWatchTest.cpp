@@ -285,11 +285,13 @@ TEST_F(StreamWatchTest, TheWindowsBoxChangesOnlyUnderTheWindowLock) {
 // No data while a stream is meant to play, by either transport: a box
 // switched to UDP that sends nothing (the user's "UDP Stream" with a box
 // whose datagrams never arrive) and an HTTP stream that stalls. The watch
-// takes both as lost ("playing ..." stands only until then) and plays them
-// again; meanwhile the figures the status bar shows carry no bitrate: the
-// one libvlc last computed stays in its statistics while nothing is read,
-// and the status bar would go on showing it. Once data flows, the bitrate
-// comes back.
+// takes both as lost and plays them again; meanwhile the figures the status
+// bar shows carry no bitrate: the one libvlc last computed stays in its
+// statistics while nothing is read, and the status bar would go on showing
+// it. Once data flows, the bitrate comes back. The UDP start says from the
+// first that it waits for the box's data, with no bitrate (not the HTTP
+// stream's before it) and over a black video area (not the HTTP stream's
+// last picture), until the data and the first picture come.
 TEST_F(StreamWatchTest, NoDataByUdpOrHttpIsALostStreamWithoutABitrate) {
   struct Case {
     const char* Name;
@@ -324,7 +326,9 @@ TEST_F(StreamWatchTest, NoDataByUdpOrHttpIsALostStreamWithoutABitrate) {
       ReadLiveStream(true);
       Window->PlayStream();
       ASSERT_TRUE(Sim->State().UdpStreaming) << "the box was told to send";
-      EXPECT_TRUE(StartsWith(Status(), c.PlayingHead)) << Status();
+      EXPECT_EQ(Status(), "waiting for UDP stream...");
+      EXPECT_EQ(Window->BoxStatus->PanelText(1), "live") << "no bitrate of the stream before";
+      EXPECT_FALSE(Window->BoxVideo->NoPicture->isHidden()) << "no picture of the stream before";
     } else {
       Sim->SetFaults(faults);
     }
@@ -378,6 +382,8 @@ TEST_F(StreamWatchTest, NoDataByUdpOrHttpIsALostStreamWithoutABitrate) {
     ASSERT_TRUE(WaitLogged([&] { return !Window->StreamLost(); }, 20000)) << Gathered;
     EXPECT_TRUE(StartsWith(Status(), c.PlayingHead)) << Status();
     EXPECT_TRUE(WaitLogged(flowing, 20000)) << "the bitrate is back";
+    EXPECT_TRUE(WaitLogged([&] { return Window->BoxVideo->NoPicture->isHidden(); }, 20000))
+        << "the picture is shown again";
     Window->StopStream();
   }
 }

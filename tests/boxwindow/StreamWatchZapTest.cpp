@@ -432,7 +432,7 @@ TEST_F(ReplayZapBackTest, ANeutrinoHDBoxOnAnotherChannelIsZappedBackAndPlaysAgai
 
 class ReplayZapBackNeutrinoTest : public ReplayZapBackTest {
  protected:
-  ReplayZapBackNeutrinoTest() : ReplayZapBackTest("127.0.0.97", TFirmware::Neutrino) {}
+  ReplayZapBackNeutrinoTest() : ReplayZapBackTest("127.0.0.98", TFirmware::Neutrino) {}
 };
 
 TEST_F(ReplayZapBackNeutrinoTest, ANeutrinoBoxOnAnotherChannelIsZappedBackAndPlaysAgain) {

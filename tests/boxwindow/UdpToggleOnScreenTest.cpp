@@ -1,5 +1,6 @@
 // "UDP Stream" switched off while the stream watch plays a UDP stream again
-// that never comes (a box that refuses to send by UDP), on a real X server:
+// that never comes (a box that does not answer its UDP stream command and
+// sends nothing; one that refuses it is not played again), on a real X server:
 // the window plays the box's HTTP stream. With LUMIVO_SCREENSHOT_DIR set the
 // screen is saved there.
 
@@ -55,13 +56,14 @@ TEST_F(UdpToggleOnScreen,
   Window->VLCThread = std::make_unique<TVLCThread>(*Window);
   Window->StartVLCThread();
 
-  // The box answers its UDP stream command with an error and sends nothing.
+  // The box does not answer its UDP stream command and sends nothing.
   TBoxFaults faults;
-  faults.Web = TWebFault::ServerError;
+  faults.Web = TWebFault::NoAnswer;
+  faults.HangMs = 1500;
   faults.OnlyPath = "/control/exec";
   Sim->SetFaults(faults);
-  Window->BoxMenu->UDPStream1->setChecked(true);
-  Window->ZapTo(ChannelAt(0, 0));
+  // The user's "UDP Stream".
+  Window->MenuCommands->UDPStream1Click();
   ASSERT_TRUE(Box->UseUDP);
   ASSERT_TRUE(WaitFor([&] { return Window->StreamLost(); }, 20000)) << Logged();
 

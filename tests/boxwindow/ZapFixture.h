@@ -64,11 +64,12 @@ struct TSimBox {
 };
 
 inline void AddSimBox(TSimBox& Out, int Index, const std::string& Address, int StreamPort,
-                      TFirmware Firmware = TFirmware::NeutrinoHD) {
+                      TFirmware Firmware = TFirmware::NeutrinoHD, TBoxVariants Variants = {}) {
   const bool neutrino = Firmware == TFirmware::Neutrino;
   const char* pluginName = neutrino ? kPluginNeutrino : kPluginHD;
   TBoxSimSettings settings;
   settings.Firmware = Firmware;
+  settings.Variants = Variants;
   settings.Address = Address;
   // The plug-in names the box's stream port 31339; a box that is not
   // streamed from takes a free one. Neutrino sends radio on a port of its
@@ -114,7 +115,7 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     Opt->internal_port = std::to_string(FreePort());
     FktDLL = std::make_unique<TFktDLL>();
     // Addresses of this suite's own.
-    AddSimBox(Boxes[0], 0, BoxAddress, BoxStreamPort, BoxFirmware);
+    AddSimBox(Boxes[0], 0, BoxAddress, BoxStreamPort, BoxFirmware, BoxVariants);
     AddSimBox(Boxes[1], 1, "127.0.0.82", 0);
     Box = Boxes[0].Box.get();
     Sim = Boxes[0].Sim.get();
@@ -228,6 +229,7 @@ class ZapTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
   std::string BoxAddress = "127.0.0.81";
   // The first box's firmware (and so its plug-in).
   TFirmware BoxFirmware = TFirmware::NeutrinoHD;
+  TBoxVariants BoxVariants;
   TSimBox Boxes[2];
   TKelbo* Box = nullptr;
   TBoxSimulator* Sim = nullptr;

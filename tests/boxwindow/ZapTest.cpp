@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "BoxMenuCommands.h"
 #include "BoxStatus.h"
+#include "VLCThread.h"
 #include "ZapFixture.h"
 #include "httplib.h"
 
@@ -371,5 +373,103 @@ TEST_F(ZapTest, SwitchBouquet) {
   }
 }
 
-}  // namespace zap_test
+// The user's transport for TV outlives radio channels: with UDP chosen,
+// radio goes by HTTP and the next TV channel by UDP again; the menu's tick
+// (and the box's stream mode that other instances ask for) follows the
+// transport in use.
+class ZapUdpChoiceTest : public ZapTest {
+ protected:
+  ZapUdpChoiceTest() {
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.96";
+  }
+};
 
+TEST_F(ZapUdpChoiceTest, UdpChosenForTVStaysAcrossRadioChannels) {
+  StartEngine();
+  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0)));
+  ASSERT_FALSE(Box->UseUDP);
+  // The user's "UDP Stream" on a TV channel.
+  Window->MenuCommands->UDPStream1Click();
+  ASSERT_TRUE(Box->UseUDP);
+  ASSERT_TRUE(Window->BoxMenu->UDPStream1->isChecked());
+  ASSERT_TRUE(Sim->State().UdpStreaming);
+  struct Case {
+    const char* Name;
+    int Bouquet, Position;
+    bool UDP;
+  };
+  const Case kCases[] = {
+      {"TV to radio: HTTP", 2, 0, false},
+      {"radio to TV: UDP again", 0, 1, true},
+      {"TV to radio", 2, 1, false},
+      {"radio to radio", 2, 0, false},
+      {"radio to TV", 0, 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const std::shared_ptr<TChannel> target = ChannelAt(c.Bouquet, c.Position);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(Window->ZapTo(target)) << Logged();
+    EXPECT_EQ(Box->CurrentChannel(), target);
+    EXPECT_EQ(Box->UseUDP, c.UDP);
+    EXPECT_EQ(Window->BoxMenu->UDPStream1->isChecked(), c.UDP);
+    EXPECT_EQ(Contains(Box->LiveURL, "udp_stream start"), c.UDP) << Box->LiveURL;
+    EXPECT_EQ(Sim->State().UdpStreaming, c.UDP);
+  }
+}
+
+// A box whose web server has no UDP stream answers the UDP start with 404.
+// The window says that the box refused, with its answer, and asks no more:
+// the stream watch would take the missing data as a lost stream and ask
+// again every few seconds, each time with a new 404, under "playing UDP
+// stream...". The user's way back to HTTP plays at once.
+class ZapUdpRefusedTest : public ZapTest {
+ protected:
+  ZapUdpRefusedTest() {
+    BoxStreamPort = 31339;
+    BoxAddress = "127.0.0.97";
+    BoxVariants.NoUdpStream = true;
+  }
+};
+
+TEST_F(ZapUdpRefusedTest, ARefusedUdpStartIsShownAndNotAskedAgain) {
+  StartEngine();
+  Window->VLCThread = std::make_unique<TVLCThread>(*Window);
+  Window->StartVLCThread();
+  ASSERT_TRUE(Window->ZapTo(ChannelAt(0, 0)));
+  ASSERT_TRUE(WaitDecoding(true));
+  const auto starts = [&] {
+    const std::vector<std::string> requests = Sim->Requests();
+    return std::count_if(requests.begin(), requests.end(),
+                         [](const std::string& r) { return Contains(r, "udp_stream start"); });
+  };
+  const std::string refused = "box refused the UDP stream (HTTP 404)!";
+  Sim->ClearRecords();
+  // The user's "UDP Stream" (Ctrl+U).
+  Window->MenuCommands->UDPStream1Click();
+  EXPECT_EQ(starts(), 1);
+  EXPECT_EQ(Window->BoxStatus->LastText, refused);
+  EXPECT_TRUE(Contains(Logged(), "ERROR: " + refused));
+  EXPECT_FALSE(Box->VLC->VlcBase->HasPlayer()) << "nothing waits for data that cannot come";
+  EXPECT_FALSE(Window->BoxVideo->NoPicture->isHidden()) << "no picture of the stream before";
+  EXPECT_TRUE(Window->BoxMenu->UDPStream1->isChecked()) << "the user's choice stays";
+  // Longer than the stream watch takes to call a stream lost and play it
+  // again.
+  WaitFor([&] { return starts() > 1 || Window->StreamLost(); },
+          TBoxWindow::kNoStreamDataMs + TBoxWindow::kReplayMs + 2000);
+  EXPECT_EQ(starts(), 1) << "asked again";
+  EXPECT_FALSE(Window->StreamLost());
+  EXPECT_EQ(Window->BoxStatus->LastText, refused);
+
+  // Back to HTTP: the stream plays.
+  Window->MenuCommands->UDPStream1Click();
+  EXPECT_FALSE(Box->UseUDP);
+  EXPECT_TRUE(WaitDecoding(true));
+  EXPECT_TRUE(Window->BoxStatus->LastText.starts_with("playing HTTP stream...("))
+      << Window->BoxStatus->LastText;
+  EXPECT_TRUE(Window->BoxVideo->NoPicture->isHidden());
+  EXPECT_EQ(starts(), 1);
+}
+
+}  // namespace zap_test
