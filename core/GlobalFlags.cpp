@@ -5,6 +5,8 @@
 std::atomic<bool> StopAllThreads{false};
 std::atomic<bool> Closing{false};
 
+bool CloseWanted() { return StopAllThreads.load() && !Closing.load(); }
+
 void ResetProgramFlags() {
   StopAllThreads = false;
   Closing = false;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Delay.h"
+#include "GlobalFlags.h"
 #include "Host.h"
 #include "Log.h"
 #include "ProtectedText.h"
@@ -52,10 +53,12 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* User) {
 }
 
 // curl calls this often during a transfer and about once a second while it
-// waits, which bounds how long an abort takes to be noticed.
+// waits, which bounds how long an abort (or a close) takes to be noticed.
 int CheckAbort(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(User)->load() ? 1 : 0;
+  return static_cast<std::atomic<bool>*>(User)->load() || CloseWanted() ? 1 : 0;
 }
+
+constexpr char kClosingText[] = "the program closes";
 
 // The URL as it may appear in the log: without "user:password@".
 std::string WithoutCredentials(std::string_view URL) {
@@ -136,6 +139,7 @@ bool TIEHTTP::Get(std::string_view URL) {
   FStatus = 0;
   FTimedOut = false;
   FAborted = false;
+  FEndedByClose = false;
   FErrorText.clear();
   bool ok = false;
   if (!FUser.empty() && IsUnreadableSecret(FPassword)) {
@@ -153,15 +157,20 @@ bool TIEHTTP::Get(std::string_view URL) {
     FAnswer.clear();
     FErrorText = e.what();
   }
-  if (!ok) Log(lcHTTP, "ERROR: " + FErrorText + " (" + WithoutCredentials(URL) + ")");
+  if (!ok) {
+    // What a close ends is no failure of the peer.
+    Log(lcHTTP,
+        (FEndedByClose ? "" : "ERROR: ") + FErrorText + " (" + WithoutCredentials(URL) + ")");
+  }
   FBusy = false;
   return ok;
 }
 
 bool TIEHTTP::Perform(const std::string& EncodedURL) {
-  if (FAbort) {
+  if (FAbort || CloseWanted()) {
     FAborted = true;
-    FErrorText = "request aborted";
+    FEndedByClose = !FAbort;
+    FErrorText = FAbort ? "request aborted" : std::string(kClosingText) + ": request not sent";
     return false;
   }
   auto* curl = static_cast<CURL*>(FCurl);
@@ -238,7 +247,10 @@ bool TIEHTTP::Perform(const std::string& EncodedURL) {
   if (code != CURLE_OK) {
     FTimedOut = code == CURLE_OPERATION_TIMEDOUT;
     FAborted = code == CURLE_ABORTED_BY_CALLBACK;
-    if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    FEndedByClose = FAborted && !FAbort && CloseWanted();
+    if (FEndedByClose)
+      FErrorText = std::string(kClosingText) + ": request ended";
+    else if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
       FErrorText = "answer larger than " + IntText(static_cast<long long>(kMaxAnswerBytes)) + " bytes";
     else if (transfer.OutOfMemory)
       FErrorText = "out of memory";

@@ -13,6 +13,11 @@
 // Before each request the answer is cleared; a failed transfer or a non-2xx
 // status leaves it empty and is logged once (HTTP) with curl's text or the
 // status. The answer's bytes stay in the connection until its next request.
+//
+// Once a close is wanted (CloseWanted) a request is not sent but fails at
+// once, and one in progress ends within about a second: the work waiting on
+// it unwinds without waiting out the time-outs of a box that hangs. Both
+// count as aborted and are logged without "ERROR".
 
 #include <atomic>
 #include <cstddef>
@@ -73,6 +78,7 @@ class TIEHTTP {
   long FStatus = 0;
   bool FTimedOut = false;
   bool FAborted = false;
+  bool FEndedByClose = false;  // FAborted by a wanted close (CloseWanted)
   std::string FErrorText;
   std::atomic<bool> FAbort{false};
   bool FUnreadableLogged = false;  // the refusal for an unreadable password

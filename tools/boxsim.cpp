@@ -43,6 +43,8 @@ const char kUsage[] =
     "                       epg-info-first, pids-pcr, new-keys, latin1, no-udp-stream\n"
     "  --fault F            web fault: no-answer, slow, garbage, 401, 500, drop\n"
     "  --fault-path P       the fault hits only targets starting with P\n"
+    "  --fault-from-path P  the fault hits the first target starting with P and every\n"
+    "                       one after it (a box that stops at that request)\n"
     "  --delay-ms N         delay of the slow fault (2000)\n"
     "  --hang-ms N          longest hold of the no-answer fault (30000)\n"
     "  --stream-drop N      cut stream connections after N bytes (0 = never)\n"
@@ -143,6 +145,9 @@ bool ParseArgs(int Argc, char** Argv, TBoxSimSettings& S) {
       ok = Fault(val, S.Faults.Web);
     } else if (opt == "--fault-path") {
       S.Faults.OnlyPath = val;
+    } else if (opt == "--fault-from-path") {
+      S.Faults.OnlyPath = val;
+      S.Faults.FromPathOn = true;
     } else if (opt == "--delay-ms") {
       ok = Number(val, S.Faults.DelayMs);
     } else if (opt == "--hang-ms") {

@@ -64,6 +64,25 @@ namespace {
 const std::string kLogRule(119, '_');
 // A farewell request's time-out.
 constexpr int kFarewellTimeoutMs = 2000;
+// How long the end waits for players whose stop was given up.
+constexpr std::chrono::seconds kPlayersStoppingWait{10};
+
+// A player whose stop was given up still runs in libvlc (it may be opening
+// its video output) and reads what libvlc, the display connection and the
+// libraries hold: the end waits for it before any of them goes.
+void WaitForPlayersStopping() {
+  const int pending = TLibVLC::PendingStops();
+  if (pending == 0) return;
+  Log(lcFunc, "waiting for " + std::to_string(pending) + " player(s) still stopping...");
+  if (TLibVLC::WaitForPendingStops(kPlayersStoppingWait)) {
+    Log(lcFunc, "players stopped");
+    return;
+  }
+  Log(lcFunc, "ERROR: " + std::to_string(TLibVLC::PendingStops()) +
+                  " player(s) still stopping after " +
+                  std::to_string(kPlayersStoppingWait.count()) +
+                  " s: the program ends without freeing what they use");
+}
 
 }  // namespace
 
@@ -504,6 +523,8 @@ void TFrmLumivo::FormClose() {
       Log(lcFunc, "VLCThread finished...!");
     }
   }
+
+  WaitForPlayersStopping();
 
   Log(lcState, "free memory...");
   delete HotkeyManager;

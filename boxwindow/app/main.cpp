@@ -16,6 +16,7 @@
 #include "Host.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
+#include "LibVLC.h"
 #include "Log.h"
 #include "LumivoApplication.h"
 #include "LumivoVersion.h"
@@ -120,6 +121,11 @@ int main(int argc, char* argv[]) {
   // order; a close put off by a wait is made here, once that wait is over.
   TDeferredClose::LoopEnded();
   if (!Closing) form->close();
+  // A player whose stop did not return even in the close's wait (logged
+  // there) still runs in libvlc: the window, the display connection, the
+  // application and the libraries' data stay as they are, and the process
+  // ends at once. The settings, the cache and the log are written by now.
+  if (TLibVLC::PendingStops() > 0) std::_Exit(result);
   delete FrmBlackScreen;
   FrmBlackScreen = nullptr;
   delete form;

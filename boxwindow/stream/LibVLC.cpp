@@ -170,6 +170,17 @@ int VolumeForBar(int BarValue) { return std::clamp(BarValue, 0, 100) * 2; }
 
 int TLibVLC::PendingStops() { return GPendingStops.load(); }
 
+bool TLibVLC::WaitForPendingStops(std::chrono::milliseconds Bound) {
+  const auto deadline = std::chrono::steady_clock::now() + Bound;
+  const bool pump = IsGuiThread();
+  while (GPendingStops.load() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kStopPumpStep);
+    if (pump) PumpMessages();
+  }
+  return true;
+}
+
 std::unique_ptr<TLibVLC> TLibVLC::Create(const std::string& Name, const std::string& LibPath,
                                          const std::vector<std::string>& Args, int LogLevel,
                                          QWidget* VideoParent, std::string& Error) {

@@ -200,6 +200,12 @@ class TLibVLC {
 
   // Stops still running after their caller gave up on them.
   static int PendingStops();
+  // For the program's end: waits until no stop runs any more (a player given
+  // up may still be opening its video output in libvlc, and touches
+  // libvlc's, the display's and the libraries' data until it returns), at
+  // most Bound; on the GUI thread the messages are processed meanwhile.
+  // True when none runs.
+  static bool WaitForPendingStops(std::chrono::milliseconds Bound);
 
   // For measuring: the players made from now on show their pictures to a
   // memory output instead of the instance's video output, which calls Shown

@@ -81,6 +81,15 @@ bool PlayerPlaying(const TKelbo* Box) {
 // after the options dialog changed the list).
 bool IsListedBox(const TKelbo* Box) { return Box && Options && Options->Boxes.IndexOf(Box) >= 0; }
 
+// A close asked for during one of the zap's waits: what the box did not
+// answer failed for the close, not for the box (its requests fail at once
+// from then on), and the zap ends where it is, starting no stream.
+bool ZapEndsForClose() {
+  if (!StopAllThreads && !Closing) return false;
+  Log(lcFunc, "SwitchChannel: the program closes, the zap ends");
+  return true;
+}
+
 int SubChannelCount(const TKelbo& Box) {
   const auto lock = Box.LockModel();
   int n = 0;
@@ -235,6 +244,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
 
   SetStatus("switching channel...", true);
   SetKelboMode(Channel);
+  if (ZapEndsForClose()) return true;
 
   std::string currentId;
   {
@@ -261,6 +271,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
         zapRefused = !zapped && !byKeys;
       }
     }
+    if (ZapEndsForClose()) return true;
     if (zapRefused)
       Log(lcFunc, "ERROR: SwitchChannel: the box refused the zap to " + id);
     else
@@ -272,6 +283,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     OnBox->CurrentBouquet()->RemoveSubChannels();
   }
+  if (ZapEndsForClose()) return true;
 
   if (LiveOrServer()) {
     const std::shared_ptr<TBoxInterface> plugin = OnBox->BoundInterface;
@@ -333,6 +345,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
       info = ReadStreamInfo(nullptr, Channel);
       noStreamData = OnBox->LiveURL.empty();
     }
+    if (ZapEndsForClose()) return true;
     const auto lock = OnBox->LockModel();
     Channel->StreamInfo = std::move(info);
   }

@@ -88,7 +88,9 @@ void TBoxWindow::CreateZapTimers() {
 // --- The EPG grabber
 
 void TBoxWindow::StartEPG() {
-  if (!Box || !Options || ClientOrStream() || Box->EPGThreadRunning() || Closing) return;
+  if (!Box || !Options || ClientOrStream() || Box->EPGThreadRunning() || Closing ||
+      StopAllThreads)
+    return;
   Box->StartEPGThread();
   if (TimerEPG) {
     // The first tick at once, the next ones every two seconds.

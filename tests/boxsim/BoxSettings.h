@@ -67,6 +67,9 @@ struct TBoxFaults {
   // The web fault hits only requests whose target (path and query, decoded)
   // starts with this text; empty: every request.
   std::string OnlyPath;
+  // With OnlyPath: the first request it names starts the fault for every
+  // request from then on (a box that stops at that request).
+  bool FromPathOn = false;
   int32_t DelayMs = 2000;
   int32_t HangMs = 30000;
   // Live and audio stream connections are cut after this many bytes (in the

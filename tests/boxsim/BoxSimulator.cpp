@@ -274,6 +274,8 @@ void TBoxSimulator::Handle(const httplib::Request& Request, httplib::Response& R
     std::lock_guard<std::mutex> lock(FLock);
     FRequests.push_back(target);
     faults = FFaults;
+    if (faults.FromPathOn && target.compare(0, faults.OnlyPath.size(), faults.OnlyPath) == 0)
+      FFaults.OnlyPath.clear();
   }
   // A rebooting box: the connection ends without an answer.
   if (FControl.Down()) {

@@ -88,6 +88,21 @@ TEST(BoxSimFault, FaultOnOnePathOnly) {
   EXPECT_EQ(Get(box, "/control/getmode").Status, 200);
 }
 
+// A box that stops at one request: the ones before it are answered, it and
+// every one after it are hit.
+TEST(BoxSimFault, FaultFromOnePathOn) {
+  TBoxSimSettings settings = TestSettings();
+  settings.Faults.Web = TWebFault::ServerError;
+  settings.Faults.OnlyPath = "/control/zapto?getallsubchannels";
+  settings.Faults.FromPathOn = true;
+  TBoxSimulator box(settings);
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  EXPECT_EQ(Get(box, "/control/getmode").Status, 200);
+  EXPECT_EQ(Get(box, "/control/zapto?getallsubchannels").Status, 500);
+  EXPECT_EQ(Get(box, "/control/getmode").Status, 500);
+  EXPECT_EQ(Get(box, "/control/zapto?getallpids").Status, 500);
+}
+
 // A reboot takes the web interface down for the set time; the box comes
 // back with SPTS off. Without a down time it stays up.
 TEST(BoxSimFault, RebootGoesDownForItsTime) {

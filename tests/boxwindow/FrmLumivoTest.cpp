@@ -280,6 +280,69 @@ TEST_F(FrmLumivoTest, PictureSlidersReachThePlayingPlayer) {
   EndRun();
 }
 
+// A player whose stop was given up (libvlc did not return from it in time)
+// still runs in libvlc, where it may be opening its video output: the end
+// waits for it before the boxes' libvlc instances, the window and the
+// plug-ins go, processing messages meanwhile; one that never returns holds
+// the end up for a bounded time, and the end says so.
+TEST_F(FrmLumivoTest, TheEndWaitsForAPlayerStillStopping) {
+  alarm(120);  // the bounded case waits its bound
+  struct Case {
+    const char* Name;
+    bool Returns;  // libvlc returns while the end waits
+  };
+  for (const Case& c : {Case{"libvlc returns", true}, Case{"libvlc never returns", false}}) {
+    SCOPED_TRACE(c.Name);
+    Start(pmLive);
+    SetMessagePump([] { QCoreApplication::processEvents(); });
+    TKelbo* box = Form->ChosenBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Form->VLC_Init(box->VLC->VlcPlay, "vlc_play", nullptr));
+    TLibVLC& play = *box->VLC->VlcPlay;
+    TLibVLCApi& api = TLibVLCTestAccess::Api(play);
+    vlctest::StuckStop::Real = api.libvlc_media_player_stop;
+    vlctest::StuckStop::Released = false;
+    api.libvlc_media_player_stop = vlctest::StuckStop::Stop;
+    TLibVLCTestAccess::SetStopTimeout(play, std::chrono::milliseconds(300));
+    ASSERT_TRUE(play.PlayMedia("file://" + vlctest::Media().Clip.string(), {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play.IsPlaying(); }, 20000));
+    const int pending = TLibVLC::PendingStops();
+
+    // Looks in while the end waits; lets libvlc return then.
+    bool waited = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      const std::string log = Log();
+      if (log.find("player(s) still stopping...") == std::string::npos) return;
+      look.stop();
+      waited = log.find("free memory...") == std::string::npos &&
+               TLibVLC::PendingStops() == pending + 1;
+      if (c.Returns) vlctest::StuckStop::Release();
+    });
+    look.start();
+    Form->close();
+    look.stop();
+    EXPECT_TRUE(waited) << Log();
+    const std::string log = Log();
+    if (c.Returns) {
+      EXPECT_EQ(TLibVLC::PendingStops(), pending);
+      ExpectInOrder(log, {"shutting down...", "did not stop within 300 ms",
+                          "waiting for 1 player(s) still stopping...", "players stopped",
+                          "free memory...", "byebye!"});
+    } else {
+      EXPECT_EQ(TLibVLC::PendingStops(), pending + 1);
+      ExpectInOrder(log, {"waiting for 1 player(s) still stopping...",
+                          "ERROR: 1 player(s) still stopping after 10 s", "free memory...",
+                          "byebye!"});
+    }
+    vlctest::StuckStop::Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TLibVLC::PendingStops() == pending; }, 30000));
+    SetMessagePump(nullptr);
+    EndRun();
+  }
+}
+
 // With rememberstate the splash stands over the remembered window, kept
 // inside the remembered monitor.
 TEST(RememberedSplashPlace, OverTheWindowInsideTheMonitor) {

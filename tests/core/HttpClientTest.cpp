@@ -84,6 +84,7 @@ class HttpClientTest : public ::testing::Test {
       }
     });
     Server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      ++SlowHits;
       std::unique_lock lock(SlowLock);
       SlowRelease.wait_for(lock, 5s, [this] { return SlowReleased; });
       res.set_content("late", "text/plain");
@@ -156,6 +157,7 @@ class HttpClientTest : public ::testing::Test {
   int Port = 0;
   std::atomic<int> TextHits{0};
   std::atomic<int> AuthHits{0};
+  std::atomic<int> SlowHits{0};
   std::mutex SeenLock;
   TSeen LastSeen;
   std::mutex SlowLock;
@@ -378,6 +380,57 @@ TEST_F(HttpClientTest, OnTheGuiThreadTimeOutAndAbortStillEndTheRequest) {
   });
   EXPECT_FALSE(http.Get(Url("/slow")));
   EXPECT_TRUE(http.Aborted());
+}
+
+// A close asked for while work waits on a request (StopAllThreads, the
+// shut-down not begun): the request in progress ends, a new one is not
+// sent, and neither is logged as the box's error. The shut-down's own
+// requests (Closing set: the farewell) go again.
+TEST_F(HttpClientTest, AWantedCloseEndsTheRequestAndSendsNoOtherBeforeTheShutDown) {
+  for (const bool gui : {true, false}) {
+    SCOPED_TRACE(gui ? "on the GUI thread" : "on a worker");
+    ResetProgramFlags();
+    LogSwitches.SettingsReady = true;
+    TextHits = 0;
+    SlowHits = 0;
+    TIEHTTP http;
+    http.SetTimeoutMs(10000);
+    bool ok = true;
+    if (gui) {
+      // The close comes from a handler the request's wait runs.
+      int pumped = 0;
+      SetMessagePump([&] {
+        if (++pumped == 50) StopAllThreads = true;
+      });
+      ok = http.Get(Url("/slow"));
+      SetMessagePump(nullptr);
+    } else {
+      std::thread worker([&] { ok = http.Get(Url("/slow")); });
+      for (int i = 0; i < 1000 && SlowHits == 0; ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(SlowHits, 1);
+      StopAllThreads = true;
+      worker.join();
+    }
+    // The slow answer would have come after its hold.
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(http.Aborted());
+    EXPECT_FALSE(http.TimedOut());
+    EXPECT_EQ(http.ErrorText(), "the program closes: request ended");
+
+    EXPECT_FALSE(http.Get(Url("/text")));
+    EXPECT_TRUE(http.Aborted());
+    EXPECT_EQ(http.ErrorText(), "the program closes: request not sent");
+    EXPECT_EQ(TextHits, 0);
+
+    Closing = true;
+    EXPECT_TRUE(http.Get(Url("/text")));
+    EXPECT_EQ(TextHits, 1);
+  }
+  const std::string log = Logged();
+  EXPECT_NE(log.find("the program closes: request not sent (" + Url("/text") + ")"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
 TEST(EncodeURL, EscapesOnlyWhatCurlCannotTake) {

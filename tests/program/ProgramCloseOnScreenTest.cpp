@@ -3,7 +3,8 @@
 // (full screen) is no last window that ends it; and a close that comes while
 // a zap waits for the box (by the window manager's close or a signal) ends
 // it in order once the zap has unwound, with nothing of the zap's freed
-// under it (the sanitizers watch the process).
+// under it (the sanitizers watch the process); a box that stops answering
+// then holds the end up no longer.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -61,8 +62,9 @@ bool Key(const std::string& Keys) { return std::system(("xdotool key " + Keys).c
 // plug-ins), the other sanitizers stay.
 class ProgramCloseOnScreen : public ::testing::Test {
  protected:
-  // Sections: settings sections beside the box's.
-  void Start(const std::string& Sections) {
+  // Sections: settings sections beside the box's; General: lines of
+  // [General].
+  void Start(const std::string& Sections, const std::string& General = "") {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
     TBoxSimSettings box;
     box.Firmware = TFirmware::NeutrinoHD;
@@ -71,7 +73,7 @@ class ProgramCloseOnScreen : public ::testing::Test {
     Sim.emplace(box);
     ASSERT_TRUE(Sim->Start()) << Sim->LastError();
     Home.emplace();
-    Home->WriteLiveSettings("", box.Address, Sim->WebPort(), Sections);
+    Home->WriteLiveSettings(General, box.Address, Sim->WebPort(), Sections);
     const char* asan = std::getenv("ASAN_OPTIONS");
     Run.emplace(LUMIVO_EXE, Home->Home.Path, std::vector<std::string>{"live"}, false,
                 std::vector<std::string>{"QT_QPA_PLATFORM=xcb",
@@ -155,6 +157,60 @@ TEST_F(ProgramCloseOnScreen, AQuitDuringAZapsWaitEndsInOrderAfterTheZap) {
     EndedInOrder();
     EXPECT_NE(Home->Log().find("close wanted while work waits", before), std::string::npos)
         << "the close did not come during the zap";
+    Run.reset();
+    Sim.reset();
+  }
+}
+
+// The box stops answering in the middle of a zap (from its sub-channel
+// request on, each request held far past the 12 s time-out), and the close
+// comes then: the request held ends, the zap asks the box nothing more and
+// the program ends in order, instead of after the time-outs of the zap's
+// remaining requests (sub-channels, PIDs, stream information: 36 s).
+TEST_F(ProgramCloseOnScreen, AQuitWhileTheBoxHangsInAZapSkipsTheZapsRemainingRequests) {
+  const std::string kStopsAt = "/control/zapto?getallsubchannels";
+  for (const bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "window manager's close");
+    // No guide requests beside the zap's.
+    ASSERT_NO_FATAL_FAILURE(Start("", "no_epgdata=1\n"));
+    const size_t before = Home->Log().size();
+    const size_t asked = Sim->Requests().size();
+    TBoxFaults stops;
+    stops.Web = TWebFault::NoAnswer;
+    stops.HangMs = 120000;
+    stops.OnlyPath = kStopsAt;
+    stops.FromPathOn = true;
+    Sim->SetFaults(stops);
+    ASSERT_TRUE(Key("Next"));
+    size_t held = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<std::string> requests = Sim->Requests();
+          for (held = asked; held < requests.size(); ++held)
+            if (requests[held] == kStopsAt) return true;
+          return false;
+        },
+        30s))
+        << Home->Log().substr(before);
+    std::this_thread::sleep_for(300ms);
+    if (signal)
+      ASSERT_EQ(kill(Run->Pid, SIGTERM), 0);
+    else
+      ASSERT_TRUE(Key("alt+F4"));
+    EndedInOrder();
+
+    const std::vector<std::string> requests = Sim->Requests();
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<ptrdiff_t>(held) + 1,
+                                       requests.end()),
+              std::vector<std::string>{})
+        << "the box was asked after the close";
+    const std::string log = Home->Log().substr(before);
+    const size_t wanted = log.find("close wanted while work waits");
+    ASSERT_NE(wanted, std::string::npos) << "the close did not come during the zap\n" << log;
+    const size_t ended = log.find("the program closes: request ended (", wanted);
+    EXPECT_NE(ended, std::string::npos) << "the held request was not ended\n" << log;
+    EXPECT_LT(ended, log.find("SwitchChannel: the program closes, the zap ends", wanted)) << log;
+    EXPECT_EQ(log.find("timed out", wanted), std::string::npos) << log;
     Run.reset();
     Sim.reset();
   }
