@@ -36,6 +36,7 @@
 #include "LibVLC.h"
 #include "Log.h"
 #include "Options.h"
+#include "ServerStart.h"
 #include "TextHelpers.h"
 #include "UDP.h"
 #include "VLC.h"
@@ -133,7 +134,7 @@ bool TBoxWindow::InitKelbo(bool ShowSplash) {
           channel->StreamInfo = std::move(info);
         }
         Box->NotStarted = false;
-        SetStatus("server is running...", true);
+        SetStatus(ServerModeStatus(), true);
         break;
       }
       default: break;

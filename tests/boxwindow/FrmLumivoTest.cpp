@@ -27,6 +27,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -682,6 +684,46 @@ TEST_F(FrmLumivoTest, ServerListensAsItsLoginAllowsAndMovesOnOK) {
   EXPECT_FALSE(Connects("127.0.0.1", second));
   EXPECT_EQ(notStarted("70000"), 1) << ::testing::PrintToString(messages);
   Form->close();
+}
+
+// A server_port another program listens on: the user is told so with the
+// reason, and server mode's status line does not say that the server runs.
+TEST_F(FrmLumivoTest, AServerPortHeldByAnotherProgramIsShownAndServerModeSaysSo) {
+  std::vector<std::string> messages;
+  SetMessageBoxHandler([&](const std::string& Text) { messages.push_back(Text); });
+  struct ResetMessageBox {
+    ~ResetMessageBox() { SetMessageBoxHandler(nullptr); }
+  } resetMessageBox;
+  TBoxSimSettings simSettings;
+  simSettings.Firmware = TFirmware::NeutrinoHD;  // Box 1's plug-in
+  simSettings.Address = "127.0.0.94";
+  simSettings.StreamPort = 0;
+  simSettings.AudioPort = -1;
+  TBoxSimulator sim(simSettings);
+  ASSERT_TRUE(sim.Start()) << sim.LastError();
+  Box1Ip = simSettings.Address;
+  Box1Port = sim.WebPort();
+  const int port = testsupport::FreePort();
+  ASSERT_GT(port, 0);
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port)))
+      << holder.errorString().toStdString();
+  ServerPort = std::to_string(port);
+
+  Start(pmServer);
+  ASSERT_TRUE(WebServer);
+  EXPECT_FALSE(WebServer->Started);
+  EXPECT_EQ(messages, std::vector<std::string>{"HTTP Server is not started: cannot listen on "
+                                               "127.0.0.1:" + ServerPort +
+                                               ": Address already in use (option: General -> "
+                                               "Webserver Port)!"});
+  const std::string log = Log();
+  // The status line's texts are logged (STATE).
+  ExpectInOrder(log, {"ESocketError: cannot listen on 127.0.0.1:" + ServerPort,
+                      "STATE , server is not running: the HTTP Server is not started!"});
+  EXPECT_EQ(log.find("server is running..."), std::string::npos) << log;
+  Form->close();
+  EndRun();
 }
 
 }  // namespace
