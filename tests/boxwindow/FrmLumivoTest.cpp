@@ -549,6 +549,46 @@ TEST_F(FrmLumivoTest, SleepStepsShowTheirMinutesOnTheInfoBar) {
   EndRun();
 }
 
+// Choosing a box again (Ctrl+F1, "switch_kelbo") starts a new session, which
+// begins with the sleep timer off: a countdown still running ends there,
+// visibly (the log, the info bar), and its action never runs early.
+TEST_F(FrmLumivoTest, ABoxSwitchEndsTheSleepTimerWithoutItsAction) {
+  auto power = std::make_shared<RecordingPower>();
+  SetPowerControl(power);
+  struct ResetPower {
+    ~ResetPower() { SetPowerControl(nullptr); }
+  } resetPower;
+  ExtraGeneral = "sleep_mode=suspend\n";
+  Start(pmLive);
+  TKelbo* box = Form->ChosenBox();
+  ASSERT_TRUE(box);
+  box->SetCurrentChannel(std::make_shared<TChannel>());
+  TFrmOSD_Info* info = InfoForm(Form->OSD());
+  ASSERT_TRUE(info);
+  Form->SleepStep();
+  ASSERT_TRUE(Options->SleepActive);
+  ASSERT_EQ(info->SleepMinutes, 15);
+
+  EXPECT_TRUE(Form->SwitchBox(box->Index));
+  // The tick that follows the session's start.
+  Form->SleepTimerTimer();
+  EXPECT_FALSE(Options->SleepActive);
+  EXPECT_EQ(Options->SleepRemaining, 0);
+  EXPECT_EQ(info->SleepMinutes, 0) << "the info bar still shows the minutes";
+  EXPECT_TRUE(power->Calls.empty()) << ::testing::PrintToString(power->Calls);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("activated!"), std::string::npos) << log;
+  ExpectInOrder(log, {"Change Kelbo2 To: ", "SleepTimer: off (new box session)"});
+  EXPECT_FALSE(Closing.load());
+
+  // The hotkey starts a new countdown as from off.
+  Form->SleepStep();
+  EXPECT_TRUE(Options->SleepActive);
+  EXPECT_EQ(Options->SleepMinutes, 15);
+  Form->close();
+  EndRun();
+}
+
 // The first run (no settings yet) asks for the boxes in the options dialog,
 // on its "Boxes" page, before the start goes on; what the user enters there
 // is in the file afterwards. The dialog stays for the run and leaves with
