@@ -29,7 +29,8 @@ class THeldPort {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(Port));
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    Listening = FSocket >= 0 && bind(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+    Listening = FSocket >= 0 &&
+                bind(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
                 listen(FSocket, 1) == 0;
   }
   ~THeldPort() {
