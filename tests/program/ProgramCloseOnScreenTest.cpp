@@ -107,16 +107,16 @@ TEST_F(ProgramCloseOnScreen, ClosingTheOptionsInFullScreenLeavesTheProgramRunnin
     ASSERT_NO_FATAL_FAILURE(Start(""));
     ASSERT_TRUE(Key("Escape"));
     // The full-screen window, a window of its own, takes the keyboard.
-    std::vector<int> active;
+    std::string fullScreen;  // the command that describes that window
     ASSERT_TRUE(WaitFor(
         [&] {
-          active = Numbers(Output("xdotool getactivewindow"));
-          return !active.empty() && active != std::vector<int>{std::stoi(Window)};
+          const std::vector<int> active = Numbers(Output("xdotool getactivewindow"));
+          if (active.empty() || active == std::vector<int>{std::stoi(Window)}) return false;
+          fullScreen = "xwininfo -id " + std::to_string(active.front());
+          return Output(fullScreen).find("IsViewable") != std::string::npos;
         },
         10s))
         << "no full screen\n" << Windows(Run->Pid);
-    const std::string fullScreen = "xwininfo -id " + std::to_string(active.front());
-    ASSERT_NE(Output(fullScreen).find("IsViewable"), std::string::npos) << Output(fullScreen);
     const size_t before = Home->Log().size();
     ASSERT_TRUE(Key("ctrl+o"));
     std::string options;
