@@ -127,7 +127,7 @@ void TIEHTTP::SetCredentials(std::string User, std::string Password) {
 
 void TIEHTTP::SetTimeoutMs(int Ms) { FTimeoutMs = Ms > 0 ? Ms : kDefaultTimeoutHttp; }
 
-bool TIEHTTP::Get(std::string_view URL) {
+bool TIEHTTP::Get(std::string URL) {
   // The pump of a GUI-thread wait can run a handler that uses this same
   // connection; curl's handle must not run twice at once, and the request in
   // progress keeps its answer.
@@ -202,6 +202,8 @@ bool TIEHTTP::Perform(const std::string& EncodedURL) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &FAbort);
+  // curl keeps copies of the texts set here: a SetCredentials run by the
+  // wait below changes nothing of this request.
   if (!FUser.empty()) {
     // Basic only: curl then sends it with the first request instead of
     // waiting for a challenge the box never sends properly.

@@ -47,8 +47,10 @@ class TIEHTTP {
   void SetTimeoutMs(int Ms);
   int TimeoutMs() const { return FTimeoutMs; }
 
-  // GETs URL (encoded with EncodeURL first). True for a 2xx answer.
-  bool Get(std::string_view URL);
+  // GETs URL (encoded with EncodeURL first). True for a 2xx answer. The
+  // request keeps its own copy of URL: on the GUI thread the wait runs
+  // handlers that may change or free the caller's text.
+  bool Get(std::string URL);
 
   // The last answer: its bytes (empty after a failure), as text, its size.
   const std::vector<uint8_t>& Answer() const { return FAnswer; }

@@ -71,3 +71,14 @@ bool SleepTimerTick(TOptions& Opt, TDateTime BoxNow, const TSleepActions& Action
   }
   return true;
 }
+
+bool SleepTimerSessionStart(TOptions& Opt) {
+  // A length of 0 on a running timer would make the next tick's minutes
+  // left 0 or less: the action would run at once.
+  const bool running = Opt.SleepActive;
+  Opt.SleepActive = false;
+  Opt.SleepMinutes = 0;
+  Opt.SleepRemaining = 0;
+  if (running) Log(lcFunc, "SleepTimer: off (new box session)");
+  return running;
+}

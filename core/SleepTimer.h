@@ -31,3 +31,10 @@ void SleepStep(TOptions& Opt, bool InfoOSDShown, TDateTime BoxNow);
 // off before its action runs, so the action runs once even when the PC
 // resumes later and the tick comes again. True when the action ran.
 bool SleepTimerTick(TOptions& Opt, TDateTime BoxNow, const TSleepActions& Actions);
+
+// A box session's start (a box switch, a reconnect, a mode change): the
+// session begins with no sleep length set, so a countdown still running
+// ends here without its action, logged as "SleepTimer: off (new box
+// session)". True when one ran: the caller clears the minutes the info OSD
+// shows.
+bool SleepTimerSessionStart(TOptions& Opt);

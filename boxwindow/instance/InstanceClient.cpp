@@ -51,7 +51,7 @@ void BuildURL(std::string_view Path, const std::string& HostPort, const std::str
 
 }  // namespace
 
-void TInstanceClient::HttpGet(const std::string& URL, std::string& Answer) const {
+void TInstanceClient::HttpGet(std::string URL, std::string& Answer) const {
   Answer.clear();
   TKelbo* const Box = FContext.CurrentBox();
   if (!Box || !Box->HttpClient) return;
@@ -101,7 +101,7 @@ void TInstanceClient::HttpGet(const std::string& URL, std::string& Answer) const
   Log(lcHTTP, error);
 }
 
-void TInstanceClient::HttpGetQuick(const std::string& URL, std::string& Answer) const {
+void TInstanceClient::HttpGetQuick(std::string URL, std::string& Answer) const {
   Answer.clear();
   TKelbo* const Box = FContext.CurrentBox();
   if (!Box || !Box->HttpClient) return;

@@ -21,9 +21,11 @@ class TInstanceClient {
   // detection: a time-out or a refused login gives an empty Answer, the
   // status line "ERROR, http timeout (URL)!" or "ERROR, Authorization
   // required (URL)!" and a log line. Empty without a box or its client.
-  void HttpGet(const std::string& URL, std::string& Answer) const;
+  // Both GETs take their own copy of URL: the wait runs handlers (a zap)
+  // that may change the caller's text, such as the box's LiveURL.
+  void HttpGet(std::string URL, std::string& Answer) const;
   // GET with a 1-second time-out, no error texts, credentials unchanged.
-  void HttpGetQuick(const std::string& URL, std::string& Answer) const;
+  void HttpGetQuick(std::string URL, std::string& Answer) const;
 
   // "http://" + HostPort + "/control?" (or "/info?", "/object?") + Command
   // + ";" + Parameter, each ";"-separated field of the parameter

@@ -34,7 +34,16 @@ bool StartWebServer(const TOptions& Opt) {
     return false;
   }
   WebServer = std::make_unique<TWebServer>(listen.Port, listen.UseAuth, nullptr, listen.Address);
-  if (!WebServer->Started) return false;
+  if (!WebServer->Started) {
+    // Logged by the server; the user must learn it as a port that is no
+    // port, with the reason (another program holds the port).
+    const std::string reason = WebServer->ErrorText();
+    Log(lcFunc, "ERROR: server_port \"" + Opt.server_port + "\": " + reason +
+                    ", the HTTP Server is not started!");
+    ShowMessage("HTTP Server is not started: " + reason +
+                " (option: General -> Webserver Port)!");
+    return false;
+  }
   Log(lcFunc, "HTTP Server started on port " + Opt.server_port);
   if (listen.Address == kThisPCOnly)
     Log(lcFunc, "HTTP Server answers this PC only (127.0.0.1): other PCs are served once a "
@@ -59,4 +68,9 @@ void ApplyWebServerSettings(const TOptions& Opt) {
     // Called from the dialog's OK: nothing may leave the slot.
     Log(lcFunc, "ERROR: HTTP Server initialization failed!");
   }
+}
+
+std::string ServerModeStatus() {
+  if (WebServer && WebServer->Started) return "server is running...";
+  return "server is not running: the HTTP Server is not started!";
 }

@@ -37,9 +37,14 @@ TServerListen ServerListenOf(const TOptions& Opt);
 
 // Makes WebServer as Opt asks and logs "HTTP Server started on port <port>"
 // (and, listening on 127.0.0.1 only, that it does). A server_port that is no
-// port is logged and shown in a message box, and no server is made. False when no server runs
-// afterwards (the failure is logged here or by the server).
+// port is logged and shown in a message box, and no server is made; a port
+// that cannot be listened on (another program holds it) is shown the same
+// way with the reason. False when no server runs afterwards.
 bool StartWebServer(const TOptions& Opt);
+
+// Server mode's status line: "server is running..." while WebServer
+// listens; otherwise that it does not, as no client can reach it.
+std::string ServerModeStatus();
 
 // After OK in the options dialog: when the server listens otherwise than Opt
 // asks now, or there is none, it is made anew; otherwise nothing happens.

@@ -232,6 +232,7 @@ void TWebServer::Start(int Port, const std::string& Address) {
   auto fail = [&](const std::string& Message) {
     Started = false;
     FPort = 0;
+    FErrorText = Message;
     Log(lcHTTP, "**** ESocketError: " + Message + " ****");
   };
   if (Port < 0 || Port > 65535) return fail("invalid port " + std::to_string(Port));

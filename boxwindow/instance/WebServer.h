@@ -85,6 +85,10 @@ class TWebServer {
 
   // The listening socket was opened.
   bool Started = false;
+  // Why it was not: the text logged after "ESocketError: " (for a taken
+  // port "cannot listen on <address>:<port>: Address already in use");
+  // empty when started.
+  const std::string& ErrorText() const { return FErrorText; }
   // The port listened on (the free one chosen for Port 0); 0 when not
   // started.
   int BoundPort() const { return FPort; }
@@ -122,6 +126,7 @@ class TWebServer {
   std::thread FThread;
   int FPort = 0;
   TServerListen FListen;
+  std::string FErrorText;
 };
 
 // The server of the run; made by the main form's server start-up, freed at

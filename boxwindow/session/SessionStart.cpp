@@ -30,12 +30,16 @@
 #include "Delay.h"
 #include "FrmLumivo.h"
 #include "FrmOptions.h"
+#include "FrmOSD_Info.h"
 #include "FrmSplash.h"
 #include "Host.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
 #include "Log.h"
+#include "OSDForms.h"
 #include "Options.h"
+#include "ServerStart.h"
+#include "SleepTimer.h"
 #include "TextHelpers.h"
 #include "UDP.h"
 #include "VLC.h"
@@ -133,7 +137,7 @@ bool TBoxWindow::InitKelbo(bool ShowSplash) {
           channel->StreamInfo = std::move(info);
         }
         Box->NotStarted = false;
-        SetStatus("server is running...", true);
+        SetStatus(ServerModeStatus(), true);
         break;
       }
       default: break;
@@ -221,7 +225,11 @@ bool TBoxWindow::CheckOtherInstance() {
       CropIndex = crop;
     }
     if (Options->vlc_wallpaper) BoxMenu->Direct3DDesktop1->setChecked(true);
-    Options->SleepMinutes = 0;
+    // The session begins with no sleep length set; a countdown still
+    // running ends here and its minutes leave the info bar, instead of its
+    // next tick finding no minutes left and acting at once.
+    if (SleepTimerSessionStart(*Options))
+      if (TFrmOSD_Info* info = InfoForm(OSD())) info->SetSleepMinutes(0);
     MinimizeToTray = false;
     EPGStopped = Options->no_epgdata.load();
   }

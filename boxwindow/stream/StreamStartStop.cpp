@@ -35,6 +35,7 @@
 #include "OSDPanel.h"
 #include "Options.h"
 #include "PortListening.h"
+#include "ServerStart.h"
 #include "SettingsItems.h"
 #include "SwitchBusy.h"
 #include "UDP.h"
@@ -222,7 +223,7 @@ void TBoxWindow::StopStream() {
   emit PlayStateChanged();
   BoxControl->ShowStopped();
   HourglassOff();
-  if (mode == pmServer) SetStatus("server is running...", true);
+  if (mode == pmServer) SetStatus(ServerModeStatus(), true);
 }
 
 void TBoxWindow::PlayingStatus() {

@@ -141,8 +141,10 @@ void TBoxWindow::WndProc(THookEvent& Message) {
     // The key's way: the first step that applies ends it.
     if (Message.WParam == kVkShift || Message.WParam == kVkControl || Message.WParam == kVkMenu)
       return;
-    // The open channel list takes the keys itself.
-    if (OptionsDialogShown() || BoxControl->ListShown()) return;
+    // The open channel list takes the keys itself, and so does a dialog:
+    // the one the key went to may have closed on it (Escape) before this
+    // message came.
+    if (Message.ToDialog || OptionsDialogShown() || BoxControl->ListShown()) return;
     // A replay of a lost stream does not hold keys off: the actions that
     // zap, stop or change the stream end it themselves.
     if (!CursorOnOwnMonitor() || SwitchHoldsOffUser()) return;

@@ -44,4 +44,8 @@ class THookEvent : public QEvent {
   // Only logged: the key's native scan code; for the wheel its angle in
   // eighths of a degree (120 a notch, negative towards the user).
   int LParam;
+  // The key went to a modal dialog (the options, a question): it is that
+  // dialog's. Taken at the press, for the dialog may be gone when this
+  // event arrives (its Escape closes it).
+  bool ToDialog = false;
 };

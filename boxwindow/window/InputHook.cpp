@@ -1,5 +1,6 @@
 #include "InputHook.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -42,7 +43,8 @@ int MouseMessage(const QMouseEvent& Mouse) {
 }
 
 // Every registered window once, in registry order.
-void PostToWindows(QEvent::Type Type, int WParam, int Modifiers, const QPoint& Pos, int LParam) {
+void PostToWindows(QEvent::Type Type, int WParam, int Modifiers, const QPoint& Pos, int LParam,
+                   bool ToDialog = false) {
   if (!WindowHandler) return;
   std::vector<QWidget*> windows;
   for (const TWindowHandler::TEntry& entry : WindowHandler->Entries()) {
@@ -50,8 +52,11 @@ void PostToWindows(QEvent::Type Type, int WParam, int Modifiers, const QPoint& P
     if (widget && std::find(windows.begin(), windows.end(), widget) == windows.end())
       windows.push_back(widget);
   }
-  for (QWidget* widget : windows)
-    QCoreApplication::postEvent(widget, new THookEvent(Type, WParam, Modifiers, Pos, LParam));
+  for (QWidget* widget : windows) {
+    auto* event = new THookEvent(Type, WParam, Modifiers, Pos, LParam);
+    event->ToDialog = ToDialog;
+    QCoreApplication::postEvent(widget, event);
+  }
 }
 
 }  // namespace
@@ -92,8 +97,10 @@ bool TInputHook::eventFilter(QObject* Watched, QEvent* Event) {
 void TInputHook::PostKey(const QKeyEvent& Key) {
   const int vk = VirtualKeyOf(Key);
   if (vk <= 0) return;
+  // While a modal dialog is up every key goes to it.
+  const bool toDialog = QApplication::activeModalWidget() != nullptr;
   PostToWindows(KeyHookMsg(), vk, HotkeyModifierBits(Key.modifiers()), QCursor::pos(),
-                static_cast<int>(Key.nativeScanCode()));
+                static_cast<int>(Key.nativeScanCode()), toDialog);
 }
 
 void TInputHook::PostMouse(int Message, int Modifiers, const QPoint& Pos, int LParam) {

@@ -7,7 +7,8 @@
 //
 // Only spontaneous events count (a click posted by the program is no
 // input), and only their first offer to a widget: Qt offers an event the
-// widget ignores to its parents again.
+// widget ignores to its parents again. A key pressed while a modal dialog
+// is up is marked as that dialog's (THookEvent::ToDialog).
 
 #include <QObject>
 #include <QPoint>

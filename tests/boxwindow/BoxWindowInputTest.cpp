@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QMenu>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,10 +27,12 @@
 #include "BoxControl.h"
 #include "BoxMenu.h"
 #include "BoxVideo.h"
+#include "FrmOptions.h"
 #include "HookEvents.h"
 #include "HotkeyCodes.h"
 #include "HotkeyManager.h"
 #include "IniFile.h"
+#include "Settings.h"
 #include "InputHook.h"
 #include "ZapFixture.h"
 
@@ -616,6 +619,58 @@ TEST_F(BoxWindowInput, TheHookPostsEachKeyPressOnce) {
   Input->DragStop = false;
   QTest::mouseClick(Input->windowHandle(), Qt::LeftButton, {}, inner->mapTo(Input, QPoint(2, 2)));
   EXPECT_TRUE(WaitFor([&] { return Input->DragStop; }, 2000));
+  Input->removeEventFilter(&counter);
+}
+
+// A key that went to a modal dialog is the dialog's. Escape closes the
+// options dialog opened in full screen; the window's message of that key
+// comes after the dialog has gone and must not leave full screen too. The
+// same key on the window does.
+TEST_F(BoxWindowInput, TheEscapeThatClosedTheOptionsDoesNotLeaveFullScreen) {
+  std::ofstream(Folder / "Lumivo.ini") << "[General]\nip_pc=127.0.0.1\n";
+  TSettings settings((Folder / "Lumivo.ini").string());
+  settings.LoadSettings(true);
+  Options = Opt.get();
+  auto dialog = std::make_unique<TFrmOptions>(settings, (Folder / "plugins/").string());
+  int posted = 0;
+  struct TCounter : QObject {
+    int& Count;
+    explicit TCounter(int& C) : Count(C) {}
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == KeyHookMsg()) ++Count;
+      return false;
+    }
+  } counter(posted);
+  Input->installEventFilter(&counter);
+  HookMouseKey();
+  FullscreenActive = true;
+  struct TCase {
+    const char* Name;
+    bool Dialog;
+    std::vector<std::string> Calls;
+  };
+  for (const TCase& c : {TCase{"to the options dialog", true, {}},
+                         TCase{"to the window", false, {"ToggleFullscreen"}}}) {
+    SCOPED_TRACE(c.Name);
+    posted = 0;
+    Input->TimerInputBlockKey->stop();
+    QWidget* target = Input;
+    if (c.Dialog) {
+      dialog->show();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+      ASSERT_EQ(QApplication::activeModalWidget(), dialog.get());
+      target = dialog.get();
+    } else {
+      Input->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(Input));
+    }
+    QTest::keyClick(target->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return posted > 0; }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(TakeCalls(), c.Calls);
+  }
+  FullscreenActive = false;
   Input->removeEventFilter(&counter);
 }
 

@@ -410,6 +410,7 @@ TEST_F(ControlBarTest, PauseStartsTheTimeshiftPlaysItBackAndStopReturnsToLive) {
 }
 
 TEST_F(ControlBarTest, ServerModesPlayButtonTogglesTheStream) {
+  const testsupport::TRunningWebServer server;
   Opt->mode = pmServer;
   emit Window->ModeChanged(pmServer);
   StartEngine();

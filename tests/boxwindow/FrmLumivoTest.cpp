@@ -27,6 +27,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -610,6 +612,46 @@ TEST_F(FrmLumivoTest, SleepStepsShowTheirMinutesOnTheInfoBar) {
   EndRun();
 }
 
+// Choosing a box again (Ctrl+F1, "switch_kelbo") starts a new session, which
+// begins with the sleep timer off: a countdown still running ends there,
+// visibly (the log, the info bar), and its action never runs early.
+TEST_F(FrmLumivoTest, ABoxSwitchEndsTheSleepTimerWithoutItsAction) {
+  auto power = std::make_shared<RecordingPower>();
+  SetPowerControl(power);
+  struct ResetPower {
+    ~ResetPower() { SetPowerControl(nullptr); }
+  } resetPower;
+  ExtraGeneral = "sleep_mode=suspend\n";
+  Start(pmLive);
+  TKelbo* box = Form->ChosenBox();
+  ASSERT_TRUE(box);
+  box->SetCurrentChannel(std::make_shared<TChannel>());
+  TFrmOSD_Info* info = InfoForm(Form->OSD());
+  ASSERT_TRUE(info);
+  Form->SleepStep();
+  ASSERT_TRUE(Options->SleepActive);
+  ASSERT_EQ(info->SleepMinutes, 15);
+
+  EXPECT_TRUE(Form->SwitchBox(box->Index));
+  // The tick that follows the session's start.
+  Form->SleepTimerTimer();
+  EXPECT_FALSE(Options->SleepActive);
+  EXPECT_EQ(Options->SleepRemaining, 0);
+  EXPECT_EQ(info->SleepMinutes, 0) << "the info bar still shows the minutes";
+  EXPECT_TRUE(power->Calls.empty()) << ::testing::PrintToString(power->Calls);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("activated!"), std::string::npos) << log;
+  ExpectInOrder(log, {"Change Kelbo2 To: ", "SleepTimer: off (new box session)"});
+  EXPECT_FALSE(Closing.load());
+
+  // The hotkey starts a new countdown as from off.
+  Form->SleepStep();
+  EXPECT_TRUE(Options->SleepActive);
+  EXPECT_EQ(Options->SleepMinutes, 15);
+  Form->close();
+  EndRun();
+}
+
 // The first run (no settings yet) asks for the boxes in the options dialog,
 // on its "Boxes" page, before the start goes on; what the user enters there
 // is in the file afterwards. The dialog stays for the run and leaves with
@@ -745,6 +787,46 @@ TEST_F(FrmLumivoTest, ServerListensAsItsLoginAllowsAndMovesOnOK) {
   EXPECT_FALSE(Connects("127.0.0.1", second));
   EXPECT_EQ(notStarted("70000"), 1) << ::testing::PrintToString(messages);
   Form->close();
+}
+
+// A server_port another program listens on: the user is told so with the
+// reason, and server mode's status line does not say that the server runs.
+TEST_F(FrmLumivoTest, AServerPortHeldByAnotherProgramIsShownAndServerModeSaysSo) {
+  std::vector<std::string> messages;
+  SetMessageBoxHandler([&](const std::string& Text) { messages.push_back(Text); });
+  struct ResetMessageBox {
+    ~ResetMessageBox() { SetMessageBoxHandler(nullptr); }
+  } resetMessageBox;
+  TBoxSimSettings simSettings;
+  simSettings.Firmware = TFirmware::NeutrinoHD;  // Box 1's plug-in
+  simSettings.Address = "127.0.0.94";
+  simSettings.StreamPort = 0;
+  simSettings.AudioPort = -1;
+  TBoxSimulator sim(simSettings);
+  ASSERT_TRUE(sim.Start()) << sim.LastError();
+  Box1Ip = simSettings.Address;
+  Box1Port = sim.WebPort();
+  const int port = testsupport::FreePort();
+  ASSERT_GT(port, 0);
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port)))
+      << holder.errorString().toStdString();
+  ServerPort = std::to_string(port);
+
+  Start(pmServer);
+  ASSERT_TRUE(WebServer);
+  EXPECT_FALSE(WebServer->Started);
+  EXPECT_EQ(messages, std::vector<std::string>{"HTTP Server is not started: cannot listen on "
+                                               "127.0.0.1:" + ServerPort +
+                                               ": Address already in use (option: General -> "
+                                               "Webserver Port)!"});
+  const std::string log = Log();
+  // The status line's texts are logged (STATE).
+  ExpectInOrder(log, {"ESocketError: cannot listen on 127.0.0.1:" + ServerPort,
+                      "STATE , server is not running: the HTTP Server is not started!"});
+  EXPECT_EQ(log.find("server is running..."), std::string::npos) << log;
+  Form->close();
+  EndRun();
 }
 
 }  // namespace

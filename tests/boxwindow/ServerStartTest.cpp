@@ -5,14 +5,44 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FreePort.h"
 #include "Host.h"
 #include "Options.h"
 #include "WebServer.h"
 
 namespace {
+
+// Another program's server: listens on Port of every IPv4 address until it
+// goes.
+class THeldPort {
+ public:
+  explicit THeldPort(int Port) : FSocket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(Port));
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    Listening = FSocket >= 0 &&
+                bind(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                listen(FSocket, 1) == 0;
+  }
+  ~THeldPort() {
+    if (FSocket >= 0) close(FSocket);
+  }
+  THeldPort(const THeldPort&) = delete;
+  THeldPort& operator=(const THeldPort&) = delete;
+  bool Listening = false;
+
+ private:
+  int FSocket;
+};
 
 TEST(ServerStart, ServerPortIsAWholeNumberFrom0To65535) {
   const struct {
@@ -72,6 +102,56 @@ TEST(ServerStart, AServerPortThatIsNoPortIsShownAndStartsNoServer) {
                                                  "\" is no port (0 to 65535) in option: General "
                                                  "-> Webserver Port!"});
   }
+  SetMessageBoxHandler(nullptr);
+}
+
+// A port another program listens on starts no server either: the message
+// box gives the reason, and server mode does not say that it runs. Once the
+// port is free, the options dialog's OK starts the server.
+TEST(ServerStart, APortHeldByAnotherProgramIsShownWithItsReason) {
+  std::vector<std::string> messages;
+  SetMessageBoxHandler([&](const std::string& Text) { messages.push_back(Text); });
+  const int port = testsupport::FreePort();
+  ASSERT_GT(port, 0);
+  auto holder = std::make_unique<THeldPort>(port);
+  ASSERT_TRUE(holder->Listening);
+  TOptions opt;
+  opt.server_port = std::to_string(port);
+  const struct {
+    const char* Name;
+    const char* User;
+    const char* Pass;
+    const char* Address;
+  } kCases[] = {
+      {"this PC only", "", "", "127.0.0.1"},
+      {"every address", "viewer", "secret", "0.0.0.0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    messages.clear();
+    opt.server_user = c.User;
+    opt.server_pass = c.Pass;
+    EXPECT_FALSE(StartWebServer(opt));
+    ASSERT_TRUE(WebServer);
+    EXPECT_FALSE(WebServer->Started);
+    EXPECT_EQ(messages, std::vector<std::string>{"HTTP Server is not started: cannot listen on " +
+                                                 std::string(c.Address) + ":" + opt.server_port +
+                                                 ": Address already in use (option: General -> "
+                                                 "Webserver Port)!"});
+    EXPECT_EQ(ServerModeStatus(), "server is not running: the HTTP Server is not started!");
+    WebServer.reset();
+  }
+
+  holder.reset();
+  messages.clear();
+  ApplyWebServerSettings(opt);
+  ASSERT_TRUE(WebServer);
+  EXPECT_TRUE(WebServer->Started);
+  EXPECT_EQ(WebServer->BoundPort(), port);
+  EXPECT_EQ(ServerModeStatus(), "server is running...");
+  EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+  WebServer.reset();
+  EXPECT_EQ(ServerModeStatus(), "server is not running: the HTTP Server is not started!");
   SetMessageBoxHandler(nullptr);
 }
 

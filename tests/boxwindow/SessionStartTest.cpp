@@ -268,6 +268,7 @@ TEST_F(SessionStartTest, ServerModeAndAnExceptionInTheChain) {
   Opt->mode = pmServer;
   int reads = 0;
   Window->OnReadStreamInfo = [&] { ++reads; };
+  const testsupport::TRunningWebServer server;
 
   ASSERT_TRUE(Window->InitKelbo(false));
   EXPECT_EQ(Window->BoxStatus->LastText, "server is running...");

@@ -172,6 +172,7 @@ TEST_F(StreamEngineTest, ProvideAndCustomReadTheLocalReStream) {
 }
 
 TEST_F(StreamEngineTest, ServerModeShowsNoPictureAndServesTheProvidedStream) {
+  const testsupport::TRunningWebServer server;
   Opt->mode = pmServer;
   Opt->provide_active = true;
   auto preset = std::make_shared<TCompPreset>();

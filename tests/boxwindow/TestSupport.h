@@ -39,6 +39,7 @@
 #include "SettingsItems.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
+#include "WebServer.h"
 
 namespace testsupport {
 
@@ -240,6 +241,20 @@ class TFakePing : public TPing {
  private:
   std::mutex FLock;
   std::vector<std::string> FHosts;
+};
+
+// The run's instance server (WebServer) on a free port of 127.0.0.1 while
+// this object lives: server mode's status line says that the server runs
+// only when it does.
+class TRunningWebServer {
+ public:
+  TRunningWebServer() {
+    WebServer = std::make_unique<TWebServer>(0, false, nullptr, kThisPCOnly);
+    EXPECT_TRUE(WebServer->Started) << WebServer->ErrorText();
+  }
+  ~TRunningWebServer() { WebServer.reset(); }
+  TRunningWebServer(const TRunningWebServer&) = delete;
+  TRunningWebServer& operator=(const TRunningWebServer&) = delete;
 };
 
 }  // namespace testsupport

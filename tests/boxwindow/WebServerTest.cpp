@@ -1132,6 +1132,10 @@ class HttpGetTest : public WebServerTest {
       std::this_thread::sleep_for(1500ms);
       Res.set_content("late", "text/plain");
     });
+    Peer.Get("/gone-late", [](const httplib::Request&, httplib::Response& Res) {
+      std::this_thread::sleep_for(300ms);
+      Res.status = 404;
+    });
     Peer.Get("/words", [](const httplib::Request&, httplib::Response& Res) {
       Res.set_content("401 Unauthorized, timeout", "text/plain");
     });
@@ -1237,6 +1241,46 @@ TEST_F(HttpGetTest, ErrorsComeFromTheTransportNotFromTheText) {
   Opt->timeout_http = 30;
   ClientWindow->HttpGetQuick(URL("/who"), answer);
   EXPECT_EQ(ClientBox->HttpClient->TimeoutMs(), 30000) << "client mode: 30 s, not 30 ms";
+}
+
+// A UDP box's stream start sends the box's LiveURL; a zap run by the wait
+// clears or replaces it. The request and its log lines keep what was sent.
+TEST_F(HttpGetTest, AGetKeepsItsURLWhenTheWaitChangesTheCallersText) {
+  const std::string sent = URL("/gone-late");
+  const struct {
+    const char* Name;
+    std::string During;  // LiveURL as the nested zap leaves it
+    bool Quick;
+  } kCases[] = {
+      {"quick, cleared", "", true},
+      {"quick, a longer address", sent + "/" + std::string(200, 'x'), true},
+      {"with error texts, a longer address", sent + "/" + std::string(200, 'y'), false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    Logged();
+    ClientBox->LiveURL = sent;
+    bool changed = false;
+    QTimer::singleShot(50, [&] {
+      ClientBox->LiveURL = c.During;
+      changed = true;
+    });
+    std::string answer = "old";
+    if (c.Quick)
+      ClientWindow->HttpGetQuick(ClientBox->LiveURL, answer);
+    else
+      ClientWindow->HttpGet(ClientBox->LiveURL, answer);
+    EXPECT_TRUE(changed) << "the change came after the request";
+    EXPECT_EQ(answer, "");
+    const std::string logged = Logged();
+    EXPECT_NE(logged.find("ERROR: HTTP 404 (" + sent + ")"), std::string::npos) << logged;
+    if (c.Quick) {
+      EXPECT_NE(logged.find(sent + ", HTTP 404"), std::string::npos) << logged;
+    }
+    if (!c.During.empty()) {
+      EXPECT_EQ(logged.find(c.During), std::string::npos) << logged;
+    }
+  }
 }
 
 // The component itself, without a window: it asks its context for the box

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -92,6 +93,10 @@ class HttpClientTest : public ::testing::Test {
     Server.Get("/delayed", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(100ms);
       res.set_content("delayed", "text/plain");
+    });
+    Server.Get("/gone-late", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(100ms);
+      res.status = 404;
     });
     Server.Get("/control/message", [this](const httplib::Request& req, httplib::Response& res) {
       {
@@ -361,6 +366,24 @@ TEST_F(HttpClientTest, OnTheGuiThreadTheWaitPumpsMessages) {
   EXPECT_FALSE(nestedResult);
   EXPECT_EQ(TextHits, 0);
   EXPECT_NE(Logged().find("busy"), std::string::npos);
+}
+
+// The caller's URL may go while the wait runs handlers (a zap clears or
+// sets the box's stream address): the request and its log line keep the
+// text that was sent.
+TEST_F(HttpClientTest, OnTheGuiThreadTheRequestKeepsItsOwnURL) {
+  TIEHTTP http;
+  const std::string sent = Url("/gone-late");
+  auto url = std::make_unique<std::string>(sent);
+  int pumped = 0;
+  SetMessagePump([&] {
+    if (++pumped == 3) url.reset();
+  });
+  EXPECT_FALSE(http.Get(*url));
+  EXPECT_GE(pumped, 3);
+  EXPECT_EQ(url, nullptr);
+  const std::string logged = Logged();
+  EXPECT_NE(logged.find("ERROR: HTTP 404 (" + sent + ")"), std::string::npos) << logged;
 }
 
 TEST_F(HttpClientTest, OnTheGuiThreadTimeOutAndAbortStillEndTheRequest) {

@@ -101,20 +101,25 @@ class ProgramCloseOnScreen : public ::testing::Test {
 };
 
 // Full screen hides the main window; the options dialog opened and closed
-// there, by Cancel (Esc) or OK (Enter), leaves the program in full screen.
+// there, by Cancel (Esc) or OK (Enter), leaves the program running and in
+// full screen: the key the dialog took is no hotkey of the window.
 TEST_F(ProgramCloseOnScreen, ClosingTheOptionsInFullScreenLeavesTheProgramRunning) {
   for (const char* close : {"Escape", "Return"}) {
     SCOPED_TRACE(close);
     ASSERT_NO_FATAL_FAILURE(Start(""));
     ASSERT_TRUE(Key("Escape"));
     // The full-screen window, a window of its own, takes the keyboard.
+    std::string fullScreen;  // the command that describes that window
     ASSERT_TRUE(WaitFor(
         [&] {
           const std::vector<int> active = Numbers(Output("xdotool getactivewindow"));
-          return !active.empty() && active != std::vector<int>{std::stoi(Window)};
+          if (active.empty() || active == std::vector<int>{std::stoi(Window)}) return false;
+          fullScreen = "xwininfo -id " + std::to_string(active.front());
+          return Output(fullScreen).find("IsViewable") != std::string::npos;
         },
         10s))
         << "no full screen\n" << Windows(Run->Pid);
+    const size_t before = Home->Log().size();
     ASSERT_TRUE(Key("ctrl+o"));
     std::string options;
     ASSERT_TRUE(WaitFor([&] { return !(options = ShownWindow(Run->Pid, "Options")).empty(); }, 20s))
@@ -126,6 +131,10 @@ TEST_F(ProgramCloseOnScreen, ClosingTheOptionsInFullScreenLeavesTheProgramRunnin
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(Run->WaitExit(0ms), -1) << "the program ended: " << Home->Log();
     EXPECT_EQ(Home->Log().find("shutting down..."), std::string::npos) << Home->Log();
+    EXPECT_EQ(Home->Log().find("key_fullscreen", before), std::string::npos)
+        << Home->Log().substr(before);
+    EXPECT_NE(Output(fullScreen).find("IsViewable"), std::string::npos)
+        << "full screen ended\n" << Output(fullScreen) << Windows(Run->Pid);
 
     ASSERT_EQ(kill(Run->Pid, SIGTERM), 0);
     EndedInOrder();
