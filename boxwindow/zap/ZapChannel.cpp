@@ -81,6 +81,19 @@ bool PlayerPlaying(const TKelbo* Box) {
 // after the options dialog changed the list).
 bool IsListedBox(const TKelbo* Box) { return Box && Options && Options->Boxes.IndexOf(Box) >= 0; }
 
+// A zap would end the recording's stream (a time-shift records too): it is
+// refused while one runs, and the status line says why. True when refused.
+bool RefusedWhileRecording(TBoxWindow& Window) {
+  if (!Options || !Options->Recording.Recording) return false;
+  const TKelbo* box = Window.Box;
+  const bool timeshift =
+      Options->Recording.TimeshiftPlaying || (box && box->VLC && box->VLC->Paused);
+  Window.SetStatus(timeshift ? "no channel switch during time-shift!"
+                             : "no channel switch while recording!",
+                   true);
+  return true;
+}
+
 int SubChannelCount(const TKelbo& Box) {
   const auto lock = Box.LockModel();
   int n = 0;
@@ -135,7 +148,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   });
 
   if (!OnBox || !Channel || !Options) return true;
-  if (Options->Recording.Recording) return true;
+  if (RefusedWhileRecording(*this)) return false;
   if (TimerShowEPGOnSwitch && TimerShowEPGOnSwitch->isActive()) return true;
   std::string name, id;
   bool tv = false, isSub = false;
@@ -363,7 +376,8 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
 }
 
 bool TBoxWindow::ZapTo(std::shared_ptr<TChannel> Channel) {
-  if (!Options || Options->Recording.Recording || Mode() == pmStream) return true;
+  if (!Options || Mode() == pmStream) return true;
+  if (RefusedWhileRecording(*this)) return false;
   const TFinally cursor([] { HourglassOff(); });
   if (!FullscreenActive) {
     HourglassOn();
