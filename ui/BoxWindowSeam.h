@@ -36,12 +36,13 @@ class IBoxActions {
   virtual ~IBoxActions() = default;
 
   // Zapping and switching. A zap is refused while a recording or another
-  // switch runs; ZapTo is false when the zap could not reach the box.
+  // switch runs; ZapTo is false when the zap could not reach the box or a
+  // recording refused it (the status line says why).
   // SwitchBox is false for an index outside the box list.
   virtual bool ZapTo(std::shared_ptr<TChannel> Channel) = 0;
   // The zap itself, on OnBox (the window's box), without ZapTo's checks of
   // the mode and the channel combo; Force zaps even to the current channel.
-  // False when the zap could not reach the box.
+  // False when the zap could not reach the box or a recording refused it.
   virtual bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) = 0;
   virtual void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) = 0;
   virtual bool SwitchBox(int Index) = 0;

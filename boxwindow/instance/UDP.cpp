@@ -1,5 +1,6 @@
 #include "UDP.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -46,6 +47,12 @@ TKelbo* ActiveBox() { return WindowHandler ? WindowHandler->ActiveBox() : nullpt
 bool PlaysStreamOf(const std::string& Address) {
   TKelbo* box = ActiveBox();
   return box && box->CurrentStream && box->CurrentStream->Ip == Address;
+}
+
+// Whether Address is the address of Window's current server (client mode).
+bool IsCurrentServer(const TBoxWindow& Window, const std::string& Address) {
+  const std::shared_ptr<TServerItem> server = Window.CurrentServer();
+  return server && server->ip == Address;
 }
 
 void StopActivePlayers() {
@@ -224,35 +231,42 @@ void TUDP::HandleStop(const std::string& Text, const TFields& F) {
   TBoxWindow* window = ActiveBoxWindow();
   if (!window) return;
   if (Options->mode == pmClient) {
-    const std::shared_ptr<TServerItem> server = window->CurrentServer();
-    if (server && server->ip == sender) StopActivePlayers();
+    if (!IsCurrentServer(*window, sender)) return;
+    Log(lcUDP, "recvd: " + Text);
+    window->ServerStreamEnded(TBoxWindow::TServerLoss::Stopped);
   } else if (Options->mode == pmStream && PlaysStreamOf(sender)) {
     Log(lcUDP, "recvd: " + Text);
     window->StopStream();
   }
 }
 
-void TUDP::HandleShutdown(const std::string& /*Text*/, const TFields& F) {
+void TUDP::HandleShutdown(const std::string& Text, const TFields& F) {
   const std::string& sender = F[1];
   if (Options->ip_pc.empty() || sender == Options->ip_pc) return;
   TBoxWindow* window = ActiveBoxWindow();
   if (!window) return;
-  bool lost = false;
   if (Options->mode == pmClient) {
-    const std::shared_ptr<TServerItem> server = window->CurrentServer();
-    lost = server && server->ip == sender;
-  } else if (Options->mode == pmStream) {
-    const std::shared_ptr<TStreamItem> stream = window->CurrentStream();
-    lost = stream && stream->Ip == sender;
+    // The client plays again once its server is back.
+    if (!IsCurrentServer(*window, sender)) return;
+    Log(lcUDP, "recvd: " + Text);
+    window->ServerStreamEnded(TBoxWindow::TServerLoss::ShutDown);
+    return;
   }
-  if (!lost) return;
+  if (Options->mode != pmStream) return;
+  const std::shared_ptr<TStreamItem> stream = window->CurrentStream();
+  if (!stream || stream->Ip != sender) return;
   StopActivePlayers();
   if (window->BoxStatus) window->BoxStatus->SetStatus(window, "connection lost!");
 }
 
 void TUDP::HandleStart(const std::string& Text, const TFields& F) {
   const std::string sender = F[1];
-  if (Options->ip_pc.empty() || sender == Options->ip_pc || Options->mode != pmStream) return;
+  if (Options->ip_pc.empty() || sender == Options->ip_pc) return;
+  if (Options->mode == pmClient) {
+    ClientStart(Text, sender);
+    return;
+  }
+  if (Options->mode != pmStream) return;
   // One follow-up per provider at a time: a repeated [START] meanwhile is
   // served by the one under way.
   if (!FStartPending.insert(sender).second) return;
@@ -261,6 +275,20 @@ void TUDP::HandleStart(const std::string& Text, const TFields& F) {
   // (and another [START]) inside this one.
   Log(lcFunc, "Delay " + std::to_string(kStartWaitMs) + "ms");
   QTimer::singleShot(kStartWaitMs, this, [this, Text, sender] { StartAskProviders(Text, sender); });
+}
+
+void TUDP::ClientStart(const std::string& Text, const std::string& Sender) {
+  TBoxWindow* window = ActiveBoxWindow();
+  if (!window || !IsCurrentServer(*window, Sender) || !window->StreamLost()) return;
+  if (!FStartPending.insert(Sender).second) return;
+  Log(lcUDP, "recvd: " + Text);
+  // As for a provider: the server's stream needs a moment before it takes
+  // connections.
+  QTimer::singleShot(kStartWaitMs, this, [this, Sender, window = QPointer<TBoxWindow>(window)] {
+    FStartPending.erase(Sender);
+    if (window && Options && Options->mode == pmClient && IsCurrentServer(*window, Sender))
+      window->ServerStreamStarted();
+  });
 }
 
 void TUDP::StartAskProviders(const std::string& Text, const std::string& Sender) {

@@ -22,9 +22,12 @@
 // "," before sending, so they cannot shift the fields.
 //
 // GUI thread only: the handler runs from the socket's readyRead, one datagram
-// at a time, and calls box-window operations directly. The follow-up of a
-// [START] (re-ask the providers, then re-open the stream) runs from timers,
-// never inside the handler.
+// at a time, and calls box-window operations directly. A client's current
+// server's [STOP] and [SHUTDOWN] make the window's stream lost
+// (TBoxWindow::ServerStreamEnded), and its [START] plays it again. The
+// follow-ups of a [START] (a client's replay; in stream mode, re-ask the
+// providers, then re-open the stream) run from timers, never inside the
+// handler.
 //
 // Wiring: the main form's StartServers makes the global (new TUDP, then
 // Init; false is logged and leaves the socket closed, later sends try to
@@ -111,6 +114,9 @@ class TUDP : public QObject {
   // The [START] follow-up's two steps, each from a timer.
   void StartAskProviders(const std::string& Text, const std::string& Sender);
   void StartSwitch(const std::string& Sender);
+  // Client mode: the current server's [START] plays a lost stream again,
+  // from a timer, after the provider's pause.
+  void ClientStart(const std::string& Text, const std::string& Sender);
 
   QUdpSocket* FSocket = nullptr;
   QHostAddress FDestination;

@@ -24,7 +24,13 @@
 // picture that stands still while its data comes to a recording is no
 // reason to end the recording.
 // A client's server that went away and came back runs no stream until it
-// is asked for one: the replay asks it as the restart does.
+// is asked for one: the replay asks it as the restart does. A client also
+// hears its server's announcements: a [STOP] (a zap on the server, its
+// user's stop) or [SHUTDOWN] makes the stream lost at once, and a stream
+// the server stopped itself is waited for, not asked for, until its
+// [START] or the server's stream port takes connections again. After the
+// server's stream was down, the channel the server shows is read again
+// before the stream plays: a zap on the server changed it.
 //
 // A replay is the program's own retry: it holds SwitchBusy against timers
 // and the statistics thread, never against the user. A zap, stop or
@@ -36,6 +42,7 @@
 #include <QTimer>
 #include <string>
 
+#include "BoxControl.h"
 #include "BoxVideo.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
@@ -54,6 +61,7 @@ namespace {
 constexpr const char* kNoStreamFromBox = "no stream from box!";
 constexpr const char* kNoStreamFromServer = "no stream from server!";
 constexpr const char* kZappingBack = "box showed another channel, zapping back...";
+constexpr const char* kServerGone = "connection to server lost!";
 
 const char* NoStreamText() {
   return boxwindow_parts::Mode() == pmClient ? kNoStreamFromServer : kNoStreamFromBox;
@@ -101,11 +109,53 @@ void TBoxWindow::PictureStalled() {
 
 void TBoxWindow::TakeStreamAsLost(const std::string& Why) {
   FStreamLost = true;
+  FServerStopped = FServerStreamDown = false;
+  FLostStatus = NoStreamText();
   Log(lcVLC, Why);
-  SetStatus(NoStreamText(), true);
+  SetStatus(FLostStatus, true);
   BoxVideo->ShowNoPicture(true);
   TimerReplay->start();
   ReplayStream();
+}
+
+void TBoxWindow::ServerStreamEnded(TServerLoss Loss) {
+  if (!Box || !Box->VLC || boxwindow_parts::Mode() != pmClient) return;
+  const bool gone = Loss == TServerLoss::ShutDown;
+  const char* text = gone ? kServerGone : kNoStreamFromServer;
+  if (FStreamLost) {
+    // Lost already: the watch's turns go on, waiting as the server said.
+    FServerStopped = !gone;
+    FServerStreamDown = true;
+    FLostStatus = text;
+    if (!FReplaying) SetStatus(FLostStatus, true);
+    return;
+  }
+  if (!MayReplay() || !Box->VLC->VlcBase->HasPlayer()) {
+    if (gone) SetStatus(text, true);
+    return;
+  }
+  FStreamLost = true;
+  FServerStopped = !gone;
+  FServerStreamDown = true;
+  FLostStatus = text;
+  Log(lcVLC, std::string(gone ? "the server shut down (" : "the server stopped its stream (") +
+                 Box->VLC->VlcBase->MRL() + ")");
+  {
+    // Nothing comes from here on: the status bar shows no bitrate.
+    std::lock_guard<std::recursive_mutex> lock(WindowLock);
+    TVLCStats& stats = Box->VLC->Stats;
+    stats.f_input_bitrate = stats.f_demux_bitrate = stats.f_send_bitrate = 0;
+  }
+  SetStatus(FLostStatus, true);
+  BoxVideo->ShowNoPicture(true);
+  TimerReplay->start();
+  // The players stop now; the server's stream may still be going down, so
+  // nothing plays before the server's [START] or the watch's next turn.
+  ReplayStream(false);
+}
+
+void TBoxWindow::ServerStreamStarted() {
+  if (FStreamLost && boxwindow_parts::Mode() == pmClient && MayReplay()) ReplayStream();
 }
 
 void TBoxWindow::StreamFlowing() {
@@ -118,6 +168,7 @@ void TBoxWindow::StreamFlowing() {
 
 void TBoxWindow::EndStreamWatch() {
   FStreamLost = false;
+  FServerStopped = FServerStreamDown = false;
   if (TimerReplay) TimerReplay->stop();
   if (BoxVideo) BoxVideo->ShowNoPicture(false);
 }
@@ -125,11 +176,11 @@ void TBoxWindow::EndStreamWatch() {
 bool TBoxWindow::ShowStreamLost() {
   if (!FStreamLost) return false;
   // Each replay's start would say "playing ..." while nothing flows.
-  SetStatus(NoStreamText(), false);
+  SetStatus(FLostStatus, false);
   return true;
 }
 
-void TBoxWindow::ReplayStream() {
+void TBoxWindow::ReplayStream(bool Play) {
   if (!MayReplay()) return;
   FReplaying = true;
   FReplayGaveWay = false;
@@ -181,14 +232,57 @@ void TBoxWindow::ReplayStream() {
   // The stop's wait processes messages: the user may have zapped or
   // stopped meanwhile, or the program closes.
   if (ReplayGivenUp()) return;
-  if (boxwindow_parts::Mode() == pmClient && !ServerStreamListening()) {
-    AskServerToPlay();
+  if (!Play || (boxwindow_parts::Mode() == pmClient && !ServerStreamReady())) {
     if (ReplayGivenUp()) return;
+    // The players have stopped; the next turn looks again.
+    emit PlayStateChanged();
+    ShowStreamLost();
+    return;
   }
+  if (ReplayGivenUp()) return;
   StartStream(BoxVideo->Panel1);
   if (ReplayGivenUp()) return;
   emit PlayStateChanged();
   ShowStreamLost();
+}
+
+bool TBoxWindow::ServerStreamReady() {
+  if (!ServerStreamListening()) {
+    FServerStreamDown = true;
+    // A stream the server stopped itself is its user's or its zap's: the
+    // server starts it again. A server that went away is asked, and plays
+    // once it is back (its "ok").
+    if (FServerStopped || !AskServerToPlay()) return false;
+    if (ReplayGivenUp()) return false;
+  }
+  if (FServerStreamDown) {
+    FServerStreamDown = false;
+    ReadServerChannel();
+  }
+  return true;
+}
+
+void TBoxWindow::ReadServerChannel() {
+  // As after the client's own zap: the server's current bouquet and
+  // channel, then the channel's stream information (the server's stream
+  // port and mode among it).
+  if (!LoadBouquets() || !Box->HasCurrentChannel()) return;
+  const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
+  TStreamInfo own;
+  {
+    const auto lock = Box->LockModel();
+    own = channel->StreamInfo;
+  }
+  TStreamInfo info = ReadStreamInfo(&own, channel);
+  {
+    const auto lock = Box->LockModel();
+    channel->StreamInfo = std::move(info);
+  }
+  BoxControl->FillChannels();
+  UpdateTitle();
+  emit BouquetChanged();
+  emit ChannelChanged();
+  emit StreamInfoChanged();
 }
 
 bool TBoxWindow::BoxMayShowAnotherChannel() const {

@@ -421,6 +421,10 @@ void TVLCThread::ResetInputWatch() {
   FInputSince = std::chrono::steady_clock::now();
   FStallToldOnce = false;
   FInputQuiet = false;
+  // A new player (after a switch or a replay, which idle the thread, or a
+  // stop) is told of once its data flows, even when the window took the
+  // stream as lost again before this thread saw it found.
+  FFlowTold = false;
 }
 
 bool TVLCThread::NoInput() const { return FInputQuiet || FWindow.StreamLost(); }

@@ -62,7 +62,8 @@ std::shared_ptr<TChannel> ChannelByIndex(const TKelbo& Box, int N) {
 }
 
 // ZapTo itself refuses to start a zap while one runs. A zap that could not
-// reach the box fails the command.
+// reach the box, or that a recording refused, fails the command: the peer
+// hears "error".
 bool SwitchChannel(TBoxWindow* Window, std::string_view Param) {
   auto box = ChosenBox();
   if (!Window || !box) return false;

@@ -312,10 +312,10 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // nothing to play then.
   virtual TStreamInfo ReadStreamInfo(const TStreamInfo* Existing,
                                      const std::shared_ptr<TChannel>& Channel);
-  // False only when the zap ran and could not reach the box: the box
-  // refused the zap command or gave no stream data. The status then says
-  // so and nothing is played. A zap that does not run (the channel plays,
-  // a recording runs) is true.
+  // False when the zap ran and could not reach the box (the box refused
+  // the zap command or gave no stream data), and when a recording or a
+  // time-shift refuses it. The status then says so and nothing is played.
+  // A zap that does not run otherwise (the channel plays) is true.
   bool SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel, bool Force) override;
   bool ZapTo(std::shared_ptr<TChannel> Channel) override;
   void SwitchBouquet(int BouquetIndex, std::shared_ptr<TChannel> Channel) override;
@@ -401,10 +401,26 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void StreamStalled();
   void PictureStalled();
   void StreamFlowing();
+  // Client mode: the current server said that its stream ended ([STOP]:
+  // it stopped it, for a zap or by its user; [SHUTDOWN]: the server goes
+  // away). A stream this window plays is lost then: the players stop, the
+  // status line says so and the watch plays it again once the server's
+  // stream runs again. A stream the server stopped is waited for (its
+  // [START], ServerStreamStarted, or a turn of the watch that finds the
+  // server's stream port open); a server that went away is asked to play
+  // once it is back. Nothing is lost while this window plays nothing of
+  // the server's (stopped, paused, in a time-shift) or a switch or start
+  // under way plays anew; a shut-down server is shown all the same.
+  enum class TServerLoss { Stopped, ShutDown };
+  void ServerStreamEnded(TServerLoss Loss);
+  // Client mode: the current server started its stream ([START]); a lost
+  // stream plays again now rather than at the watch's next turn.
+  void ServerStreamStarted();
   // Stops the instances that read the box's stream and starts the stream
   // again (not vlc_record); nothing while a switch, a session start, the
   // options dialog, a pause or a time-shift playback holds the window.
-  void ReplayStream();
+  // Without Play the turn only stops them.
+  void ReplayStream(bool Play = true);
   // Any thread: the stream is lost and being played again.
   bool StreamLost() const { return FStreamLost; }
   // A replay of the lost stream runs (GUI thread).
@@ -634,6 +650,18 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   void UdpWaitTick();
   bool FAwaitingUdp = false;
   bool FUdpCovered = false;
+  // What the status line says while the stream is lost.
+  std::string FLostStatus;
+  // Client mode, while the stream is lost: the server stopped its stream
+  // itself, so it is not asked to play; and the server's stream was down,
+  // so what the server shows is read again before the stream plays.
+  bool FServerStopped = false;
+  bool FServerStreamDown = false;
+  // Client mode, before a replay starts the stream: whether the server's
+  // stream runs (or, asked, is started); reads the server's channel again
+  // after it was down. False: this turn plays nothing.
+  bool ServerStreamReady();
+  void ReadServerChannel();
   // Counts the stream's stops. A start pumps messages while it waits (the
   // caching, the re-stream): a stop that comes meanwhile (the user's, the
   // UDP toggle's, another instance's [STOP]) ends what the start has begun,

@@ -90,6 +90,19 @@ bool ZapEndsForClose() {
   return true;
 }
 
+// A zap would end the recording's stream (a time-shift records too): it is
+// refused while one runs, and the status line says why. True when refused.
+bool RefusedWhileRecording(TBoxWindow& Window) {
+  if (!Options || !Options->Recording.Recording) return false;
+  const TKelbo* box = Window.Box;
+  const bool timeshift =
+      Options->Recording.TimeshiftPlaying || (box && box->VLC && box->VLC->Paused);
+  Window.SetStatus(timeshift ? "no channel switch during time-shift!"
+                             : "no channel switch while recording!",
+                   true);
+  return true;
+}
+
 int SubChannelCount(const TKelbo& Box) {
   const auto lock = Box.LockModel();
   int n = 0;
@@ -144,7 +157,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
   });
 
   if (!OnBox || !Channel || !Options) return true;
-  if (Options->Recording.Recording) return true;
+  if (RefusedWhileRecording(*this)) return false;
   if (TimerShowEPGOnSwitch && TimerShowEPGOnSwitch->isActive()) return true;
   std::string name, id;
   bool tv = false, isSub = false;
@@ -378,7 +391,8 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
 }
 
 bool TBoxWindow::ZapTo(std::shared_ptr<TChannel> Channel) {
-  if (!Options || Options->Recording.Recording || Mode() == pmStream) return true;
+  if (!Options || Mode() == pmStream) return true;
+  if (RefusedWhileRecording(*this)) return false;
   const TFinally cursor([] { HourglassOff(); });
   if (!FullscreenActive) {
     HourglassOn();

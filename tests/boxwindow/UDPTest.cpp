@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "BoxStatus.h"
 #include "BoxWindow.h"
+#include "BoxWindowGlobals.h"
 #include "Channel.h"
 #include "Kelbo.h"
 #include "LibVLC.h"
@@ -445,37 +447,96 @@ TEST_F(UDPTest, InfoThatIsOwnForgedMalformedOrOutOfModeIsIgnored) {
 
 // --- A provider or server stops, starts or goes away
 
-TEST_F(UDPTest, StopInClientModeStopsThePlayersOnlyForTheCurrentServer) {
+// In client mode the current server's [STOP] (a zap on it, its user's stop)
+// and [SHUTDOWN] end the stream the window plays: the players stop, the
+// watch holds the stream as lost and the status line says so, naming the
+// server, until the server's stream runs again. Datagrams of others, and a
+// window that plays nothing or whose switch plays anew, are left alone (a
+// shut-down server is shown all the same).
+TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
   Opt->mode = pmClient;
   auto server = std::make_shared<TServerItem>();
   server->ip = "127.0.0.3";
   Opt->Servers.Add("server", server);
   Opt->server_index = 0;
+  // A started box playing the server's stream.
+  Box->NotStarted = false;
+  TLibVLC* base = Playing("base");
   TLibVLC* play = Playing("play");
+  ASSERT_NE(base, nullptr);
   ASSERT_NE(play, nullptr);
+  Box->VLC->VlcBase = vlctest::Borrow(base);
   Box->VLC->VlcPlay = vlctest::Borrow(play);
   QUdpSocket peer33;  // its address begins like the server's
   ASSERT_TRUE(peer33.bind(QHostAddress("127.0.0.33"), 0));
 
+  const std::string playing = "playing HTTP stream...";
   const struct {
-    const char* datagram;
+    const char* name;
+    std::string datagram;
     QUdpSocket* from;
-  } kOthers[] = {
-      {"[STOP];127.0.0.2", &Peer},
-      {"[STOP];127.0.0.33", &peer33},
-      {"[STOP];127.0.0.3", &Self},  // forged: the server's address from this PC
-      {"x[STOP];127.0.0.3", &Peer3},
-      {"[STOP];127.0.0.3;", &Peer3},
-      {"[STOP]", &Peer3},
+    bool plays;     // the window plays the server's stream before
+    bool switches;  // a switch runs meanwhile
+    bool lost;
+    std::string status;  // afterwards
+    std::string logged;  // with the loss
+  } kCases[] = {
+      {"another PC's stop", "[STOP];127.0.0.2", &Peer, true, false, false, playing, ""},
+      {"an address that begins alike", "[STOP];127.0.0.33", &peer33, true, false, false, playing,
+       ""},
+      {"forged: the server's address from this PC", "[STOP];127.0.0.3", &Self, true, false,
+       false, playing, ""},
+      {"kind inside field 1", "x[STOP];127.0.0.3", &Peer3, true, false, false, playing, ""},
+      {"a field too many", "[STOP];127.0.0.3;", &Peer3, true, false, false, playing, ""},
+      {"the server's stop", "[STOP];127.0.0.3", &Peer3, true, false, true,
+       "no stream from server!", "the server stopped its stream ("},
+      {"the server's shutdown", "[SHUTDOWN];127.0.0.3", &Peer3, true, false, true,
+       "connection to server lost!", "the server shut down ("},
+      {"the server's stop while a switch plays anew", "[STOP];127.0.0.3", &Peer3, true, true,
+       false, playing, ""},
+      {"the server's stop while nothing plays", "[STOP];127.0.0.3", &Peer3, false, false, false,
+       playing, ""},
+      {"the server's shutdown while nothing plays", "[SHUTDOWN];127.0.0.3", &Peer3, false, false,
+       false, "connection to server lost!", ""},
   };
-  for (const auto& c : kOthers) {
-    SCOPED_TRACE(c.datagram);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (TLibVLC* player : {base, play}) {
+      if (c.plays && !player->HasPlayer()) Play(*player);
+      if (!c.plays) TLibVLC::StopAndReleaseAll({player});
+    }
+    Window->BoxStatus->SetStatus(Window.get(), playing);
+    SwitchBusy = c.switches;
+    Logged();
     Deliver(c.datagram, *c.from);
-    EXPECT_TRUE(play->HasPlayer());
+    SwitchBusy = false;
+    EXPECT_EQ(Window->StreamLost(), c.lost);
+    EXPECT_EQ(Window->BoxStatus->LastText, c.status);
+    EXPECT_EQ(base->HasPlayer(), c.plays && !c.lost);
+    EXPECT_EQ(play->HasPlayer(), c.plays && !c.lost);
+    const std::string log = Logged();
+    if (c.lost) {
+      EXPECT_NE(log.find(", UDP   , recvd: " + c.datagram + "\r\n"), std::string::npos) << log;
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+      EXPECT_NE(log.find("STATE , " + c.status), std::string::npos) << log;
+      EXPECT_TRUE(Window->TimerReplay->isActive()) << "the watch's turns go on";
+      // Data flows again (as the statistics thread tells): the watch ends.
+      Window->StreamFlowing();
+      EXPECT_FALSE(Window->StreamLost());
+    } else {
+      EXPECT_EQ(log.find("the server s"), std::string::npos) << log;
+    }
   }
+
+  // Lost by the server's stop, then told of its shutdown: the status line
+  // names the server as gone.
+  for (TLibVLC* player : {base, play}) Play(*player);
   Deliver("[STOP];127.0.0.3", Peer3);
-  EXPECT_FALSE(play->HasPlayer());
-  EXPECT_EQ(Window->BoxStatus->LastText.find("connection lost!"), std::string::npos);
+  ASSERT_TRUE(Window->StreamLost());
+  Deliver("[SHUTDOWN];127.0.0.3", Peer3);
+  EXPECT_TRUE(Window->StreamLost());
+  EXPECT_EQ(Window->BoxStatus->LastText, "connection to server lost!");
+  Window->StreamFlowing();
 }
 
 TEST_F(UDPTest, StopInStreamModeStopsTheStreamOfThatProviderOnly) {
@@ -503,7 +564,8 @@ TEST_F(UDPTest, StopInStreamModeStopsTheStreamOfThatProviderOnly) {
   EXPECT_NE(log.find(", UDP   , recvd: [STOP];127.0.0.3\r\n"), std::string::npos) << log;
 }
 
-TEST_F(UDPTest, ShutdownOfTheServerOrTheSelectedStreamShowsConnectionLost) {
+// (A client's server that shuts down: TheServersStopOrShutdownLosesTheClientsStream.)
+TEST_F(UDPTest, ShutdownOfTheSelectedStreamShowsConnectionLost) {
   auto server = std::make_shared<TServerItem>();
   server->ip = "127.0.0.3";
   Opt->Servers.Add("server", server);
@@ -521,7 +583,6 @@ TEST_F(UDPTest, ShutdownOfTheServerOrTheSelectedStreamShowsConnectionLost) {
     std::string ipPc;
     bool lost;
   } kCases[] = {
-      {"client: the server", pmClient, 0, "[SHUTDOWN];127.0.0.3", &Peer3, "127.0.0.1", true},
       {"client: another PC", pmClient, 0, "[SHUTDOWN];127.0.0.2", &Peer, "127.0.0.1", false},
       {"stream: the selected one", pmStream, 1, "[SHUTDOWN];127.0.0.3", &Peer3, "127.0.0.1", true},
       {"stream: another provider", pmStream, 0, "[SHUTDOWN];127.0.0.3", &Peer3, "127.0.0.1", false},

@@ -1,7 +1,8 @@
 // A zap that cannot reach the box (ZapFixture.h sets it up): the box down,
 // refusing the zap or its stream data, or answering junk. The zap says so,
 // plays nothing, and the instance command reports the failure; once the box
-// answers again the next zap plays.
+// answers again the next zap plays. A zap refused by a recording says why
+// and fails the instance command as well.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxStatus.h"
 #include "ZapFixture.h"
 
 namespace zap_test {
@@ -114,6 +116,68 @@ TEST_F(ZapTest, WithoutStreamDataRestartAndPlayStartNothing) {
     EXPECT_FALSE(Contains(log, "Play (vlc_base)")) << log;
     EXPECT_TRUE(Contains(log, "zap failed: no answer from box!")) << log;
     EXPECT_FALSE(Playing());
+    EXPECT_FALSE(SwitchBusy);
+  }
+}
+
+// A zap would end the recording's stream, so it is refused while a
+// recording or a time-shift (which records) runs, however it is asked for:
+// the status line says why, the caller hears false and a peer's
+// "switch_channel" is answered "error"; the box is not zapped and the
+// stream plays on.
+TEST_F(ZapTest, AZapRefusedByARecordingSaysWhyAndFails) {
+  StartEngine();
+  enum TWay { ZapTo, Command, List };
+  const struct {
+    const char* Name;
+    TWay Way;
+    bool Timeshift;
+    std::string Status;
+  } kCases[] = {
+      {"zap while recording", ZapTo, false, "no channel switch while recording!"},
+      {"a peer's switch_channel while recording", Command, false,
+       "no channel switch while recording!"},
+      {"a list's choice while recording", List, false, "no channel switch while recording!"},
+      {"zap in a time-shift", ZapTo, true, "no channel switch during time-shift!"},
+      {"a peer's switch_channel in a time-shift", Command, true,
+       "no channel switch during time-shift!"},
+  };
+  const std::shared_ptr<TChannel> before = ChannelAt(0, 0), target = ChannelAt(0, 3);
+  ASSERT_TRUE(before && target);
+  ASSERT_TRUE(Window->ZapTo(before));
+  ASSERT_TRUE(Box->VLC->VlcPlay->HasPlayer()) << Logged();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    Sim->ClearRecords();
+    Window->SetStatus("playing", false);
+    Logged();
+    Opt->Recording.Recording = true;
+    Box->VLC->Paused = c.Timeshift;
+    bool zapped = true;
+    switch (c.Way) {
+      case ZapTo:
+        zapped = Window->ZapTo(target);
+        break;
+      case Command:
+        EXPECT_EQ(Window->RunCommand("switch_channel", std::to_string(target->ChannelIndex)),
+                  TBoxCommandResult::Failed)
+            << "the peer is answered \"error\"";
+        zapped = false;
+        break;
+      case List:
+        zapped = Window->SwitchChannel(Box, target, false);
+        break;
+    }
+    Opt->Recording.Recording = false;
+    Box->VLC->Paused = false;
+    EXPECT_FALSE(zapped);
+    EXPECT_EQ(Window->BoxStatus->LastText, c.Status);
+    const std::string log = Logged();
+    EXPECT_TRUE(Contains(log, "STATE , " + c.Status)) << log;
+    EXPECT_FALSE(Contains(log, "VLC_Stop(vlc_play)")) << log;
+    EXPECT_EQ(Count(Sim->State().Zaps, target->ChannelID), 0u);
+    EXPECT_EQ(Box->CurrentChannel(), before);
+    EXPECT_TRUE(Box->VLC->VlcPlay->HasPlayer()) << "the stream goes on";
     EXPECT_FALSE(SwitchBusy);
   }
 }

@@ -3,8 +3,13 @@
 // switch_kelbo asks the server to switch, polls its kelbo_loaded and reads
 // its new box's record; with the server gone the client says so and goes on
 // answering; a server that goes away while the client plays and comes back
-// is played again without the user's help. Two processes, since both
-// instances read their mode from the one settings object of a process.
+// is played again without the user's help, and so is the server's stream
+// after each zap on the server. Two processes, since both instances read
+// their mode from the one settings object of a process. As on a network,
+// each instance has an address of its own (the server 127.0.0.1, the
+// client 127.0.0.3) and both share the announcement port: the client hears
+// the server's [STOP], [START] and [SHUTDOWN] as they are sent. Each test
+// runs in a network of its own whose loopback has both addresses.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,12 +18,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "BoxSimulator.h"
@@ -52,9 +61,16 @@ std::vector<std::string> NoLeakCheck() {
   return {std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
 }
 
+// Set in the run of a test inside a network of its own.
+constexpr const char* kInsideVar = "LUMIVO_CLIENT_MODE_NETWORK";
+
+bool Inside() { return std::getenv(kInsideVar) != nullptr; }
+
 class ClientModeProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The test runs again in a network of its own (RanInside).
+    if (!Inside()) return;
     for (size_t i = 0; i < kBoxes; ++i) {
       TBoxSimSettings box;
       box.Firmware = TFirmware::NeutrinoHD;
@@ -68,12 +84,13 @@ class ClientModeProgram : public ::testing::Test {
       boxes += "[Box_" + std::to_string(i) + "]\nname=Served " + std::to_string(i) +
                "\ninterface=Lumivo_neutrinohd.so\nip=" + ProcessBoxAddress(i) +
                "\nport=" + std::to_string(Sims[i]->WebPort()) + "\n\n";
-    Write(ServerHome, ServerPort,
+    Write(ServerHome, ServerPort, kServerIp,
           "[Counter]\nkelbo_count=" + std::to_string(Sims.size()) + "\n\n" + boxes);
     ASSERT_NO_FATAL_FAILURE(StartServer());
 
-    Write(ClientHome, ClientPort,
-          "[Counter]\nserver_count=1\n\n[Server_0]\nname=Test server\nip=127.0.0.1\nport=" +
+    Write(ClientHome, ClientPort, kClientIp,
+          "[Counter]\nserver_count=1\n\n[Server_0]\nname=Test server\nip=" +
+              std::string(kServerIp) + "\nport=" +
               std::to_string(ServerPort) + "\n\n");
     Client = std::make_unique<TProgramRun>(LUMIVO_EXE, ClientHome.Home.Path,
                                            std::vector<std::string>{"client"}, false, NoLeakCheck());
@@ -82,12 +99,36 @@ class ClientModeProgram : public ::testing::Test {
         << ClientHome.Log() << Client->Stderr();
   }
 
-  // Settings of one instance: its own ports, the loopback, then Rest.
-  static void Write(const TProgramHome& Home, int Port, const std::string& Rest) {
+  // The client needs an address of its own on this PC, which the loopback
+  // of the test's machine need not have: the test runs again, as a process
+  // of this program, in a network of its own whose loopback has both
+  // addresses, and passes when that run passes. True outside (the test's
+  // body ends there), false in that run.
+  static bool RanInside() {
+    if (Inside()) return false;
+    if (!testsupport::CanHaveOwnNetwork()) {
+      [] { GTEST_SKIP() << "no network namespace can be made here"; }();
+      return true;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const TProgramHome home;
+    TProgramRun run(std::filesystem::read_symlink("/proc/self/exe").string(), home.Home.Path,
+                    {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+                    true, {std::string(kInsideVar) + "=1"}, {kClientIp});
+    EXPECT_GT(run.Pid, 0);
+    // Below the time-out of the test itself.
+    EXPECT_EQ(run.WaitExit(290s), 0) << run.Stderr();
+    return true;
+  }
+
+  // Settings of one instance: its own ports and address, the shared
+  // announcement port, the announcements logged, then Rest.
+  void Write(const TProgramHome& Home, int Port, const char* IpPc, const std::string& Rest) {
     std::ofstream(Home.Data / "Lumivo.ini")
-        << "[General]\nip_pc=127.0.0.1\nkelbo_index=0\nserver_index=0\nserver_port=" << Port
-        << "\nbroadcastport_udp=" << FreePort() << "\ninternal_port=" << FreePort()
-        << "\nstreamport_prov=" << FreePort() << "\n\n"
+        << "[General]\nip_pc=" << IpPc
+        << "\nkelbo_index=0\nserver_index=0\nserver_port=" << Port
+        << "\nbroadcastport_udp=" << UdpPort << "\ninternal_port=" << FreePort()
+        << "\nstreamport_prov=" << FreePort() << "\n\n[Advanced]\nlog_udp=1\n\n"
         << Rest;
   }
 
@@ -95,6 +136,26 @@ class ClientModeProgram : public ::testing::Test {
   static bool LoggedAfter(const TProgramHome& Home, size_t From, const std::string& Text) {
     const std::string log = Home.Log();
     return log.size() > From && log.find(Text, From) != std::string::npos;
+  }
+
+  // One datagram from the server's address to the broadcast address of
+  // both instances, as the server's own socket sends it.
+  void SendAsServer(const std::string& Text) const {
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, kServerIp, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(UdpPort));
+    inet_pton(AF_INET, "127.0.0.255", &to.sin_addr);
+    const bool sent =
+        bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
+        sendto(sock, Text.data(), Text.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to) == static_cast<ssize_t>(Text.size());
+    close(sock);
+    ASSERT_TRUE(sent) << Text;
   }
 
   // The server's run on its settings of SetUp, as a user starts it again.
@@ -107,13 +168,33 @@ class ClientModeProgram : public ::testing::Test {
         << ServerHome.Log() << Server->Stderr();
   }
 
+  // Logged lines of Home's log from the From-th character on.
+  static std::string LoggedFrom(const TProgramHome& Home, size_t From) {
+    const std::string log = Home.Log();
+    return From < log.size() ? log.substr(From) : std::string();
+  }
+
+  // Where the client shows its stream lost (Lost, in the status line) after
+  // From, and then plays again: its status says so once data flows.
+  void ExpectLostThenPlaying(size_t From, const std::string& Lost) {
+    ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, From, "STATE , " + Lost); }, 60s))
+        << "client:\n" << LoggedFrom(ClientHome, From) << "\nserver:\n" << ServerHome.Log();
+    const size_t lost = ClientHome.Log().find("STATE , " + Lost, From);
+    EXPECT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, lost, "STATE , playing HTTP stream"); },
+                        90s))
+        << "client:\n" << LoggedFrom(ClientHome, From) << "\nserver:\n" << ServerHome.Log();
+  }
+
+  static constexpr const char* kServerIp = "127.0.0.1";
+  static constexpr const char* kClientIp = "127.0.0.3";
   std::vector<std::unique_ptr<TBoxSimulator>> Sims;
   TProgramHome ServerHome, ClientHome;
-  const int ServerPort = FreePort(), ClientPort = FreePort();
+  const int ServerPort = FreePort(), ClientPort = FreePort(), UdpPort = FreePort();
   std::unique_ptr<TProgramRun> Server, Client;
 };
 
 TEST_F(ClientModeProgram, SwitchKelboMovesServerAndClientToTheServersBox) {
+  if (RanInside()) return;
   ASSERT_EQ(Get(ClientPort, "/info?kelbo_anz;"), "2") << ClientHome.Log();
   ASSERT_EQ(Get(ClientPort, "/info?kelbo_index;"), "0");
   const size_t before = ClientHome.Log().size();
@@ -136,6 +217,7 @@ TEST_F(ClientModeProgram, SwitchKelboMovesServerAndClientToTheServersBox) {
 }
 
 TEST_F(ClientModeProgram, SwitchKelboWithTheServerGoneKeepsAnsweringAndSaysSo) {
+  if (RanInside()) return;
   const size_t before = ClientHome.Log().size();
   kill(Server->Pid, SIGKILL);
   Server->WaitExit(10s);
@@ -164,10 +246,7 @@ TEST_F(ClientModeProgram, SwitchKelboWithTheServerGoneKeepsAnsweringAndSaysSo) {
 // the client's replays ask it, and the client plays again by itself: its
 // status says so once data flows, and the replays end.
 TEST_F(ClientModeProgram, AServerThatGoesAwayAndComesBackIsPlayedAgainWithoutARestart) {
-  const auto loggedFrom = [](const TProgramHome& Home, size_t From) {
-    const std::string log = Home.Log();
-    return From < log.size() ? log.substr(From) : std::string();
-  };
+  if (RanInside()) return;
   // The client's session start has the server zap and provide its stream.
   ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
                       90s))
@@ -180,9 +259,9 @@ TEST_F(ClientModeProgram, AServerThatGoesAwayAndComesBackIsPlayedAgainWithoutARe
   kill(Server->Pid, SIGKILL);
   ASSERT_GE(Server->WaitExit(10s), 0);
   ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, lost, "STATE , no stream from"); }, 60s))
-      << loggedFrom(ClientHome, lost);
+      << LoggedFrom(ClientHome, lost);
   {
-    const std::string after = loggedFrom(ClientHome, lost);
+    const std::string after = LoggedFrom(ClientHome, lost);
     EXPECT_NE(after.find("STATE , no stream from server!"), std::string::npos) << after;
     EXPECT_NE(after.find("ERROR: no stream data for 3 s (http://127.0.0.1:" + streamPort + ")"),
               std::string::npos)
@@ -194,9 +273,9 @@ TEST_F(ClientModeProgram, AServerThatGoesAwayAndComesBackIsPlayedAgainWithoutARe
   // No "Restart Stream": the client's own replays bring the stream back.
   ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, lost, "STATE , playing HTTP stream"); },
                       120s))
-      << "client:\n" << loggedFrom(ClientHome, lost) << "\nserver:\n"
-      << loggedFrom(ServerHome, serverBack);
-  const std::string served = loggedFrom(ServerHome, serverBack);
+      << "client:\n" << LoggedFrom(ClientHome, lost) << "\nserver:\n"
+      << LoggedFrom(ServerHome, serverBack);
+  const std::string served = LoggedFrom(ServerHome, serverBack);
   EXPECT_NE(served.find("recv: vlc_play"), std::string::npos) << served;
   EXPECT_NE(served.find("Play (vlc_provide): "), std::string::npos) << served;
 
@@ -204,11 +283,73 @@ TEST_F(ClientModeProgram, AServerThatGoesAwayAndComesBackIsPlayedAgainWithoutARe
   // played again and the status line was not set anew.
   const size_t playing = ClientHome.Log().size();
   std::this_thread::sleep_for(8s);  // a replay period (5 s) and a loss's quiet time (3 s)
-  const std::string later = loggedFrom(ClientHome, playing);
+  const std::string later = LoggedFrom(ClientHome, playing);
   EXPECT_EQ(later.find("Play (vlc_base)"), std::string::npos) << later;
   EXPECT_EQ(later.find("STATE , "), std::string::npos) << later;
-  const std::string recovered = loggedFrom(ClientHome, lost);
+  const std::string recovered = LoggedFrom(ClientHome, lost);
   EXPECT_EQ(recovered.find("restarting stream..."), std::string::npos) << recovered;
+}
+
+// Every zap on the server stops the server's stream, which it announces
+// ([STOP]) before it starts the new channel's stream ([START]): the client
+// shows that its stream stopped and plays the server's stream again by
+// itself, reading first what the server shows now. A [STOP] alone (sent by
+// hand while the server's stream goes on) is played again once the watch
+// finds the server's stream port open.
+TEST_F(ClientModeProgram, TheClientPlaysAgainAfterEveryStopOfItsServersStream) {
+  if (RanInside()) return;
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
+                      90s))
+      << ClientHome.Log();
+  const std::string streamPort = Get(ServerPort, "/info?streamport;");
+  ASSERT_FALSE(streamPort.empty());
+  const struct {
+    const char* Name;
+    std::function<void()> Stop;
+  } kCases[] = {
+      {"a zap on the server",
+       [&] { EXPECT_EQ(Get(ServerPort, "/control?switch_channel;1"), "ok"); }},
+      {"a zap back", [&] { EXPECT_EQ(Get(ServerPort, "/control?switch_channel;0"), "ok"); }},
+      {"a [STOP] by hand", [&] { SendAsServer("[STOP];" + std::string(kServerIp)); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const size_t from = ClientHome.Log().size();
+    c.Stop();
+    ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "no stream from server!"));
+    const std::string after = LoggedFrom(ClientHome, from);
+    EXPECT_NE(after.find(", UDP   , recvd: [STOP];127.0.0.1"), std::string::npos) << after;
+    EXPECT_NE(after.find("the server stopped its stream (http://127.0.0.1:" + streamPort + ")"),
+              std::string::npos)
+        << after;
+    // The server's channel is read again before the stream plays.
+    EXPECT_NE(after.find("/object?aktbouquet;"), std::string::npos) << after;
+    EXPECT_EQ(after.find("restarting stream..."), std::string::npos) << after;
+  }
+}
+
+// The server ends in order and announces it ([SHUTDOWN]) while the client
+// plays: the client names the server as what it lost, and once the server
+// runs again the client asks it for its stream and plays it by itself.
+TEST_F(ClientModeProgram, AServerThatShutsDownIsPlayedAgainOnceItIsBack) {
+  if (RanInside()) return;
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
+                      90s))
+      << ClientHome.Log();
+  const size_t from = ClientHome.Log().size();
+  ASSERT_EQ(kill(Server->Pid, SIGTERM), 0);
+  ASSERT_GE(Server->WaitExit(60s), 0) << ServerHome.Log();
+  ASSERT_TRUE(WaitFor(
+      [&] { return LoggedAfter(ClientHome, from, "STATE , connection to server lost!"); }, 30s))
+      << LoggedFrom(ClientHome, from);
+  EXPECT_TRUE(LoggedAfter(ClientHome, from, ", UDP   , recvd: [SHUTDOWN];127.0.0.1"))
+      << LoggedFrom(ClientHome, from);
+
+  const size_t serverBack = ServerHome.Log().size();
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "connection to server lost!"));
+  const std::string served = LoggedFrom(ServerHome, serverBack);
+  EXPECT_NE(served.find("recv: vlc_play"), std::string::npos) << served;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "ProgramRun.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
@@ -26,6 +28,34 @@ bool WriteText(const char* Path, const char* Text) {
   if (fd < 0) return false;
   const ssize_t length = static_cast<ssize_t>(strlen(Text));
   const bool ok = write(fd, Text, static_cast<size_t>(length)) == length;
+  close(fd);
+  return ok;
+}
+
+// The requests that put one more address on the loopback (an alias
+// "lo:<n>" with the loopback's mask), made before a fork.
+struct TAliasRequest {
+  ifreq Address{}, Mask{};
+};
+
+TAliasRequest AliasRequest(int Number, const std::string& Address) {
+  TAliasRequest r;
+  snprintf(r.Address.ifr_name, IFNAMSIZ, "lo:%d", Number);
+  memcpy(r.Mask.ifr_name, r.Address.ifr_name, IFNAMSIZ);
+  auto* address = reinterpret_cast<sockaddr_in*>(&r.Address.ifr_addr);
+  address->sin_family = AF_INET;
+  inet_pton(AF_INET, Address.c_str(), &address->sin_addr);
+  auto* mask = reinterpret_cast<sockaddr_in*>(&r.Mask.ifr_netmask);
+  mask->sin_family = AF_INET;
+  inet_pton(AF_INET, "255.0.0.0", &mask->sin_addr);
+  return r;
+}
+
+// In a forked child: nothing that allocates.
+bool AddAlias(TAliasRequest& R) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ioctl(fd, SIOCSIFADDR, &R.Address) == 0 && ioctl(fd, SIOCSIFNETMASK, &R.Mask) == 0;
   close(fd);
   return ok;
 }
@@ -72,7 +102,8 @@ bool CatchesSigterm(pid_t Pid) {
 
 TProgramRun::TProgramRun(const std::string& Exe, const std::filesystem::path& Home,
                          std::vector<std::string> Args, bool OwnNetwork,
-                         const std::vector<std::string>& Env) {
+                         const std::vector<std::string>& Env,
+                         const std::vector<std::string>& LoopbackAddresses) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
   // Everything the child needs is made before the fork: the test may run
@@ -103,9 +134,14 @@ TProgramRun::TProgramRun(const std::string& Exe, const std::filesystem::path& Ho
   argv.push_back(nullptr);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  std::vector<TAliasRequest> aliases;
+  for (const std::string& address : LoopbackAddresses)
+    aliases.push_back(AliasRequest(static_cast<int>(aliases.size()) + 1, address));
   Pid = fork();
   if (Pid == 0) {
     if (OwnNetwork && !EnterLoopbackOnlyNetwork()) _exit(kNoOwnNetwork);
+    for (TAliasRequest& alias : aliases)
+      if (!OwnNetwork || !AddAlias(alias)) _exit(kNoOwnNetwork);
     dup2(pipeEnds[1], STDERR_FILENO);
     execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);

@@ -33,12 +33,15 @@ bool CatchesSigterm(pid_t Pid);
 // XDG_DATA_HOME and XDG_RUNTIME_DIR at Home's "config", "share" and
 // "runtime", and the "NAME=value" entries of Env in its environment (each in
 // place of the above of its name); with OwnNetwork in a network of its own
-// that has only the loopback. A run still going at destruction is killed.
+// that has only the loopback, whose addresses are 127.0.0.1 and those of
+// LoopbackAddresses (dotted 127.x.y.z texts), as PCs of their own on one
+// network. A run still going at destruction is killed.
 class TProgramRun {
  public:
   TProgramRun(const std::string& Exe, const std::filesystem::path& Home,
               std::vector<std::string> Args, bool OwnNetwork = false,
-              const std::vector<std::string>& Env = {});
+              const std::vector<std::string>& Env = {},
+              const std::vector<std::string>& LoopbackAddresses = {});
   ~TProgramRun();
   TProgramRun(const TProgramRun&) = delete;
   TProgramRun& operator=(const TProgramRun&) = delete;
