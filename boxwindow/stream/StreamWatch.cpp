@@ -268,16 +268,7 @@ void TBoxWindow::ReadServerChannel() {
   // port and mode among it).
   if (!LoadBouquets() || !Box->HasCurrentChannel()) return;
   const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
-  TStreamInfo own;
-  {
-    const auto lock = Box->LockModel();
-    own = channel->StreamInfo;
-  }
-  TStreamInfo info = ReadStreamInfo(&own, channel);
-  {
-    const auto lock = Box->LockModel();
-    channel->StreamInfo = std::move(info);
-  }
+  RefreshStreamInfo(channel);
   BoxControl->FillChannels();
   UpdateTitle();
   emit BouquetChanged();

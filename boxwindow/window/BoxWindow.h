@@ -312,6 +312,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // nothing to play then.
   virtual TStreamInfo ReadStreamInfo(const TStreamInfo* Existing,
                                      const std::shared_ptr<TChannel>& Channel);
+  // Channel's stream information read again on top of what it holds, and
+  // stored in it (a server's or provider's channel).
+  void RefreshStreamInfo(const std::shared_ptr<TChannel>& Channel);
   // False when the zap ran and could not reach the box (the box refused
   // the zap command or gave no stream data), and when a recording or a
   // time-shift refuses it. The status then says so and nothing is played.

@@ -90,16 +90,7 @@ void TBoxWindow::SwitchStream(int /*Index*/, std::shared_ptr<TStreamItem> Item) 
   LoadBouquets();
 
   const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
-  TStreamInfo own;
-  {
-    const auto lock = Box->LockModel();
-    own = channel->StreamInfo;
-  }
-  TStreamInfo info = ReadStreamInfo(&own, channel);
-  {
-    const auto lock = Box->LockModel();
-    channel->StreamInfo = std::move(info);
-  }
+  RefreshStreamInfo(channel);
   // Stream mode has no box of its own to connect: the session counts as
   // started once a stream and its channel are taken. From here on a stop
   // (the user's, the next switch's, the provider's [STOP]) stops this

@@ -233,3 +233,14 @@ TStreamInfo TBoxWindow::ReadStreamInfo(const TStreamInfo* Existing,
   }
   return info;
 }
+
+void TBoxWindow::RefreshStreamInfo(const std::shared_ptr<TChannel>& Channel) {
+  TStreamInfo own;
+  {
+    const auto lock = Box->LockModel();
+    own = Channel->StreamInfo;
+  }
+  TStreamInfo info = ReadStreamInfo(&own, Channel);
+  const auto lock = Box->LockModel();
+  Channel->StreamInfo = std::move(info);
+}

@@ -577,6 +577,16 @@ TEST_F(BoxWindowInput, TheLeftButtonOnTheVideoStartsTheDragAndItsReleaseEndsIt) 
   EXPECT_EQ(systemMoves, 0) << "the cursor never moved";
 }
 
+// Counts the key messages the hook posts to the object it filters.
+struct TKeyMessageCounter : QObject {
+  int& Count;
+  explicit TKeyMessageCounter(int& C) : Count(C) {}
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == KeyHookMsg()) ++Count;
+    return false;
+  }
+};
+
 // Qt's own events through the hook: a key on a widget deep inside the
 // window reaches the window once, though Qt offers it to the window's
 // QWindow first and then to each parent of the widget.
@@ -587,14 +597,7 @@ TEST_F(BoxWindowInput, TheHookPostsEachKeyPressOnce) {
   outer->show();
   inner->setFocus();
   int posted = 0;
-  struct TCounter : QObject {
-    int& Count;
-    explicit TCounter(int& C) : Count(C) {}
-    bool eventFilter(QObject*, QEvent* E) override {
-      if (E->type() == KeyHookMsg()) ++Count;
-      return false;
-    }
-  } counter(posted);
+  TKeyMessageCounter counter(posted);
   Input->installEventFilter(&counter);
 
   ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == inner; }, 2000));
@@ -633,14 +636,7 @@ TEST_F(BoxWindowInput, TheEscapeThatClosedTheOptionsDoesNotLeaveFullScreen) {
   Options = Opt.get();
   auto dialog = std::make_unique<TFrmOptions>(settings, (Folder / "plugins/").string());
   int posted = 0;
-  struct TCounter : QObject {
-    int& Count;
-    explicit TCounter(int& C) : Count(C) {}
-    bool eventFilter(QObject*, QEvent* E) override {
-      if (E->type() == KeyHookMsg()) ++Count;
-      return false;
-    }
-  } counter(posted);
+  TKeyMessageCounter counter(posted);
   Input->installEventFilter(&counter);
   HookMouseKey();
   FullscreenActive = true;

@@ -112,6 +112,24 @@ class FrmLumivoTest : public MainFormFixture {
     StopAllThreads = false;
   }
 
+  // A box without streams at Address as the chosen box, with its
+  // plug-in's firmware (Neutrino HD); null when it cannot start.
+  std::unique_ptr<TBoxSimulator> StartBox1(const std::string& Address) {
+    TBoxSimSettings simSettings;
+    simSettings.Firmware = TFirmware::NeutrinoHD;
+    simSettings.Address = Address;
+    simSettings.StreamPort = 0;
+    simSettings.AudioPort = -1;
+    auto sim = std::make_unique<TBoxSimulator>(simSettings);
+    if (!sim->Start()) {
+      ADD_FAILURE() << sim->LastError();
+      return nullptr;
+    }
+    Box1Ip = Address;
+    Box1Port = sim->WebPort();
+    return sim;
+  }
+
   std::string ExtraGeneral, ExtraSections;  // more settings lines
   std::string ServerPort = "0";             // a free one
   // The chosen box's address and web port; empty and 0: nothing answers.
@@ -206,15 +224,9 @@ TEST_F(FrmLumivoTest, StartsAndShutsDownInOrder) {
 // unlocked, a goodbye on its TV, SPTS off where the program drives the box;
 // each only as the settings ask.
 TEST_F(FrmLumivoTest, AStartedBoxGetsItsFarewell) {
-  TBoxSimSettings simSettings;
-  simSettings.Firmware = TFirmware::NeutrinoHD;  // Box 1's plug-in
-  simSettings.Address = "127.0.0.93";
-  simSettings.StreamPort = 0;
-  simSettings.AudioPort = -1;
-  TBoxSimulator sim(simSettings);
-  ASSERT_TRUE(sim.Start()) << sim.LastError();
-  Box1Ip = simSettings.Address;
-  Box1Port = sim.WebPort();
+  std::unique_ptr<TBoxSimulator> box1 = StartBox1("127.0.0.93");
+  ASSERT_TRUE(box1);
+  TBoxSimulator& sim = *box1;
   struct Case {
     const char* Name;
     TProgramMode Mode;
@@ -233,7 +245,7 @@ TEST_F(FrmLumivoTest, AStartedBoxGetsItsFarewell) {
     Start(c.Mode);
     TKelbo* box = Form->ChosenBox();
     ASSERT_NE(box, nullptr);
-    ASSERT_EQ(box->ip, simSettings.Address);
+    ASSERT_EQ(box->ip, Box1Ip);
     // Whatever the session start reached: the box counts as started, bound
     // to its plug-in, locked and in SPTS mode.
     if (!box->BoundInterface) {
@@ -797,15 +809,8 @@ TEST_F(FrmLumivoTest, AServerPortHeldByAnotherProgramIsShownAndServerModeSaysSo)
   struct ResetMessageBox {
     ~ResetMessageBox() { SetMessageBoxHandler(nullptr); }
   } resetMessageBox;
-  TBoxSimSettings simSettings;
-  simSettings.Firmware = TFirmware::NeutrinoHD;  // Box 1's plug-in
-  simSettings.Address = "127.0.0.94";
-  simSettings.StreamPort = 0;
-  simSettings.AudioPort = -1;
-  TBoxSimulator sim(simSettings);
-  ASSERT_TRUE(sim.Start()) << sim.LastError();
-  Box1Ip = simSettings.Address;
-  Box1Port = sim.WebPort();
+  std::unique_ptr<TBoxSimulator> box1 = StartBox1("127.0.0.94");
+  ASSERT_TRUE(box1);
   const int port = testsupport::FreePort();
   ASSERT_GT(port, 0);
   QTcpServer holder;
