@@ -297,6 +297,10 @@ void TVLCThread::WatchStill(std::chrono::steady_clock::time_point Now, bool Lost
   const auto still = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
   // No data is the input watch's; a lost stream is played again already.
   if (Lost || !FHasPictures || FInputQuiet || Now - FShownSince < still) return;
+  // Only while the data comes now: pictures that lag behind (a busy
+  // machine's decoder) stop before the data of a stream that stops, and
+  // that loss is the input watch's, with no bitrate beside it.
+  if (Now - FInputSince > std::chrono::milliseconds(kDataComesMs)) return;
   if (FStillToldOnce && Now - FStillTold < still) return;
   FStillToldOnce = true;
   FStillTold = Now;

@@ -110,6 +110,8 @@ class TVLCThread {
   // pictures: more than the few that wait in the output, whose loss libvlc
   // counts only with the next decoded one.
   static constexpr int kPictureSlack = 5;
+  // Data that came this recently still comes, for the still-picture watch.
+  static constexpr int kDataComesMs = 1000;
   // The shortest time between two lines of one lost count; tests shorten
   // it. Set it while the thread does not run.
   static constexpr std::chrono::seconds kLostLineInterval{10};
