@@ -233,7 +233,8 @@ void TUDP::HandleStop(const std::string& Text, const TFields& F) {
   if (Options->mode == pmClient) {
     if (!IsCurrentServer(*window, sender)) return;
     Log(lcUDP, "recvd: " + Text);
-    window->ServerStreamEnded(TBoxWindow::TServerLoss::Stopped);
+    // The players stop from the event loop: nothing waits in here.
+    window->PostWatchEvent(TStreamWatch::TEvent::ServerStopped);
   } else if (Options->mode == pmStream && PlaysStreamOf(sender)) {
     Log(lcUDP, "recvd: " + Text);
     window->StopStream();
@@ -249,7 +250,7 @@ void TUDP::HandleShutdown(const std::string& Text, const TFields& F) {
     // The client plays again once its server is back.
     if (!IsCurrentServer(*window, sender)) return;
     Log(lcUDP, "recvd: " + Text);
-    window->ServerStreamEnded(TBoxWindow::TServerLoss::ShutDown);
+    window->PostWatchEvent(TStreamWatch::TEvent::ServerShutDown);
     return;
   }
   if (Options->mode != pmStream) return;
@@ -287,7 +288,7 @@ void TUDP::ClientStart(const std::string& Text, const std::string& Sender) {
   QTimer::singleShot(kStartWaitMs, this, [this, Sender, window = QPointer<TBoxWindow>(window)] {
     FStartPending.erase(Sender);
     if (window && Options && Options->mode == pmClient && IsCurrentServer(*window, Sender))
-      window->ServerStreamStarted();
+      window->WatchEvent(TStreamWatch::TEvent::ServerStarted);
   });
 }
 

@@ -22,10 +22,10 @@
 // "," before sending, so they cannot shift the fields.
 //
 // GUI thread only: the handler runs from the socket's readyRead, one datagram
-// at a time, and calls box-window operations directly. A client's current
-// server's [STOP] and [SHUTDOWN] make the window's stream lost
-// (TBoxWindow::ServerStreamEnded), and its [START] plays it again. The
-// follow-ups of a [START] (a client's replay; in stream mode, re-ask the
+// at a time, and calls box-window operations directly, none that waits. A
+// client's current server's [STOP], [SHUTDOWN] and [START] go to the
+// window's stream watch (TBoxWindow::PostWatchEvent: the players stop from
+// the event loop, not in here). The follow-ups of a [START] (a client's replay; in stream mode, re-ask the
 // providers, then re-open the stream) run from timers, never inside the
 // handler.
 //

@@ -187,6 +187,7 @@ void TBoxWindow::RecordOffClick(bool Manual) {
   if (rec.Recording) {
     WatchRecording(*this);
     emit RecordingChanged(true);
+    PostWatchEvent(TStreamWatch::TEvent::RecordingStarted);
   }
   if (TimerRecord) TimerRecord->start();
   HourglassOff();
@@ -210,6 +211,7 @@ void TBoxWindow::RecordOnClick() {
   RemoveEmpty(file);
   rec.Recording = false;
   emit RecordingChanged(false);
+  PostWatchEvent(TStreamWatch::TEvent::RecordingEnded);
   HourglassOff();
   PumpMessages();
   // The shut-down stops the scheduler for good.

@@ -29,19 +29,31 @@ std::string TRecorder::InfoFile() const {
   return FFolder + FName + ".nfo";
 }
 
+namespace {
+
+// What a failure text says of a file that holds data: how much.
+std::string KiloBytes(uintmax_t Bytes) { return std::to_string((Bytes + 1023) / 1024) + " KB"; }
+
+}  // namespace
+
 std::string TRecorder::Look(TLibVLC::TState State, TWatchState& Watch) {
   if (State == TLibVLC::TState::Error || State == TLibVLC::TState::None)
     return "libvlc cannot record " + Watch.File;
-  if (State == TLibVLC::TState::Ended) return "the stream ended, " + Watch.File + " is not written";
-  if (Watch.Written) return {};
   std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(Watch.File, ec);
-  if (!ec) {
-    Watch.Written = Watch.LastSize > 0 && size > Watch.LastSize;
-    Watch.LastSize = size;
-  }
-  if (!Watch.Written && ++Watch.Looks >= kWatchLooks) return Watch.File + " is not written";
-  return {};
+  uintmax_t size = std::filesystem::file_size(Watch.File, ec);
+  if (ec) size = 0;
+  // The text says what the file keeps: a recording that ended after it
+  // wrote something is no empty one.
+  if (State == TLibVLC::TState::Ended)
+    return size == 0 ? "the stream ended before anything was written to " + Watch.File
+                     : "the stream ended; " + Watch.File + " keeps the " + KiloBytes(size) +
+                           " written before";
+  if (Watch.Written) return {};
+  Watch.Written = Watch.LastSize > 0 && size > Watch.LastSize;
+  Watch.LastSize = size;
+  if (Watch.Written || ++Watch.Looks < kWatchLooks) return {};
+  return size == 0 ? Watch.File + " is not written"
+                   : "nothing more is written to " + Watch.File + " after " + KiloBytes(size);
 }
 
 void TRecorder::Watch(std::function<bool()> StillRunning,

@@ -208,6 +208,7 @@ void TBoxWindow::RecordingFailed(const std::string& Reason) {
   }
   FinishRecordingNfo(false);
   emit RecordingChanged(false);
+  PostWatchEvent(TStreamWatch::TEvent::RecordingEnded);
   SetStatus("recording failed! (" + Reason + ")", true);
 }
 
@@ -262,6 +263,8 @@ void TBoxWindow::PauseOrTimeshift() {
     }
     emit PlayStateChanged();
     BoxControl->ShowPlaying(vlc.Paused);
+    PostWatchEvent(vlc.Paused ? TStreamWatch::TEvent::Paused
+                              : TStreamWatch::TEvent::TimeShiftPlays);
     return;
   }
 
@@ -280,6 +283,7 @@ void TBoxWindow::PauseOrTimeshift() {
     }
     emit PlayStateChanged();
     BoxControl->ShowPlaying(vlc.Paused);
+    if (vlc.Paused) PostWatchEvent(TStreamWatch::TEvent::Paused);
     return;
   }
 
@@ -292,4 +296,5 @@ void TBoxWindow::PauseOrTimeshift() {
   vlc.Paused = false;
   emit PlayStateChanged();
   BoxControl->ShowPlaying(false);
+  PostWatchEvent(TStreamWatch::TEvent::TimeShiftPlays);
 }

@@ -350,6 +350,7 @@ bool TLibVLC::PlayMedia(const std::string& MRL, const std::vector<std::string>& 
     if (player != FPlayer) FStats = TVLCStats{};
     FMedia = media;
     FPlayer = player;
+    ++FPlays;
   }
   if (embed) {
     QWidget* area = Window ? Window : FVideoParent.data();
@@ -619,6 +620,17 @@ std::optional<TLibVLC::TVideoTrack> TLibVLC::OnlyVideoTrack() const {
   if (list) FApi->libvlc_track_description_list_release(list);
   if (codecs.size() != 1 || ids.size() != 1) return std::nullopt;
   return TVideoTrack{ids.front(), codecs.front()};
+}
+
+bool TLibVLC::HasVideoTrack() const {
+  std::lock_guard lock(FLock);
+  if (!FPlayer) return false;
+  bool found = false;
+  libvlc_track_description_t* list = FApi->libvlc_video_get_track_description(FPlayer);
+  for (const libvlc_track_description_t* t = list; t && !found; t = t->p_next)
+    found = t->i_id >= 0;  // -1 is libvlc's "Disable"
+  if (list) FApi->libvlc_track_description_list_release(list);
+  return found;
 }
 
 void TLibVLC::SetAspectRatio(const std::string& Ratio) {

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QWidget>
 #include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ class TLibVLC {
   TFormFS* FullScreenForm() const { return FFullScreenForm.get(); }
   bool FullScreen() const { return FFullScreen; }
   bool HasPlayer() const { return FPlayer != nullptr; }
+  // The plays begun so far (any thread): a new number is a new stream.
+  uint64_t Plays() const { return FPlays; }
 
   // Makes media (a path when the trimmed MRL names an existing file, else a
   // location) and player as needed, adds every non-empty option to the
@@ -160,6 +163,8 @@ class TLibVLC {
     std::string Codec;
   };
   std::optional<TVideoTrack> OnlyVideoTrack() const;
+  // The playing stream has a video track (any thread; false without one).
+  bool HasVideoTrack() const;
 
   // "default" or empty restore libvlc's own choice.
   void SetAspectRatio(const std::string& Ratio);
@@ -249,6 +254,7 @@ class TLibVLC {
   std::vector<std::weak_ptr<TLibVLCStopJob>> FStopJobs;
   libvlc_media_player_t* FPlayer = nullptr;
   libvlc_media_t* FMedia = nullptr;
+  std::atomic<uint64_t> FPlays{0};
   TVLCStats FStats;
 
   std::string FMRL;

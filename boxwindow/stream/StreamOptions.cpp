@@ -245,7 +245,7 @@ void TBoxWindow::PlayBase() {
     HttpGetQuick(Box->LiveURL, answer);
     // A stop inside the request's wait has ended this start; a box that
     // refused has stopped it (UdpStart.cpp).
-    if (FStops != stops || !UdpStartTaken()) return;
+    if (FStops != stops || !UdpStartAccepted()) return;
   }
   WaitCaching(true);
   if (::Starting && FrmSplash) FrmSplash->SetStatus("starting playback...");

@@ -63,6 +63,12 @@ constexpr const char* kWaitingForUdp = "waiting for UDP stream...";
 // --- Starting
 
 void TBoxWindow::StartStream(QWidget* VideoParent) {
+  // A new stream: the watch starts afresh with it.
+  WatchEvent(TStreamWatch::TEvent::Start);
+  StartStreamPlayers(VideoParent);
+}
+
+void TBoxWindow::StartStreamPlayers(QWidget* VideoParent) {
   try {
     if (!Box) throw TStreamError("no box");
     TOptions& o = Opt();
@@ -154,7 +160,7 @@ void TBoxWindow::StopStream() {
   // replay of it under way, and a start under way.
   EndRetryForUser();
   ++FStops;
-  EndStreamWatch();
+  WatchEvent(TStreamWatch::TEvent::Stop);
   EndUdpWait();
   if (!Box || Box->NotStarted || !Box->VLC || !Box->VLC->VlcBase || !Options) return;
   TVLC& vlc = *Box->VLC;
@@ -238,7 +244,11 @@ void TBoxWindow::PlayingStatus() {
   }
   // Nothing was started: the box gave no stream data (StartStream said so).
   if (LiveOrServer() && Box->LiveURL.empty()) return;
-  if (ShowStreamLost()) return;
+  // Each replay's start would say "playing ..." while nothing flows.
+  if (FWatch.Lost()) {
+    SetStatus(LostText(), false);
+    return;
+  }
   // A UDP box that was told to send: nothing plays before its data comes.
   if (!UdpDataCame()) {
     SetStatus(kWaitingForUdp, true);

@@ -1,288 +1,271 @@
-// The stream watch: a stream that stops flowing is noticed, shown, logged
-// and played again. The statistics thread looks at vlc_base's input (the
-// stream as it comes from the box) and at vlc_play's pictures, and tells
-// the window, by queued calls, when no data has arrived for
-// kNoStreamDataMs, when a stream that showed pictures has shown no new one
-// for that long while its data comes (a picture that stands still, or
-// pictures that all come too late to be shown), and when the stream flows
-// again (VLCThread.cpp). The window then shows "no stream from box!" (a
-// client: "no stream from server!", its stream is the server's), logs the
-// loss once, and plays the stream again at once and every kReplayMs until
-// it flows (the status line says what plays again), or until the user
-// zaps or stops (StopStream ends the watch). A radio stream has no
-// pictures to watch.
-// A box that is switched off, in standby (it answers the stream request
-// and closes), zapped to another transponder by its own remote control, or
-// out of reach all look alike here: no data. And a Neutrino HD box serves
-// the channel it shows whatever PIDs are asked for: zapped by its remote,
-// or back from a restart on another channel, it sends that channel's data
-// to the program's stream address. So each replay first asks the box which
-// channel it shows: a box that shows another one is zapped back to the
-// program's channel by the zap itself; a box that does not answer is
-// played again as before. A recording that reads the stream is left to its
-// own watch (TRecorder), which reports it failed when its input ends; a
-// picture that stands still while its data comes to a recording is no
-// reason to end the recording.
-// A client's server that went away and came back runs no stream until it
-// is asked for one: the replay asks it as the restart does. A client also
-// hears its server's announcements: a [STOP] (a zap on the server, its
-// user's stop) or [SHUTDOWN] makes the stream lost at once, and a stream
-// the server stopped itself is waited for, not asked for, until its
-// [START] or the server's stream port takes connections again. After the
-// server's stream was down, the channel the server shows is read again
-// before the stream plays: a zap on the server changed it.
-//
-// A replay is the program's own retry: it holds SwitchBusy against timers
-// and the statistics thread, never against the user. A zap, stop or
-// transport change of the user that comes inside one of its waits ends it
-// (EndRetryForUser) and runs there and then; the replay, back from the
-// wait, touches nothing more.
-// GUI thread only, except StreamLost.
+#include "StreamWatch.h"
 
-#include <QTimer>
-#include <string>
-
-#include "BoxControl.h"
-#include "BoxVideo.h"
-#include "BoxWindow.h"
-#include "BoxWindowGlobals.h"
-#include "BoxWindowParts.h"
-#include "GlobalFlags.h"
-#include "Kelbo.h"
-#include "LibVLC.h"
-#include "Log.h"
-#include "Options.h"
-#include "SwitchBusy.h"
-#include "VLC.h"
-#include "WordTables.h"
+#include <array>
 
 namespace {
 
-constexpr const char* kNoStreamFromBox = "no stream from box!";
-constexpr const char* kNoStreamFromServer = "no stream from server!";
-constexpr const char* kZappingBack = "box showed another channel, zapping back...";
-constexpr const char* kServerGone = "connection to server lost!";
+using S = TStreamWatch::TState;
+using E = TStreamWatch::TEvent;
+using H = TStreamWatch::THold;
+using W = TStreamWatch::TWhy;
+using A = TStreamWatch::TAction;
 
-const char* NoStreamText() {
-  return boxwindow_parts::Mode() == pmClient ? kNoStreamFromServer : kNoStreamFromBox;
+// Which holds a row is for.
+enum THolds : uint8_t {
+  hFree = 1 << 0,
+  hRec = 1 << 1,
+  hPaused = 1 << 2,
+  hShift = 1 << 3,
+  hTimeShift = hPaused | hShift,  // paused live TV or its playback
+  hHeld = hRec | hTimeShift,      // something reads the stream that a replay would cut
+  hNotShift = hFree | hRec,
+  hAny = 0xff,
+};
+
+constexpr uint8_t Bit(H Hold) { return uint8_t(1u << static_cast<int>(Hold)); }
+
+// A row's state: one state, or any.
+constexpr int kAnyState = -1;
+// A row's next state: the one it has.
+constexpr int kSame = -1;
+
+struct TRow {
+  int State;  // S, or kAnyState
+  E Event;
+  uint8_t Holds;
+  int Next;  // S, or kSame
+  uint16_t Actions;
+  W Why;
+  bool KeepWhy;
+};
+
+constexpr int St(S State) { return static_cast<int>(State); }
+
+// Shorthands for the rows' actions.
+constexpr uint16_t kLoss = A::aLogLoss | A::aShowLost;
+constexpr uint16_t kLossAsk = kLoss | A::aAskSource;
+constexpr uint16_t kServerEnded = kLoss | A::aStopPlayers;
+
+constexpr TRow Row(S State, E Event, uint8_t Holds, S Next, uint16_t Actions, W Why) {
+  return {St(State), Event, Holds, St(Next), Actions, Why, false};
+}
+// The state and the reason stay.
+constexpr TRow Keep(S State, E Event, uint8_t Holds, uint16_t Actions) {
+  return {St(State), Event, Holds, kSame, Actions, W::None, true};
+}
+constexpr TRow Any(E Event, S Next, W Why) {
+  return {kAnyState, Event, hAny, St(Next), A::aNone, Why, false};
+}
+constexpr TRow AnyKeep(E Event) { return {kAnyState, Event, hAny, kSame, A::aNone, W::None, true}; }
+
+// The first row that matches decides; a pair that no row names changes
+// nothing (the event is stale or of no meaning there).
+constexpr TRow kRows[] = {
+    // --- In every state: the user's stop and start, and what holds the
+    // stream.
+    Any(E::Stop, S::Idle, W::None),
+    Any(E::Start, S::Starting, W::None),
+    // A picture that stood still is paused now: nothing to watch but data.
+    Row(S::Still, E::Paused, hAny, S::Flowing, A::aNone, W::None),
+    Row(S::Still, E::TimeShiftPlays, hAny, S::Flowing, A::aNone, W::None),
+    // The stream, held no longer, may be played anew now.
+    Keep(S::Lost, E::RecordingEnded, hAny, A::aAskSource),
+    Keep(S::Still, E::RecordingEnded, hAny, A::aAskSource),
+    Keep(S::ServerStopped, E::RecordingEnded, hAny, A::aAskSource),
+    Keep(S::ServerGone, E::RecordingEnded, hAny, A::aAskSource),
+    AnyKeep(E::Paused),
+    AnyKeep(E::TimeShiftPlays),
+    AnyKeep(E::RecordingStarted),
+    AnyKeep(E::RecordingEnded),
+    // Nothing plays; the server's end is shown all the same.
+    Row(S::Idle, E::ServerShutDown, hAny, S::Idle, A::aShowLost, W::ServerShutDown),
+
+    // --- A start waits for the data; the statistics thread tells of it
+    // either way within kNoStreamDataMs of the new player.
+    Row(S::Starting, E::DataCame, hAny, S::Flowing, A::aShowPlaying, W::None),
+    Row(S::Starting, E::PicturesCame, hAny, S::Flowing, A::aShowPlaying, W::None),
+    Row(S::Starting, E::DataStopped, hAny, S::Lost, kLossAsk, W::NoData),
+    Row(S::Starting, E::PicturesStopped, hNotShift, S::Still, kLossAsk, W::NoPicture),
+    Row(S::Starting, E::ServerStopped, hAny, S::ServerStopped, kServerEnded, W::ServerStopped),
+    Row(S::Starting, E::ServerShutDown, hAny, S::ServerGone, kServerEnded, W::ServerShutDown),
+
+    // --- Flowing.
+    Row(S::Flowing, E::DataStopped, hAny, S::Lost, kLossAsk, W::NoData),
+    Row(S::Flowing, E::PicturesStopped, hNotShift, S::Still, kLossAsk, W::NoPicture),
+    Row(S::Flowing, E::ServerStopped, hAny, S::ServerStopped, kServerEnded, W::ServerStopped),
+    Row(S::Flowing, E::ServerShutDown, hAny, S::ServerGone, kServerEnded, W::ServerShutDown),
+
+    // --- Lost: no data. Each turn asks the source; a box on another
+    // channel is zapped back, else the stream plays anew, unless a
+    // recording or a time-shift reads it: that waits for the data.
+    Row(S::Lost, E::DataCame, hAny, S::Flowing, A::aShowPlaying, W::None),
+    Row(S::Lost, E::PicturesCame, hAny, S::Flowing, A::aShowPlaying, W::None),
+    Keep(S::Lost, E::Turn, hAny, A::aAskSource),
+    Keep(S::Lost, E::ServerStarted, hAny, A::aAskSource),
+    Row(S::Lost, E::SourceElsewhere, hFree, S::Lost, A::aShowLost | A::aZapBack, W::ZappingBack),
+    Row(S::Lost, E::SourceElsewhere, hHeld, S::Lost, A::aShowLost | A::aZapBoxBack,
+        W::ZappingBack),
+    Row(S::Lost, E::SourceSame, hFree, S::Replaying, A::aShowLost | A::aReplay, W::NoData),
+    Row(S::Lost, E::SourceSilent, hFree, S::Replaying, A::aShowLost | A::aReplay, W::NoData),
+    Row(S::Lost, E::SourceSame, hHeld, S::Lost, A::aShowLost, W::NoData),
+    Row(S::Lost, E::SourceSilent, hHeld, S::Lost, A::aShowLost, W::NoData),
+    // A server that answers but plays nothing (a [STOP] missed) is asked;
+    // its "ok" is SourceSame.
+    Keep(S::Lost, E::SourceStopped, hAny, A::aAskServer),
+    Row(S::Lost, E::ServerSilent, hAny, S::ServerGone, A::aShowLost, W::ServerSilent),
+    Row(S::Lost, E::ServerStopped, hAny, S::ServerStopped, kServerEnded, W::ServerStopped),
+    Row(S::Lost, E::ServerShutDown, hAny, S::ServerGone, kServerEnded, W::ServerShutDown),
+
+    // --- Still: the data comes, the picture stands. The picture player
+    // plays anew first (Feed makes the next one a whole replay); a
+    // recording keeps its input.
+    Row(S::Still, E::PicturesCame, hAny, S::Flowing, A::aShowPlaying, W::None),
+    Row(S::Still, E::DataStopped, hAny, S::Lost, A::aShowLost, W::NoData),
+    Keep(S::Still, E::Turn, hAny, A::aAskSource),
+    Keep(S::Still, E::ServerStarted, hAny, A::aAskSource),
+    Row(S::Still, E::SourceElsewhere, hFree, S::Still, A::aShowLost | A::aZapBack, W::ZappingBack),
+    Row(S::Still, E::SourceElsewhere, hHeld, S::Still, A::aShowLost | A::aZapBoxBack,
+        W::ZappingBack),
+    Row(S::Still, E::SourceSame, hNotShift, S::Replaying, A::aShowLost | A::aReplayPicture,
+        W::NoPicture),
+    Row(S::Still, E::SourceSilent, hNotShift, S::Replaying, A::aShowLost | A::aReplayPicture,
+        W::NoPicture),
+    Keep(S::Still, E::SourceStopped, hAny, A::aAskServer),
+    Row(S::Still, E::ServerSilent, hAny, S::ServerGone, A::aShowLost, W::ServerSilent),
+    Row(S::Still, E::ServerStopped, hAny, S::ServerStopped, kServerEnded, W::ServerStopped),
+    Row(S::Still, E::ServerShutDown, hAny, S::ServerGone, kServerEnded, W::ServerShutDown),
+
+    // --- Replaying: the new players' data decides; a turn without it is a
+    // loss again, and the source is asked again.
+    Row(S::Replaying, E::DataCame, hAny, S::Flowing, A::aShowPlaying, W::None),
+    Row(S::Replaying, E::PicturesCame, hAny, S::Flowing, A::aShowPlaying, W::None),
+    Row(S::Replaying, E::DataStopped, hAny, S::Lost, A::aShowLost, W::NoData),
+    Row(S::Replaying, E::PicturesStopped, hNotShift, S::Still, A::aShowLost, W::NoPicture),
+    Row(S::Replaying, E::ReplayFailed, hAny, S::Lost, A::aShowLost, W::NoData),
+    Row(S::Replaying, E::Turn, hAny, S::Lost, A::aShowLost | A::aAskSource, W::NoData),
+    Row(S::Replaying, E::ServerStopped, hAny, S::ServerStopped, kServerEnded, W::ServerStopped),
+    Row(S::Replaying, E::ServerShutDown, hAny, S::ServerGone, kServerEnded, W::ServerShutDown),
+
+    // --- Client: the server stopped its stream. Its [START] or a turn
+    // that finds its stream running plays it; a server that no longer
+    // answers is gone; one that plays nothing for a few turns (a missed
+    // [START], a restart between two turns) is asked (Feed counts). The
+    // server's end has ended what a recording read: a held stream plays
+    // again once the recording has ended (its watch ends it).
+    Row(S::ServerStopped, E::ServerStarted, hFree, S::Replaying, A::aShowLost | A::aReplay,
+        W::ServerStopped),
+    Keep(S::ServerStopped, E::Turn, hAny, A::aAskSource),
+    Row(S::ServerStopped, E::SourceSame, hFree, S::Replaying, A::aShowLost | A::aReplay,
+        W::ServerStopped),
+    Keep(S::ServerStopped, E::SourceStopped, hAny, A::aNone),
+    Row(S::ServerStopped, E::ServerSilent, hAny, S::ServerGone, A::aShowLost, W::ServerSilent),
+    Row(S::ServerStopped, E::ServerShutDown, hAny, S::ServerGone, A::aShowLost,
+        W::ServerShutDown),
+
+    // --- Client: the server does not answer. Each turn asks it again; once
+    // it is back it runs no stream until asked.
+    Row(S::ServerGone, E::ServerStarted, hFree, S::Replaying, A::aShowLost | A::aReplay,
+        W::ServerSilent),
+    Keep(S::ServerGone, E::Turn, hAny, A::aAskSource),
+    Row(S::ServerGone, E::SourceSame, hFree, S::Replaying, A::aShowLost | A::aReplay,
+        W::ServerSilent),
+    Keep(S::ServerGone, E::SourceStopped, hAny, A::aAskServer),
+    Row(S::ServerGone, E::ServerStopped, hAny, S::ServerStopped, A::aShowLost, W::ServerStopped),
+};
+
+bool Matches(const TRow& R, S State, E Event, H Hold) {
+  return (R.State == kAnyState || R.State == St(State)) && R.Event == Event &&
+         (R.Holds & Bit(Hold)) != 0;
 }
 
 }  // namespace
 
-void TBoxWindow::CreateStreamWatch() {
-  TimerReplay = new QTimer(this);
-  TimerReplay->setInterval(kReplayMs);
-  connect(TimerReplay, &QTimer::timeout, this, [this] {
-    if (!FStreamLost) {
-      TimerReplay->stop();
-      return;
-    }
-    // A busy moment skips this turn; the next one comes.
-    if (MayReplay()) ReplayStream();
-  });
-}
-
-bool TBoxWindow::MayReplay() const {
-  if (Closing || StopAllThreads || FReplaying || !Options || !Box || Box->NotStarted ||
-      !Box->VLC || !Box->VLC->VlcBase)
-    return false;
-  // What the statistics thread idles on, and a paused picture or a
-  // time-shift playing back, which have no live stream to lose.
-  if (Box->PauseEPG || SessionStarting || SwitchBusy || RecordTimerBusy || ::Starting) return false;
-  return !Box->VLC->Paused && !Options->Recording.TimeshiftPlaying;
-}
-
-void TBoxWindow::StreamStalled() {
-  if (FStreamLost || !MayReplay() || !Box->VLC->VlcBase->HasPlayer()) return;
-  TakeStreamAsLost("ERROR: no stream data for " + std::to_string(kNoStreamDataMs / 1000) + " s (" +
-                   Box->VLC->VlcBase->MRL() + ")");
-}
-
-void TBoxWindow::PictureStalled() {
-  // A recording reads the stream, whose data comes: a replay would end it.
-  if (FStreamLost || !MayReplay() || !Box->VLC->VlcBase->HasPlayer() ||
-      Options->Recording.Recording)
-    return;
-  TakeStreamAsLost("ERROR: no new picture for " + std::to_string(kNoStreamDataMs / 1000) +
-                   " s while stream data comes (" + Box->VLC->VlcBase->MRL() + ")");
-}
-
-void TBoxWindow::TakeStreamAsLost(const std::string& Why) {
-  FStreamLost = true;
-  FServerStopped = FServerStreamDown = false;
-  FLostStatus = NoStreamText();
-  Log(lcVLC, Why);
-  SetStatus(FLostStatus, true);
-  BoxVideo->ShowNoPicture(true);
-  TimerReplay->start();
-  ReplayStream();
-}
-
-void TBoxWindow::ServerStreamEnded(TServerLoss Loss) {
-  if (!Box || !Box->VLC || boxwindow_parts::Mode() != pmClient) return;
-  const bool gone = Loss == TServerLoss::ShutDown;
-  const char* text = gone ? kServerGone : kNoStreamFromServer;
-  if (FStreamLost) {
-    // Lost already: the watch's turns go on, waiting as the server said.
-    FServerStopped = !gone;
-    FServerStreamDown = true;
-    FLostStatus = text;
-    if (!FReplaying) SetStatus(FLostStatus, true);
-    return;
+bool TStreamWatch::IsLost(TState State) {
+  switch (State) {
+    case TState::Lost:
+    case TState::Still:
+    case TState::Replaying:
+    case TState::ServerStopped:
+    case TState::ServerGone:
+      return true;
+    case TState::Idle:
+    case TState::Starting:
+    case TState::Flowing:
+      break;
   }
-  if (!MayReplay() || !Box->VLC->VlcBase->HasPlayer()) {
-    if (gone) SetStatus(text, true);
-    return;
+  return false;
+}
+
+TStreamWatch::TStep TStreamWatch::Next(TState State, TEvent Event, THold Hold) {
+  for (const TRow& r : kRows) {
+    if (!Matches(r, State, Event, Hold)) continue;
+    return {r.Next == kSame ? State : static_cast<TState>(r.Next), r.Actions,
+            r.KeepWhy ? TWhy::None : r.Why};
   }
-  FStreamLost = true;
-  FServerStopped = !gone;
-  FServerStreamDown = true;
-  FLostStatus = text;
-  Log(lcVLC, std::string(gone ? "the server shut down (" : "the server stopped its stream (") +
-                 Box->VLC->VlcBase->MRL() + ")");
-  {
-    // Nothing comes from here on: the status bar shows no bitrate.
-    std::lock_guard<std::recursive_mutex> lock(WindowLock);
-    TVLCStats& stats = Box->VLC->Stats;
-    stats.f_input_bitrate = stats.f_demux_bitrate = stats.f_send_bitrate = 0;
-  }
-  SetStatus(FLostStatus, true);
-  BoxVideo->ShowNoPicture(true);
-  TimerReplay->start();
-  // The players stop now; the server's stream may still be going down, so
-  // nothing plays before the server's [START] or the watch's next turn.
-  ReplayStream(false);
+  return {State, aNone, TWhy::None};
 }
 
-void TBoxWindow::ServerStreamStarted() {
-  if (FStreamLost && boxwindow_parts::Mode() == pmClient && MayReplay()) ReplayStream();
-}
+namespace {
 
-void TBoxWindow::StreamFlowing() {
-  // During a replay this is news of the player being replaced: the new one
-  // is watched afresh.
-  if (!FStreamLost || FReplaying) return;
-  EndStreamWatch();
-  PlayingStatus();
-}
-
-void TBoxWindow::EndStreamWatch() {
-  FStreamLost = false;
-  FServerStopped = FServerStreamDown = false;
-  if (TimerReplay) TimerReplay->stop();
-  if (BoxVideo) BoxVideo->ShowNoPicture(false);
-}
-
-bool TBoxWindow::ShowStreamLost() {
-  if (!FStreamLost) return false;
-  // Each replay's start would say "playing ..." while nothing flows.
-  SetStatus(FLostStatus, false);
+// Whether the row that decides keeps the reason.
+bool KeepsWhy(S State, E Event, H Hold) {
+  for (const TRow& r : kRows)
+    if (Matches(r, State, Event, Hold)) return r.KeepWhy;
   return true;
 }
 
-void TBoxWindow::ReplayStream(bool Play) {
-  if (!MayReplay()) return;
-  FReplaying = true;
-  FReplayGaveWay = false;
-  const boxwindow_parts::TFinally done([this] { FReplaying = false; });
-  // The program's own retry: timers and the statistics thread leave it
-  // alone until the stream runs again; a user's zap, stop or transport
-  // change that comes inside one of its waits ends it and runs
-  // (EndRetryForUser), and the start under way, if any, goes no further.
-  TSwitchBusyScope busy(this);
-  busy.TakeForRetry([this] {
-    FReplayGaveWay = true;
-    ++FStops;
-  });
-  // The box may show another channel (back from a restart, or zapped by
-  // its own remote control to another transponder): a Neutrino box's stream
-  // then has none of the PIDs asked for, a Neutrino HD box's carries the
-  // other channel. The first replay asks too, before it plays that. The box
-  // is zapped back by the zap's own steps and waits.
-  if (BoxMayShowAnotherChannel()) {
-    std::string id;
-    {
-      const auto lock = Box->LockModel();
-      id = Box->CurrentChannel()->ChannelID;
-    }
-    const bool elsewhere = boxwindow_parts::BoxShowsAnotherChannel(*Box, id);
-    // The question's wait processes messages.
-    if (ReplayGivenUp()) return;
-    if (elsewhere) {
-      SetStatus(kZappingBack, true);
-      // The zap holds the switch itself, as any zap; it ends the watch.
-      busy.Release();
-      FReplaying = false;
-      ZapTo(Box->CurrentChannel());
-      return;
-    }
+}  // namespace
+
+uint16_t TStreamWatch::Feed(TEvent Event, THold Hold) {
+  FHold = Hold;
+  const TState from = FState.load();
+  TStep step = Next(from, Event, FHold);
+  if (!KeepsWhy(from, Event, FHold)) FWhy = step.Why;
+  if (Event == TEvent::Start || Event == TEvent::Stop) ++FEpoch;
+
+  // The loss is logged once, however often it is told.
+  if (!IsLost(from)) FLossLogged = false;
+  if (step.Actions & aLogLoss) {
+    if (FLossLogged) step.Actions &= ~aLogLoss;
+    FLossLogged = true;
   }
-  // Every instance that reads the box's stream starts anew; vlc_record
-  // does not (its recording fails, see the file head).
-  TVLC& vlc = *Box->VLC;
-  {
-    TLibVLC::TStopGroup stopping;
-    for (TLibVLC* player :
-         {vlc.VlcPlay.get(), vlc.VlcProvide.get(), vlc.VlcCustom.get(), vlc.VlcBase.get()})
-      if (player && player->HasPlayer()) {
-        Log(lcVLC, "VLC_Stop(" + player->Name() + ")");
-        stopping.Add(player);
-      }
+  // The picture player played anew once and the picture stands again:
+  // the whole stream plays anew (the data itself may be what stands).
+  if (step.Actions & aReplayPicture) {
+    if (FPictureReplays > 0 && FHold == THold::Free) step.Actions ^= aReplayPicture | aReplay;
+    ++FPictureReplays;
   }
-  // The stop's wait processes messages: the user may have zapped or
-  // stopped meanwhile, or the program closes.
-  if (ReplayGivenUp()) return;
-  if (!Play || (boxwindow_parts::Mode() == pmClient && !ServerStreamReady())) {
-    if (ReplayGivenUp()) return;
-    // The players have stopped; the next turn looks again.
-    emit PlayStateChanged();
-    ShowStreamLost();
-    return;
+  if (step.Next == TState::Flowing && Event == TEvent::PicturesCame) FPictureReplays = 0;
+  if (step.Next == TState::Idle || step.Next == TState::Starting) FPictureReplays = 0;
+  // A stopped server that plays nothing for kServerStoppedTurns turns.
+  if (from != TState::ServerStopped) FStoppedTurns = 0;
+  if (from == TState::ServerStopped && Event == TEvent::SourceStopped &&
+      ++FStoppedTurns >= kServerStoppedTurns) {
+    FStoppedTurns = 0;
+    step.Actions |= aAskServer;
   }
-  if (ReplayGivenUp()) return;
-  StartStream(BoxVideo->Panel1);
-  if (ReplayGivenUp()) return;
-  emit PlayStateChanged();
-  ShowStreamLost();
+  FState = step.Next;
+  return step.Actions;
 }
 
-bool TBoxWindow::ServerStreamReady() {
-  if (!ServerStreamListening()) {
-    FServerStreamDown = true;
-    // A stream the server stopped itself is its user's or its zap's: the
-    // server starts it again. A server that went away is asked, and plays
-    // once it is back (its "ok").
-    if (FServerStopped || !AskServerToPlay()) return false;
-    if (ReplayGivenUp()) return false;
-  }
-  if (FServerStreamDown) {
-    FServerStreamDown = false;
-    ReadServerChannel();
-  }
-  return true;
+std::string_view TStreamWatch::StateName(TState State) {
+  static constexpr std::array<std::string_view, kStateCount> kNames = {
+      "idle", "starting", "flowing", "lost", "still", "replaying", "server stopped", "server gone"};
+  return kNames[static_cast<size_t>(State)];
 }
 
-void TBoxWindow::ReadServerChannel() {
-  // As after the client's own zap: the server's current bouquet and
-  // channel, then the channel's stream information (the server's stream
-  // port and mode among it).
-  if (!LoadBouquets() || !Box->HasCurrentChannel()) return;
-  const std::shared_ptr<TChannel> channel = Box->CurrentChannel();
-  RefreshStreamInfo(channel);
-  BoxControl->FillChannels();
-  UpdateTitle();
-  emit BouquetChanged();
-  emit ChannelChanged();
-  emit StreamInfoChanged();
+std::string_view TStreamWatch::EventName(TEvent Event) {
+  static constexpr std::array<std::string_view, kEventCount> kNames = {
+      "start",          "stop",           "data came",        "data stopped",
+      "pictures came",  "pictures stopped", "turn",           "server stopped",
+      "server shut down", "server started", "source same",    "source elsewhere",
+      "source silent",  "source stopped", "server silent",    "replay failed",
+      "paused",         "time-shift plays", "recording started", "recording ended"};
+  return kNames[static_cast<size_t>(Event)];
 }
 
-bool TBoxWindow::BoxMayShowAnotherChannel() const {
-  // Only a box the program drives is zapped; a zap is refused while a
-  // recording runs.
-  return boxwindow_parts::LiveOrServer() && Box->BoundInterface && Box->HasCurrentChannel() &&
-         !Options->Recording.Recording;
-}
-
-bool TBoxWindow::ReplayGivenUp() const {
-  return FReplayGaveWay || !FStreamLost || Closing || StopAllThreads || !Box || !Box->VLC;
+std::string_view TStreamWatch::HoldName(THold Hold) {
+  static constexpr std::array<std::string_view, kHoldCount> kNames = {"free", "recording",
+                                                                      "paused", "time-shift"};
+  return kNames[static_cast<size_t>(Hold)];
 }

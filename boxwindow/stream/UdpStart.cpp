@@ -40,7 +40,7 @@ constexpr int kUdpWaitLookMs = 100;
 
 }  // namespace
 
-bool TBoxWindow::UdpStartTaken() {
+bool TBoxWindow::UdpStartAccepted() {
   const TIEHTTP* http = Box ? Box->HttpClient.get() : nullptr;
   const long status = http ? http->Status() : 0;
   // No status: no answer in time, or none at all; the box may send anyway,
@@ -52,6 +52,8 @@ bool TBoxWindow::UdpStartTaken() {
   const std::string refused = "box refused the UDP stream (" + http->ErrorText() + ")!";
   Log(lcVLC, "ERROR: " + refused);
   StopStream();
+  // Nothing plays: the status bar shows no bitrate of the stream before.
+  ClearBitrates();
   SetStatus(refused, true);
   if (BoxVideo) BoxVideo->ShowNoPicture(true);
   return false;
@@ -60,14 +62,7 @@ bool TBoxWindow::UdpStartTaken() {
 void TBoxWindow::AwaitUdpData() {
   FAwaitingUdp = true;
   FUdpCovered = true;
-  if (Box && Box->VLC) {
-    // The statistics thread writes them under this lock.
-    std::lock_guard<std::recursive_mutex> lock(WindowLock);
-    TVLCStats& stats = Box->VLC->Stats;
-    stats.f_input_bitrate = 0;
-    stats.f_demux_bitrate = 0;
-    stats.f_send_bitrate = 0;
-  }
+  ClearBitrates();
   if (BoxVideo) BoxVideo->ShowNoPicture(true);
   if (!TimerUdpWait) {
     TimerUdpWait = new QTimer(this);
@@ -93,14 +88,14 @@ void TBoxWindow::UdpWaitTick() {
     if (!UdpDataCame()) return;
     // A start or a replay under way shows what plays once its waits end;
     // a lost stream keeps its text until the watch sees the data.
-    if (!SwitchBusy && !FStreamLost) PlayingStatus();
+    if (!SwitchBusy && !FWatch.Lost()) PlayingStatus();
   }
   if (!FUdpCovered) {
     TimerUdpWait->stop();
     return;
   }
   // The lost stream's cover goes with the watch.
-  if (FStreamLost) return;
+  if (FWatch.Lost()) return;
   // Server mode shows no picture: the data is enough.
   if (!Options || Options->mode != pmServer) {
     TLibVLC* play = Box && Box->VLC ? Box->VLC->VlcPlay.get() : nullptr;
@@ -114,6 +109,16 @@ void TBoxWindow::UdpWaitTick() {
 void TBoxWindow::EndUdpWait() {
   FAwaitingUdp = false;
   if (TimerUdpWait) TimerUdpWait->stop();
-  if (std::exchange(FUdpCovered, false) && BoxVideo && !FStreamLost)
+  if (std::exchange(FUdpCovered, false) && BoxVideo && !FWatch.Lost())
     BoxVideo->ShowNoPicture(false);
+}
+
+void TBoxWindow::ClearBitrates() {
+  if (!Box || !Box->VLC) return;
+  // The statistics thread writes them under this lock.
+  std::lock_guard<std::recursive_mutex> lock(WindowLock);
+  TVLCStats& stats = Box->VLC->Stats;
+  stats.f_input_bitrate = 0;
+  stats.f_demux_bitrate = 0;
+  stats.f_send_bitrate = 0;
 }

@@ -156,9 +156,10 @@ void TVLCThread::Execute() {
     FLostPictures.Reset();
     FPlayedInFullscreen = false;
     FLastFullscreen = -1;
-    ResetInputWatch();
+    FStream = 0;
+    ResetInputWatch(true);
     ResetPictureWatch();
-    ResetNewPictureWatch();
+    ResetNewPictureWatch(true);
     {
       std::unique_lock<std::recursive_mutex> lock(WindowLock, std::defer_lock);
       if (PollLock(lock, [this] { return ShouldEnd(); })) {
@@ -175,9 +176,11 @@ void TVLCThread::Execute() {
         // A switch shows the black cover again: once vlc_play plays after
         // it, the cover goes again.
         FPlayedInFullscreen = false;
-        ResetInputWatch();
+        // The stream may go on (a replay of the picture alone): only its
+        // clocks start anew; a new stream is seen by its player.
+        ResetInputWatch(false);
         ResetPictureWatch();
-        ResetNewPictureWatch();
+        ResetNewPictureWatch(false);
         ++FIdleSteps;
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleStepMs));
         continue;
@@ -242,6 +245,10 @@ void TVLCThread::ReadStatistics() {
         decoded = play.i_decoded_video;
         lost = play.i_lost_pictures;
       }
+      // Asked until it is known: a stream with video must show pictures.
+      if (!FExpectsPictures)
+        FExpectsPictures = vlc.VlcPlay->HasVideoTrack() ||
+                           (vlc.VlcBase && vlc.VlcBase->HasVideoTrack());
     }
     // The program pauses vlc_play only with this flag set.
     paused = vlc.Paused;
@@ -261,50 +268,66 @@ void TVLCThread::ReadStatistics() {
   }
 }
 
-void TVLCThread::ResetNewPictureWatch() {
+void TVLCThread::ResetNewPictureWatch(bool NewStream) {
   FShownDecoded = -1;
   FShownLost = 0;
   FShownSince = std::chrono::steady_clock::now();
-  FPicturesCame = false;
-  FStillToldOnce = false;
-  // A lost stream's replay keeps what the stream showed before it.
-  if (!FWindow.StreamLost()) FHasPictures = false;
+  // A new stream (or none): its pictures are its own.
+  if (NewStream) {
+    FHasPictures = FStillTold = FPicturesTold = FExpectsPictures = false;
+    FStreamSince = FShownSince;
+  }
 }
 
 void TVLCThread::WatchNewPictures(int64_t Decoded, int64_t Lost, bool Paused) {
   if (Decoded < 0 || Paused) {
-    ResetNewPictureWatch();
+    ResetNewPictureWatch(false);
     return;
   }
   const auto now = std::chrono::steady_clock::now();
   if (FShownDecoded < 0 || Decoded < FShownDecoded) {
-    // The first look, or a new player counting from 0.
+    // The first look, or a new picture player counting from 0.
+    ResetNewPictureWatch(false);
+    FShownDecoded = Decoded;
+    FShownLost = Lost;
+    return;
+  }
+  // A picture that comes too late to be shown is decoded and lost. The
+  // few that wait in the output have their loss counted only with the
+  // next decoded one: a stream shows pictures when more than those come
+  // through, or when some came and none was lost (a stream of few).
+  const int64_t decoded = Decoded - FShownDecoded, lost = Lost - FShownLost;
+  const int64_t shown = decoded - lost;
+  if (shown > kPictureSlack || (shown >= 1 && lost == 0)) {
     FShownDecoded = Decoded;
     FShownLost = Lost;
     FShownSince = now;
+    FHasPictures = true;
+    FStillTold = false;
+    if (!FPicturesTold) {
+      FPicturesTold = true;
+      PostEvent(TStreamWatch::TEvent::PicturesCame);
+    }
     return;
   }
-  // A picture that comes too late to be shown is decoded and lost.
-  if ((Decoded - FShownDecoded) - (Lost - FShownLost) <= kPictureSlack) return;
-  FShownDecoded = Decoded;
-  FShownLost = Lost;
-  FShownSince = now;
-  FHasPictures = FPicturesCame = true;
-  FStillToldOnce = false;
-}
-
-void TVLCThread::WatchStill(std::chrono::steady_clock::time_point Now, bool Lost) {
+  // No new picture: one that stands, or every one lost. Only a stream that
+  // showed pictures, or decodes them and loses them all, can stand; a
+  // stream without pictures (radio, no key frame yet) is watched by its
+  // data alone.
+  // A stream with video that has shown none for kFirstPictureMs (longer
+  // than a broadcast's key-frame interval) has no picture coming either.
+  if (!FHasPictures && decoded <= kPictureSlack &&
+      (!FExpectsPictures || now - FStreamSince < std::chrono::milliseconds(kFirstPictureMs)))
+    return;
   const auto still = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
-  // No data is the input watch's; a lost stream is played again already.
-  if (Lost || !FHasPictures || FInputQuiet || Now - FShownSince < still) return;
+  if (FStillTold || FInputQuiet || now - FShownSince < still) return;
   // Only while the data comes now: pictures that lag behind (a busy
   // machine's decoder) stop before the data of a stream that stops, and
-  // that loss is the input watch's, with no bitrate beside it.
-  if (Now - FInputSince > std::chrono::milliseconds(kDataComesMs)) return;
-  if (FStillToldOnce && Now - FStillTold < still) return;
-  FStillToldOnce = true;
-  FStillTold = Now;
-  PostToWindow(&TBoxWindow::PictureStalled);
+  // that loss is the input watch's.
+  if (now - FInputSince > std::chrono::milliseconds(kDataComesMs)) return;
+  FStillTold = true;
+  FPicturesTold = false;
+  PostEvent(TStreamWatch::TEvent::PicturesStopped);
 }
 
 void TVLCThread::ResetPictureWatch() {
@@ -420,15 +443,12 @@ void TVLCThread::LogLostCounts() {
   });
 }
 
-void TVLCThread::ResetInputWatch() {
+void TVLCThread::ResetInputWatch(bool NewStream) {
   FInputBytes = -1;
   FInputSince = std::chrono::steady_clock::now();
-  FStallToldOnce = false;
   FInputQuiet = false;
-  // A new player (after a switch or a replay, which idle the thread, or a
-  // stop) is told of once its data flows, even when the window took the
-  // stream as lost again before this thread saw it found.
-  FFlowTold = false;
+  // A new stream is told of once its data flows.
+  if (NewStream) FFlowTold = false;
 }
 
 bool TVLCThread::NoInput() const { return FInputQuiet || FWindow.StreamLost(); }
@@ -437,24 +457,25 @@ void TVLCThread::WatchInput() {
   using Clock = std::chrono::steady_clock;
   TVLCStats input;
   bool running = false;
+  uint64_t stream = 0;
   // vlc_base has a player from the stream's start to its stop; without one
   // (no stream, the user stopped) there is nothing to watch.
   LockedPass(lcVLCThread, [&](TVLC& vlc, std::vector<std::string>&) {
     running = vlc.VlcBase && vlc.VlcBase->GetStats(input);
+    if (running) stream = vlc.VlcBase->Plays();
   });
-  if (!running) {
-    ResetInputWatch();
-    return;
+  if (stream != FStream) {
+    // vlc_base plays another stream (or none): everything of the last one
+    // goes with it.
+    FStream = stream;
+    ResetInputWatch(true);
+    ResetNewPictureWatch(true);
   }
+  if (!running) return;
   const Clock::time_point now = Clock::now();
-  const bool lost = FWindow.StreamLost();
-  if (!lost) FFlowTold = false;
-  // Pictures from before the loss do not tell that it is over.
-  if (lost && !FWasLost) FPicturesCame = false;
-  FWasLost = lost;
   const int64_t bytes = input.i_read_bytes;
   if (FInputBytes < 0 || bytes < FInputBytes) {
-    // The first look, or a new player counting from 0.
+    // The first look since the clocks started anew.
     FInputBytes = bytes;
     FInputSince = now;
     return;
@@ -462,44 +483,22 @@ void TVLCThread::WatchInput() {
   if (bytes > FInputBytes) {
     FInputBytes = bytes;
     FInputSince = now;
-    FStallToldOnce = false;
     FInputQuiet = false;
-    if (lost && !FFlowTold && PicturesFlow()) {
+    if (!FFlowTold) {
       FFlowTold = true;
-      PostToWindow(&TBoxWindow::StreamFlowing);
+      PostEvent(TStreamWatch::TEvent::DataCame);
     }
-    WatchStill(now, lost);
     return;
   }
-  const auto quiet = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
-  if (now - FInputSince >= quiet && !FInputQuiet) {
+  if (now - FInputSince >= std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs) &&
+      !FInputQuiet) {
     // From now on no bitrate is shown; the window, told below, shows the
     // loss with the figures as they are then.
     FInputQuiet = true;
+    FFlowTold = false;
     LockedPass(lcVLCThread, [](TVLC& vlc, std::vector<std::string>&) { ZeroBitrates(vlc.Stats); });
+    PostEvent(TStreamWatch::TEvent::DataStopped);
   }
-  // Told again while it lasts: the window may have been unable to act (a
-  // pause, the options dialog) when it was told first.
-  if (!lost && now - FInputSince >= quiet && (!FStallToldOnce || now - FStallTold >= quiet)) {
-    FStallToldOnce = true;
-    FStallTold = now;
-    PostToWindow(&TBoxWindow::StreamStalled);
-  }
-  WatchStill(now, lost);
 }
 
-void TVLCThread::PostToWindow(void (TBoxWindow::*Call)()) {
-  const QPointer<TBoxWindow> window(&FWindow);
-  QMetaObject::invokeMethod(
-      &FWindow,
-      [window, Call] {
-        try {
-          if (window) (window.data()->*Call)();
-        } catch (const std::exception& e) {
-          Log(lcVLC, std::string("ERROR: stream watch, ") + e.what());
-        } catch (...) {
-          Log(lcVLC, "ERROR: stream watch failed");
-        }
-      },
-      Qt::QueuedConnection);
-}
+void TVLCThread::PostEvent(TStreamWatch::TEvent Event) { FWindow.PostWatchEvent(Event); }

@@ -24,20 +24,17 @@
 //   (plus one statistics read).
 // The window outlives every run: its destructor joins the thread.
 //
-// It also watches the stream as it comes from the box: when vlc_base's
-// input has read no new bytes for TBoxWindow::kNoStreamDataMs, it tells the
-// window (StreamStalled, queued, again every kNoStreamDataMs while nothing
-// comes and the window has not taken the stream as lost), and when bytes
-// come again while the window has, it tells that too (StreamFlowing). Each
-// idle spell starts the watch afresh: a switch starts a new stream.
-// A stream that has shown pictures must go on showing new ones: when
-// vlc_play has shown none for kNoStreamDataMs while vlc_base's data comes
-// (a picture that stands still, or pictures that all come too late and are
-// dropped: decoded and lost alike), it tells the window (PictureStalled,
-// again every kNoStreamDataMs while it lasts), and the stream flows again
-// only once new pictures come with the data. A stream that has shown none
-// (radio, a picture not there yet) is watched for its data alone; the
-// replays of a lost stream keep what it showed before.
+// It also tells the window's stream watch (TBoxWindow::PostWatchEvent,
+// queued) what the stream does: vlc_base's input brings data (DataCame, at
+// a new player's first data and after a quiet spell) or has read no new
+// bytes for TBoxWindow::kNoStreamDataMs (DataStopped, once a spell); and
+// vlc_play shows new pictures (PicturesCame, at a stream's first and after
+// a still spell) or, while vlc_base's data comes, none for that long
+// (PicturesStopped, once a spell): a picture that stands still, or pictures
+// that all come too late and are lost. A stream's picture history is its
+// own: a new player starts it afresh, and a stream that has shown none
+// (radio, a picture not there yet) is watched by its data alone; one of
+// few pictures is no still one while they come.
 // It also watches vlc_play's picture: when no new picture has been decoded
 // for kStillRounds rounds (a picture had been), it has the video frame
 // covered with black (TBoxVideo::ShowNoPicture), and uncovered once
@@ -65,6 +62,7 @@
 
 #include "Log.h"
 #include "RepeatedLine.h"
+#include "StreamWatch.h"
 
 class TBoxWindow;
 class TLibVLC;
@@ -112,6 +110,8 @@ class TVLCThread {
   static constexpr int kPictureSlack = 5;
   // Data that came this recently still comes, for the still-picture watch.
   static constexpr int kDataComesMs = 1000;
+  // A stream with video shows its first picture within this time.
+  static constexpr int kFirstPictureMs = 10000;
   // The shortest time between two lines of one lost count; tests shorten
   // it. Set it while the thread does not run.
   static constexpr std::chrono::seconds kLostLineInterval{10};
@@ -154,16 +154,12 @@ class TVLCThread {
   // One look at vlc_play's shown pictures (decoded and not lost) for the
   // stream watch; Lost is the count of lost pictures read this round.
   void WatchNewPictures(int64_t Decoded, int64_t Lost, bool Paused);
-  void ResetNewPictureWatch();
-  // The stream that showed pictures shows new ones again (or never showed
-  // any): it may count as flowing.
-  bool PicturesFlow() const { return !FHasPictures || FPicturesCame; }
-  // Tells the window of a picture that stands still while data comes.
-  void WatchStill(std::chrono::steady_clock::time_point Now, bool Lost);
+  // NewStream: the stream's history goes too; else only the clocks start
+  // anew (an idle spell, a new picture player of the same stream).
+  void ResetNewPictureWatch(bool NewStream);
   void PostNoPicture(bool Cover);
-  void ResetInputWatch();
-  // Queues Call on the window (nothing once the window is gone).
-  void PostToWindow(void (TBoxWindow::*Call)());
+  void ResetInputWatch(bool NewStream);
+  void PostEvent(TStreamWatch::TEvent Event);
 
   TBoxWindow& FWindow;
   std::thread FThread;
@@ -178,13 +174,14 @@ class TVLCThread {
   TRepeatedLine FLostBuffers{kLostLineInterval}, FLostPictures{kLostLineInterval};
   bool FPlayedInFullscreen = false;  // vlc_play played in full screen last round
   int FLastFullscreen = -1;          // FullscreenActive last seen; -1 not yet
-  // The stream watch: vlc_base's read bytes at the last look (-1: no look
-  // yet), when they last grew (or the watch began), when the window was
-  // last told of a stall, and whether it was told of the flow since it took
-  // the stream as lost.
+  // The data watch: vlc_base's read bytes at the last look (-1: no look
+  // yet), when they last grew (or the watch began), and whether the window
+  // was told of the data since the player's start or the last quiet spell.
   int64_t FInputBytes = -1;
-  std::chrono::steady_clock::time_point FInputSince, FStallTold;
-  bool FStallToldOnce = false, FFlowTold = false;
+  // The stream watched: vlc_base's play count at the last look (0: none).
+  uint64_t FStream = 0;
+  std::chrono::steady_clock::time_point FInputSince;
+  bool FFlowTold = false;
   // vlc_base's input has stood still for TBoxWindow::kNoStreamDataMs.
   bool FInputQuiet = false;
   // The picture watch: vlc_play's decoded pictures at the last look (-1: no
@@ -193,15 +190,16 @@ class TVLCThread {
   int64_t FDecoded = -1;
   int FStillRounds = 0;
   bool FCoverTold = false;
-  // The new-picture watch: vlc_play's decoded and lost pictures when new
-  // ones last came (decoded -1: no look yet), and since when; whether the
-  // stream has shown pictures (kept across the replays of a lost stream),
-  // whether new ones came since the window took it as lost, whether the
-  // window held it as lost at the last look, and when it was last told of
-  // a still picture.
+  // The new-picture watch of the stream vlc_play plays: its decoded and
+  // lost pictures when new ones last came (decoded -1: no look yet), and
+  // since when; whether it has shown pictures, and whether the window was
+  // told of a still picture, or of new pictures, since.
   int64_t FShownDecoded = -1, FShownLost = 0;
-  std::chrono::steady_clock::time_point FShownSince, FStillTold;
-  bool FHasPictures = false, FPicturesCame = false, FWasLost = false, FStillToldOnce = false;
+  std::chrono::steady_clock::time_point FShownSince;
+  bool FHasPictures = false, FStillTold = false, FPicturesTold = false;
+  // The stream has a video track, and when it began.
+  bool FExpectsPictures = false;
+  std::chrono::steady_clock::time_point FStreamSince;
 
   std::atomic<uint64_t> FRounds{0}, FReadRounds{0}, FIdleSteps{0};
 };

@@ -33,6 +33,7 @@
 #include "InstanceClient.h"
 #include "BoxOSD.h"  // TOSDFormFactory, TKeyPress
 #include "StreamInfo.h"
+#include "StreamWatch.h"
 #include "VLC.h"  // TPlayerPtr
 #include "VLCArgs.h"  // TVLCInstanceKind
 
@@ -243,6 +244,8 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   bool VLC_Init(TPlayerPtr& Player, const std::string& Name, QWidget* VideoParent);
   bool InitVLC();
   void StartStream(QWidget* VideoParent);
+  // The start's players alone, without telling the watch (its own replay).
+  void StartStreamPlayers(QWidget* VideoParent);
   void PlayBase();
   void PlayVideo(QWidget* VideoParent);
   void PlayProvide(const TCompPreset* Preset);
@@ -392,44 +395,28 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // buttons stop it while they work.
   QTimer* TimerRecord = nullptr;
 
-  // --- The stream watch (StreamWatch.cpp). The statistics thread calls
-  // StreamStalled (queued) when vlc_base's input has brought no data for
-  // kNoStreamDataMs, PictureStalled when a stream that showed pictures has
-  // shown no new one for that long while its data comes, and StreamFlowing
-  // when data (and pictures, where they came before) come again; while the
-  // stream is lost the window shows it and plays the stream again every
-  // kReplayMs. StopStream (the user's stop, a zap) ends the watch.
+  // --- The stream watch (TStreamWatch decides, WatchActions.cpp carries
+  // out). The statistics thread tells of the data and the pictures, the
+  // UDP socket of the server's announcements, the stream engine of starts
+  // and stops, the recording and the pause of what holds the stream; each
+  // goes to WatchEvent, which feeds the watch and carries out what it
+  // answers. While the stream is lost, the watch turns every kReplayMs.
   static constexpr int kNoStreamDataMs = 3000;
   static constexpr int kReplayMs = 5000;
-  void StreamStalled();
-  void PictureStalled();
-  void StreamFlowing();
-  // Client mode: the current server said that its stream ended ([STOP]:
-  // it stopped it, for a zap or by its user; [SHUTDOWN]: the server goes
-  // away). A stream this window plays is lost then: the players stop, the
-  // status line says so and the watch plays it again once the server's
-  // stream runs again. A stream the server stopped is waited for (its
-  // [START], ServerStreamStarted, or a turn of the watch that finds the
-  // server's stream port open); a server that went away is asked to play
-  // once it is back. Nothing is lost while this window plays nothing of
-  // the server's (stopped, paused, in a time-shift) or a switch or start
-  // under way plays anew; a shut-down server is shown all the same.
-  enum class TServerLoss { Stopped, ShutDown };
-  void ServerStreamEnded(TServerLoss Loss);
-  // Client mode: the current server started its stream ([START]); a lost
-  // stream plays again now rather than at the watch's next turn.
-  void ServerStreamStarted();
-  // Stops the instances that read the box's stream and starts the stream
-  // again (not vlc_record); nothing while a switch, a session start, the
-  // options dialog, a pause or a time-shift playback holds the window.
-  // Without Play the turn only stops them.
-  void ReplayStream(bool Play = true);
-  // Any thread: the stream is lost and being played again.
-  bool StreamLost() const { return FStreamLost; }
-  // A replay of the lost stream runs (GUI thread).
-  bool Replaying() const { return FReplaying; }
-  // The replay's clock: runs while the stream is lost.
-  QTimer* TimerReplay = nullptr;
+  // GUI thread. An event that comes while the watch's last actions still
+  // run (they wait, pumping messages) is fed once they are done; a start
+  // or stop is fed at once (the running actions then give up).
+  void WatchEvent(TStreamWatch::TEvent Event);
+  // Any thread: WatchEvent from the event loop (for the statistics thread,
+  // and for the UDP socket, whose handler must not wait).
+  void PostWatchEvent(TStreamWatch::TEvent Event);
+  const TStreamWatch& Watch() const { return FWatch; }
+  // Any thread: the stream is not flowing and the watch works on it.
+  bool StreamLost() const { return FWatch.Lost(); }
+  // The watch's actions run (a replay, a question to the box or server).
+  bool Replaying() const { return FWatchActing > 0; }
+  // The watch's clock: runs while the stream is lost.
+  QTimer* TimerWatchTurn = nullptr;
 
   // --- A UDP box's stream start (UdpStart.cpp). PlayBase tells the box to
   // send once vlc_base listens. A box that refuses (an HTTP error status)
@@ -438,7 +425,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // data reaches vlc_base the status line says "waiting for UDP stream..."
   // without a bitrate, and the video area stays black until the first
   // picture. False when the box refused.
-  bool UdpStartTaken();
+  bool UdpStartAccepted();
   // The box's data has come (also when nothing is waited for); ends the
   // wait when it has.
   bool UdpDataCame();
@@ -631,39 +618,42 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   QPoint FDragFrom;
   bool FDragMoving = false;
 
-  // The stream watch (StreamWatch.cpp).
+  // The stream watch's carrying out (WatchActions.cpp).
   void CreateStreamWatch();
-  bool MayReplay() const;
-  // Takes the stream as lost: logs Why, shows the loss and plays it again.
-  void TakeStreamAsLost(const std::string& Why);
-  void EndStreamWatch();
-  // While the stream is lost: shows so in the status line (true).
-  bool ShowStreamLost();
-  // After each of the replay's waits: the user's command that came inside
-  // it, a stop or the close ended the replay, which touches nothing more.
-  bool ReplayGivenUp() const;
-  // A replay may ask the box which channel it shows, and zap it back.
-  bool BoxMayShowAnotherChannel() const;
-  std::atomic<bool> FStreamLost{false};  // the statistics thread reads it
-  bool FReplaying = false;
-  bool FReplayGaveWay = false;  // a user's command ended the running replay
+  // What holds the stream now, as the recording and the player say.
+  TStreamWatch::THold WatchHold() const;
+  // The watch's actions that wait may run now: nothing closes, no switch,
+  // session start, options dialog or record timer holds the window.
+  bool MayAct() const;
+  void CarryOut(uint16_t Actions);
+  // One event fed and carried out (no queue).
+  void FeedWatch(TStreamWatch::TEvent Event);
+  void SyncWatchTurns();
+  void ShowLost(bool LogLoss);
+  void AskSource();
+  void ZapBoxBack();
+  void AskServer();
+  void ReplayPicture();
+  void Replay();
+  void StopStreamReaders();
+  // No bitrate in the status bar: nothing comes (libvlc keeps the last one).
+  void ClearBitrates();
+  // After each wait of the actions: the stream they work on is gone (a
+  // user's start or stop, the close), and they touch nothing more.
+  bool WatchGaveUp(uint64_t Epoch) const;
+  std::string LostText() const;
+  std::string LossLine() const;
+  TStreamWatch FWatch;
+  int FWatchActing = 0;
+  std::vector<TStreamWatch::TEvent> FWatchPending;
   // The UDP start (UdpStart.cpp): no data yet, and the video area covered
   // until the first picture.
   void AwaitUdpData();
   void UdpWaitTick();
   bool FAwaitingUdp = false;
   bool FUdpCovered = false;
-  // What the status line says while the stream is lost.
-  std::string FLostStatus;
-  // Client mode, while the stream is lost: the server stopped its stream
-  // itself, so it is not asked to play; and the server's stream was down,
-  // so what the server shows is read again before the stream plays.
-  bool FServerStopped = false;
-  bool FServerStreamDown = false;
-  // Client mode, before a replay starts the stream: whether the server's
-  // stream runs (or, asked, is started); reads the server's channel again
-  // after it was down. False: this turn plays nothing.
-  bool ServerStreamReady();
+  // Client mode: reads the server's current bouquet, channel and stream
+  // information again, before a replay plays the server's stream.
   void ReadServerChannel();
   // Counts the stream's stops. A start pumps messages while it waits (the
   // caching, the re-stream): a stop that comes meanwhile (the user's, the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -44,13 +45,19 @@ TEST(RecorderTest, TheWatchFailsAPlayerInTroubleOrAFileThatDoesNotGrow) {
   const Case kCases[] = {
       {"no player", TState::None, 0, "libvlc cannot record " + file},
       {"an error", TState::Error, 0, "libvlc cannot record " + file},
-      {"the stream ended", TState::Ended, 0, "the stream ended, " + file + " is not written"},
+      {"the stream ended", TState::Ended, 0,
+       "the stream ended before anything was written to " + file},
+      {"the stream ended after data", TState::Ended, 3000,
+       "the stream ended; " + file + " keeps the 3 KB written before"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    grow(c.grows);
     TRecorder::TWatchState watch{file};
     EXPECT_EQ(TRecorder::Look(c.state, watch), c.reason);
   }
+  std::filesystem::remove(file);
 
   // Opening and empty for the first looks, then written: fine for good.
   TRecorder::TWatchState watch{file};
@@ -63,11 +70,16 @@ TEST(RecorderTest, TheWatchFailsAPlayerInTroubleOrAFileThatDoesNotGrow) {
   for (int i = 0; i < 2 * TRecorder::kWatchLooks; ++i)
     EXPECT_EQ(TRecorder::Look(TState::Playing, watch), "") << "a written file is watched no longer";
 
-  // Never growing: the last look fails it.
+  // Never growing: the last look fails it, and says what the file holds.
   TRecorder::TWatchState still{file};
   for (int i = 1; i < TRecorder::kWatchLooks; ++i)
     EXPECT_EQ(TRecorder::Look(TState::Playing, still), "") << "look " << i;
-  EXPECT_EQ(TRecorder::Look(TState::Playing, still), notWritten);
+  EXPECT_EQ(TRecorder::Look(TState::Playing, still),
+            "nothing more is written to " + file + " after 1 KB");
+  std::filesystem::remove(file);
+  TRecorder::TWatchState empty{file};
+  for (int i = 1; i < TRecorder::kWatchLooks; ++i) TRecorder::Look(TState::Playing, empty);
+  EXPECT_EQ(TRecorder::Look(TState::Playing, empty), notWritten);
 }
 
 }  // namespace

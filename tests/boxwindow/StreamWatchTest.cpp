@@ -130,14 +130,14 @@ TEST_F(StreamWatchTest, ALostStreamIsShownLoggedOnceAndPlayedAgainUntilItFlowsOr
     if (c.UserStops) {
       Window->StopStream();
       EXPECT_FALSE(Window->StreamLost());
-      EXPECT_FALSE(Window->TimerReplay->isActive());
+      EXPECT_FALSE(Window->TimerWatchTurn->isActive());
       EXPECT_EQ(Status(), "stream stopped!");
       Sim->SetFaults({});
     } else {
       Sim->SetFaults({});
       ASSERT_TRUE(WaitLogged([&] { return !Window->StreamLost(); }, 20000));
       EXPECT_TRUE(StartsWith(Status(), "playing HTTP stream...(")) << Status();
-      EXPECT_FALSE(Window->TimerReplay->isActive());
+      EXPECT_FALSE(Window->TimerWatchTurn->isActive());
       // The picture moves again.
       const auto decoded = [&] {
         TVLCStats s;
@@ -198,23 +198,31 @@ TEST_F(StreamWatchTest, AStopDuringAReplaysCachingWaitKeepsItsStatus) {
   }
 }
 
-// A paused picture has no live stream to lose: nothing happens while it
-// lasts; the loss is seen once live TV plays on.
-TEST_F(StreamWatchTest, APausedPictureIsNoLostStream) {
+// Paused live TV: what the time-shift records comes from the live stream,
+// which is never played anew (that would cut it). Its loss is shown and
+// logged once, and the open stream is waited for; once the box sends
+// again it flows on, without a replay.
+TEST_F(StreamWatchTest, APausedPicturesLostStreamIsShownAndWaitedFor) {
+  alarm(90);
   ASSERT_NO_FATAL_FAILURE(PlayLive());
+  Gathered.clear();
   Vlc().Paused = true;
   TBoxFaults faults;
   faults.Stream = TStreamFault::Silent;
   Sim->SetFaults(faults);
-  WaitLogged([] { return false; }, TBoxWindow::kNoStreamDataMs * 2 + 1000);
-  EXPECT_FALSE(Window->StreamLost());
-  EXPECT_EQ(CountOf(Gathered, "no stream"), 0u) << Gathered;
-
-  Vlc().Paused = false;
-  ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000));
+  ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
+  EXPECT_EQ(Status(), "no stream from box!");
+  // Two turns of the watch: the box is asked, nothing plays anew.
+  WaitLogged([] { return false; }, 2 * TBoxWindow::kReplayMs + 1000);
+  EXPECT_TRUE(Window->StreamLost());
   EXPECT_EQ(CountOf(Gathered, ErrorLine()), 1u) << Gathered;
-  Window->StopStream();
+  EXPECT_EQ(CountOf(Gathered, "Play (vlc_"), 0u) << Gathered;
+
   Sim->SetFaults({});
+  ASSERT_TRUE(WaitLogged([&] { return !Window->StreamLost(); }, 20000)) << Gathered;
+  EXPECT_EQ(CountOf(Gathered, "Play (vlc_"), 0u) << Gathered;
+  Vlc().Paused = false;
+  Window->StopStream();
 }
 
 // Every player's stop blocks on its dead stream, as libvlc's can: the
@@ -408,17 +416,17 @@ TEST_F(StreamWatchTest, AStillPictureWhileDataComesIsALostStream) {
   ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Status() << "\n"
                                                                       << Gathered;
   EXPECT_EQ(Status(), "no stream from box!");
+  // The picture player plays anew first, then the whole stream.
   ASSERT_TRUE(WaitLogged(
-      [&] { return CountOf(Gathered, "Play (vlc_base): ") >= 2 && !SwitchBusy; }, 30000))
+      [&] { return CountOf(Gathered, "Play (vlc_base): ") >= 1 && !SwitchBusy; }, 30000))
       << Gathered;
-  WaitLogged([] { return false; }, 1500);
-  EXPECT_TRUE(Window->StreamLost()) << Gathered;
-  EXPECT_EQ(Status(), "no stream from box!");
+  testsupport::ExpectInOrder(Gathered, {"no stream from box!", "VLC_Stop(vlc_play)",
+                                        "Play (vlc_play): ", "VLC_Stop(vlc_base)",
+                                        "Play (vlc_base): "});
   const std::string still =
       "ERROR: no new picture for 3 s while stream data comes (" + Box->LiveURL + ")";
   EXPECT_EQ(CountOf(Gathered, still), 1u) << Gathered;
   EXPECT_EQ(CountOf(Gathered, "no stream data"), 0u) << "its data comes";
-  EXPECT_EQ(CountOf(Gathered, "playing HTTP stream..."), 0u) << Gathered;
 
   Sim->SetFaults({});
   ASSERT_TRUE(WaitLogged([&] { return !Window->StreamLost(); }, 20000)) << Gathered;

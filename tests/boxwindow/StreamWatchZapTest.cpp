@@ -255,7 +255,7 @@ TEST_F(ReplayGivesWayTest, AZapDuringAReplaysStopOrStartRunsAtOnce) {
     EXPECT_EQ(Box->CurrentChannel()->ChannelID, Sim->ChannelId(target));
     EXPECT_TRUE(WaitDecoding(true)) << "the new channel does not play\n" << Gathered;
     EXPECT_FALSE(Window->StreamLost());
-    EXPECT_FALSE(Window->TimerReplay->isActive());
+    EXPECT_FALSE(Window->TimerWatchTurn->isActive());
     EXPECT_EQ(Status().rfind("playing HTTP stream...(", 0), 0u) << Status();
     SlowStops(false);
     // No replay of the old channel follows.
@@ -310,7 +310,7 @@ TEST_F(ReplayStopTest, AStopDuringAReplayStops) {
     ASSERT_TRUE(WaitLogged([&] { return !SwitchBusy && !Window->Replaying(); }, 30000));
     SlowStops(false);
     EXPECT_FALSE(Window->StreamLost());
-    EXPECT_FALSE(Window->TimerReplay->isActive());
+    EXPECT_FALSE(Window->TimerWatchTurn->isActive());
     EXPECT_FALSE(Box->VLC->VlcPlay->HasPlayer());
     EXPECT_FALSE(Box->VLC->VlcBase->HasPlayer());
     EXPECT_EQ(Status(), "stream stopped!");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "BoxStatus.h"
+#include "FreePort.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
 #include "Channel.h"
@@ -448,11 +450,12 @@ TEST_F(UDPTest, InfoThatIsOwnForgedMalformedOrOutOfModeIsIgnored) {
 // --- A provider or server stops, starts or goes away
 
 // In client mode the current server's [STOP] (a zap on it, its user's stop)
-// and [SHUTDOWN] end the stream the window plays: the players stop, the
-// watch holds the stream as lost and the status line says so, naming the
-// server, until the server's stream runs again. Datagrams of others, and a
-// window that plays nothing or whose switch plays anew, are left alone (a
-// shut-down server is shown all the same).
+// and [SHUTDOWN] end the stream the window plays: the players stop (from
+// the event loop, after the handler), the watch holds the stream as lost
+// and the status line says so, naming the server, until the server's
+// stream runs again. Datagrams of others, and a window that plays nothing
+// or whose switch plays anew, are left alone (a shut-down server is shown
+// all the same).
 TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
   Opt->mode = pmClient;
   auto server = std::make_shared<TServerItem>();
@@ -471,6 +474,8 @@ TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
   ASSERT_TRUE(peer33.bind(QHostAddress("127.0.0.33"), 0));
 
   const std::string playing = "playing HTTP stream...";
+  const std::string gone = "connection to server 127.0.0.3 lost!";
+  using E = TStreamWatch::TEvent;
   const struct {
     const char* name;
     std::string datagram;
@@ -490,14 +495,14 @@ TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
       {"a field too many", "[STOP];127.0.0.3;", &Peer3, true, false, false, playing, ""},
       {"the server's stop", "[STOP];127.0.0.3", &Peer3, true, false, true,
        "no stream from server!", "the server stopped its stream ("},
-      {"the server's shutdown", "[SHUTDOWN];127.0.0.3", &Peer3, true, false, true,
-       "connection to server lost!", "the server shut down ("},
+      {"the server's shutdown", "[SHUTDOWN];127.0.0.3", &Peer3, true, false, true, gone,
+       "the server shut down ("},
       {"the server's stop while a switch plays anew", "[STOP];127.0.0.3", &Peer3, true, true,
        false, playing, ""},
       {"the server's stop while nothing plays", "[STOP];127.0.0.3", &Peer3, false, false, false,
        playing, ""},
       {"the server's shutdown while nothing plays", "[SHUTDOWN];127.0.0.3", &Peer3, false, false,
-       false, "connection to server lost!", ""},
+       false, gone, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -505,10 +510,20 @@ TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
       if (c.plays && !player->HasPlayer()) Play(*player);
       if (!c.plays) TLibVLC::StopAndReleaseAll({player});
     }
+    // The stream engine tells the watch of its start and the data; a
+    // switch has stopped the stream before it starts it anew.
+    Window->WatchEvent(E::Stop);
+    if (c.plays && !c.switches) {
+      Window->WatchEvent(E::Start);
+      Window->WatchEvent(E::DataCame);
+    }
     Window->BoxStatus->SetStatus(Window.get(), playing);
     SwitchBusy = c.switches;
     Logged();
     Deliver(c.datagram, *c.from);
+    QCoreApplication::processEvents();
+    // The switch's own start follows.
+    if (c.switches) Window->WatchEvent(E::Start);
     SwitchBusy = false;
     EXPECT_EQ(Window->StreamLost(), c.lost);
     EXPECT_EQ(Window->BoxStatus->LastText, c.status);
@@ -519,9 +534,9 @@ TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
       EXPECT_NE(log.find(", UDP   , recvd: " + c.datagram + "\r\n"), std::string::npos) << log;
       EXPECT_NE(log.find(c.logged), std::string::npos) << log;
       EXPECT_NE(log.find("STATE , " + c.status), std::string::npos) << log;
-      EXPECT_TRUE(Window->TimerReplay->isActive()) << "the watch's turns go on";
-      // Data flows again (as the statistics thread tells): the watch ends.
-      Window->StreamFlowing();
+      EXPECT_TRUE(Window->TimerWatchTurn->isActive()) << "the watch's turns go on";
+      // The user stops: the watch ends.
+      Window->WatchEvent(E::Stop);
       EXPECT_FALSE(Window->StreamLost());
     } else {
       EXPECT_EQ(log.find("the server s"), std::string::npos) << log;
@@ -531,12 +546,46 @@ TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
   // Lost by the server's stop, then told of its shutdown: the status line
   // names the server as gone.
   for (TLibVLC* player : {base, play}) Play(*player);
+  Window->WatchEvent(E::Start);
+  Window->WatchEvent(E::DataCame);
   Deliver("[STOP];127.0.0.3", Peer3);
+  QCoreApplication::processEvents();
   ASSERT_TRUE(Window->StreamLost());
   Deliver("[SHUTDOWN];127.0.0.3", Peer3);
+  QCoreApplication::processEvents();
   EXPECT_TRUE(Window->StreamLost());
-  EXPECT_EQ(Window->BoxStatus->LastText, "connection to server lost!");
-  Window->StreamFlowing();
+  EXPECT_EQ(Window->BoxStatus->LastText, gone);
+  Window->WatchEvent(E::Stop);
+}
+
+// A client's server that went away without a word ([SHUTDOWN] never came):
+// the data watch finds the stream lost, the server is asked, and the
+// status line says that it does not answer, by its name, rather than that
+// its stream is missing.
+TEST_F(UDPTest, AServerThatNoLongerAnswersIsNamedInTheStatus) {
+  Opt->mode = pmClient;
+  auto server = std::make_shared<TServerItem>();
+  server->name = "Wohnzimmer";
+  server->ip = "127.0.0.3";
+  server->port = std::to_string(testsupport::FreePort());  // held, not listened on
+  Opt->Servers.Add("Wohnzimmer", server);
+  Opt->server_index = 0;
+  Box->NotStarted = false;
+  TLibVLC* base = Playing("base");
+  TLibVLC* play = Playing("play");
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(play, nullptr);
+  Box->VLC->VlcBase = vlctest::Borrow(base);
+  Box->VLC->VlcPlay = vlctest::Borrow(play);
+  using E = TStreamWatch::TEvent;
+  Window->WatchEvent(E::Start);
+  Window->WatchEvent(E::DataCame);
+  Logged();
+  Window->WatchEvent(E::DataStopped);
+  EXPECT_EQ(Window->Watch().State(), TStreamWatch::TState::ServerGone);
+  EXPECT_EQ(Window->BoxStatus->LastText, "server Wohnzimmer does not answer!");
+  EXPECT_TRUE(Window->TimerWatchTurn->isActive()) << "each turn asks it again";
+  Window->WatchEvent(E::Stop);
 }
 
 TEST_F(UDPTest, StopInStreamModeStopsTheStreamOfThatProviderOnly) {
