@@ -143,10 +143,6 @@ std::shared_ptr<const TTsFixture> TTsFixture::Load(const std::string& Path, std:
   return fixture;
 }
 
-double TTsFixture::OnAirSeconds() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - FOnAirSince).count();
-}
-
 TTsLoop::TTsLoop(std::shared_ptr<const TTsFixture> Fixture, std::set<uint16_t> Pids)
     : FFixture(std::move(Fixture)), FPids(std::move(Pids)) {}
 

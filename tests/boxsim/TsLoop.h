@@ -4,8 +4,8 @@
 //
 // TTsFixture holds the file, checked (whole 188-byte packets, each starting
 // with 0x47) and measured (its play time, from the video time stamps). It is
-// immutable and shared by every stream. It is on air from the moment it was
-// made: every stream of it runs from that one clock, as a broadcast does.
+// immutable and shared by every stream; the clock the broadcast runs by is
+// the box's (TOnAirClock).
 //
 // TTsLoop is one reader of it (one client): it hands out the packets of the
 // wanted PIDs in file order, pass after pass, with the continuity counters
@@ -14,7 +14,6 @@
 // that joins the broadcast later seeks to its running position first. One
 // thread.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,13 +40,8 @@ class TTsFixture {
   const std::set<uint16_t>& Pids() const { return FPids; }
   // Those among them that carry video (PES stream ids 0xE0 to 0xEF).
   const std::set<uint16_t>& VideoPids() const { return FVideoPids; }
-  // When the broadcast began: the moment the fixture was made.
-  std::chrono::steady_clock::time_point OnAirSince() const { return FOnAirSince; }
-  // The broadcast's play time now, in seconds from its beginning.
-  double OnAirSeconds() const;
 
  private:
-  std::chrono::steady_clock::time_point FOnAirSince = std::chrono::steady_clock::now();
   std::string FBytes;
   int64_t FPeriod = 0;
   std::set<uint16_t> FPids, FVideoPids;
