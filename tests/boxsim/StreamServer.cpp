@@ -43,6 +43,15 @@ void RunPaced(TTsLoop& Loop, const TOnAirClock& Clock,
   }
 }
 
+// What the box sends of Chunk (already taken from the loop) under Fault, one
+// of those that let data through.
+std::string Sent(const std::string& Chunk, TStreamFault Fault, const TTsFixture& Fixture,
+                 TFewPictures& Pictures) {
+  if (Fault == TStreamFault::NoPicture) return WithoutPayloadOf(Chunk, Fixture.VideoPids());
+  // Fed also while whole, so that thinning starts and ends between pictures.
+  return Pictures.Next(Chunk, Fault == TStreamFault::FewPictures);
+}
+
 // The client closed its side (or the connection broke); nothing is read.
 bool PeerClosed(int Socket) {
   char byte;
@@ -70,6 +79,7 @@ void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const TOnAirClock
              const std::set<uint16_t>& Pids, const std::function<TStreamFault()>& Fault,
              int Socket, const sockaddr_in& Target, const std::atomic<bool>& Stopping) {
   TTsLoop loop(Fixture, Pids);
+  TFewPictures pictures(Fixture->VideoPids());
   std::string pending;
   RunPaced(
       loop, Clock,
@@ -80,8 +90,7 @@ void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const TOnAirClock
           pending.clear();
           return true;
         }
-        pending += fault == TStreamFault::NoPicture ? WithoutPayloadOf(Chunk, Fixture->VideoPids())
-                                                     : Chunk;
+        pending += Sent(Chunk, fault, *Fixture, pictures);
         constexpr size_t kDatagram = 7 * kTsPacketSize;
         size_t at = 0;
         for (; at + kDatagram <= pending.size(); at += kDatagram)
@@ -142,6 +151,7 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
   int64_t sent = 0;
   bool started = false;
   TTsLoop loop(FFixture, pids);
+  TFewPictures pictures(FFixture->VideoPids());
   RunPaced(
       loop, *FClock,
       [&](const std::string& Chunk) {
@@ -154,12 +164,11 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
             return !PeerClosed(Socket);
           case TStreamFault::None:
           case TStreamFault::NoPicture:
+          case TStreamFault::FewPictures:
             break;
         }
-        const std::string& kept = fault == TStreamFault::NoPicture
-                                      ? WithoutPayloadOf(Chunk, FFixture->VideoPids())
-                                      : Chunk;
-        std::string data = audio ? Payloads(kept, started) : kept;
+        std::string data = Sent(Chunk, fault, *FFixture, pictures);
+        if (audio) data = Payloads(data, started);
         if (dropAfter > 0 && sent + static_cast<int64_t>(data.size()) >= dropAfter) {
           // Fault: the box goes away in the middle of a packet.
           data.resize(static_cast<size_t>(dropAfter - sent));

@@ -12,14 +12,16 @@
 // without PIDs gets 404. A connection ends when the client goes, when the
 // simulator stops, or (faults) after a set number of bytes or in standby; a
 // silent box keeps it open without sending; a box whose picture stands
-// still sends the stream without its video.
+// still sends the stream without its video, one with few pictures only about
+// one picture a second (TFewPictures).
 //
 // TUdpStreamer sends the transport stream of some PIDs as UDP datagrams of
 // seven packets to a loopback address until stopped or the clock restarts
 // (the box's UDP stream).
 // A silent box or one in standby sends no datagrams while the fault lasts
 // (the stream goes on in time meanwhile); the sender itself keeps running.
-// A box whose picture stands still sends them without the video.
+// A box whose picture stands still sends them without the video, one with
+// few pictures with about one a second.
 //
 // Both are driven by the simulator's threads; their own threads only read
 // the immutable fixture, the clock and the callbacks given at construction.

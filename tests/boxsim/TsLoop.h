@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,3 +83,45 @@ std::set<uint16_t> ParsePidList(const std::string& Path);
 // Chunk (whole packets) without the payload of Pids: their packets are left
 // out, but for those with a PCR, which keep their adaptation field alone.
 std::string WithoutPayloadOf(const std::string& Chunk, const std::set<uint16_t>& Pids);
+
+// TFewPictures: the video of one stream thinned to about one picture a
+// second, as a box sends it whose picture comes only now and then. Each video
+// PES is judged where it starts and then kept or left out whole: kept only
+// when it holds an intra-coded picture, and of those only every second one
+// (broadcasts have one every half second or so). A PES left out loses every
+// packet but those with a PCR, which keep their adaptation field alone, as
+// WithoutPayloadOf leaves them. Audio, tables and all else pass as they are.
+// The continuity counters of the video PIDs are numbered anew, and the
+// sequence extension of each picture kept while thinning is marked low delay
+// (no B pictures follow), so that a decoder sees a whole stream of intra
+// pictures, which decode alone, and shows each one as it comes.
+//
+// The picture header (MPEG-2) must lie in the PES's first packet, as an
+// encoder that starts every PES with a picture puts it; while thinning, a PES
+// without one there is left out.
+//
+// One per stream connection or UDP sender, fed every chunk that stream sends,
+// in order; one thread.
+class TFewPictures {
+ public:
+  explicit TFewPictures(std::set<uint16_t> VideoPids) : FVideoPids(std::move(VideoPids)) {}
+
+  // Chunk (whole packets): thinned when Thin, else whole. A change of Thin
+  // takes effect where the next PES of a video PID starts, so that no
+  // picture is cut; the first picture kept after thinning starts is the
+  // next intra picture.
+  std::string Next(const std::string& Chunk, bool Thin);
+
+ private:
+  struct TPidState {
+    bool Started = false;  // a PES start of this PID went by
+    bool Keep = true;      // the current PES goes out
+    bool Counted = false;  // a payload packet went out, with Counter
+    uint8_t Counter = 0;
+    int64_t Intra = 0;  // intra pictures met since thinning started
+  };
+
+  std::set<uint16_t> FVideoPids;
+  std::map<uint16_t, TPidState> FStates;
+};
+

@@ -346,6 +346,65 @@ std::string UdpStart(int Port) {
          "%200%200x0068%200x0064%200x0065";
 }
 
+// A box with few pictures sends about one picture a second, only intra
+// pictures; the sound and the clock still come, without a gap in the
+// continuity counters. Counted in the stream's own time (PTS of the
+// pictures, PCR for how long to read), so the machine's speed does not
+// matter.
+TEST(BoxSimStream, FewPicturesBringAboutOneIntraPictureASecond) {
+  struct TCase {
+    const char* Name;
+    bool Udp;
+  };
+  const TCase kCases[] = {{"live stream", false}, {"UDP stream", true}};
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TBoxSimSettings settings = TestSettings();
+    settings.Faults.Stream = TStreamFault::FewPictures;
+    TBoxSimulator box(settings);
+    ASSERT_TRUE(box.Start()) << box.LastError();
+    // Enough to hold every picture of the first five seconds after the first
+    // one: a picture's data comes less than a second before its time.
+    auto more = [](const std::string& Ts) {
+      const std::vector<int64_t> pcrs = TsPcrs(Ts);
+      return pcrs.size() < 2 || pcrs.back() - pcrs.front() < 7 * 90000;
+    };
+    std::string ts;
+    if (c.Udp) {
+      TUdpReceiver receiver;
+      ASSERT_NE(receiver.Port(), 0);
+      ASSERT_EQ(Get(box, UdpStart(receiver.Port())).Body, "ok");
+      EXPECT_TRUE(receiver.ReadWhile([&] { return more(receiver.Received); }, 60000));
+      ts = receiver.Received;
+    } else {
+      TRawConnection live("127.0.0.2", box.StreamPort());
+      ASSERT_TRUE(live.Send("GET /0,0x68,0x64,0x65 HTTP/1.1\r\n\r\n"));
+      ASSERT_TRUE(live.ReadUntil("\r\n\r\n"));
+      const size_t head = live.Received.find("\r\n\r\n") + 4;
+      live.ReadWhile([&] { return more(live.Received.substr(head)); }, 60000);
+      ts = live.Received.substr(head);
+    }
+    ASSERT_FALSE(more(ts)) << "seven seconds of the stream";
+    EXPECT_TRUE(Inspect(ts).Continuous);
+
+    std::vector<int64_t> pictures;
+    size_t audio = 0;
+    for (const TPesStart& pes : PesStarts(ts)) {
+      if (pes.Pid == 0x65) ++audio;
+      if (pes.Pid != 0x64) continue;
+      EXPECT_EQ(pes.Picture, 1) << "only intra pictures, PTS " << pes.Pts;
+      pictures.push_back(pes.Pts);
+    }
+    ASSERT_FALSE(pictures.empty());
+    const int64_t from = *std::min_element(pictures.begin(), pictures.end());
+    const auto inFive = std::count_if(pictures.begin(), pictures.end(),
+                                      [&](int64_t Pts) { return Pts < from + 5 * 90000; });
+    EXPECT_GE(inFive, 2);
+    EXPECT_LE(inFive, 8);
+    EXPECT_GE(audio, 7u) << "the sound comes";
+  }
+}
+
 // What follows the answer head of a stream connection.
 std::string BodyOf(const std::string& Received) {
   const size_t end = Received.find("\r\n\r\n");
