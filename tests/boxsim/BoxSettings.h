@@ -43,8 +43,8 @@ enum class TWebFault {
 };
 
 // How the live and audio streams fail, and the UDP stream (which sends no
-// datagrams under either fault). Unlike the web faults these also hit the
-// connections that run when the switch changes.
+// datagrams while silent or in standby). Unlike the web faults these also hit
+// the connections that run when the switch changes.
 enum class TStreamFault {
   None,
   // The box sends nothing more and keeps its connections open: a box that
@@ -60,6 +60,11 @@ enum class TStreamFault {
   // clock keep it; sound, tables and all else still come), so a player's
   // decoder gets no new picture.
   NoPicture,
+  // Pictures come only now and then, about one a second: of the video only
+  // every second intra-coded picture comes, each whole (the other pictures
+  // are left out as under NoPicture, their clock kept); sound, tables and
+  // all else still come. It starts and ends between two pictures.
+  FewPictures,
 };
 
 struct TBoxFaults {

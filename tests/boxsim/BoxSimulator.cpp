@@ -123,7 +123,9 @@ bool TBoxSimulator::Start() {
   std::shared_ptr<const TTsFixture> fixture = TTsFixture::Load(path, error);
   if (!fixture) return Fail("fixture: " + error);
 
-  FUdp = std::make_unique<TUdpStreamer>(fixture);
+  // The broadcast begins as the box comes up.
+  FOnAir->Restart();
+  FUdp = std::make_unique<TUdpStreamer>(fixture, FOnAir);
   FControl.SetHooks({[this](const std::string& Address, int32_t Port, std::set<uint16_t> Pids) {
                        std::string why;
                        if (FUdp->Start(Address, Port, std::move(Pids), why)) return true;
@@ -158,13 +160,15 @@ bool TBoxSimulator::Start() {
   };
   auto opened = [this] { return FControl.ShownChannel(); };
   FStream =
-      std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Transport, dropAfter, record);
+      std::make_unique<TStreamServer>(fixture, FOnAir, TStreamServer::TKind::Transport, dropAfter,
+                                      record);
   FStream->SetFault(streamFault, opened);
   FUdp->SetFault([streamFault] { return streamFault(-1); });
   if (!FStream->Start(address, FSettings.StreamPort, error)) return Fail("stream port: " + error);
   if (FSettings.Firmware == TFirmware::Neutrino && FSettings.AudioPort >= 0) {
     FAudio =
-        std::make_unique<TStreamServer>(fixture, TStreamServer::TKind::Audio, dropAfter, record);
+        std::make_unique<TStreamServer>(fixture, FOnAir, TStreamServer::TKind::Audio, dropAfter,
+                                        record);
     FAudio->SetFault(streamFault, opened);
     if (!FAudio->Start(address, FSettings.AudioPort, error)) return Fail("audio port: " + error);
   }
@@ -212,6 +216,20 @@ void TBoxSimulator::Stop() {
   if (FAudio) FAudio->Stop();
   if (FTelnet) FTelnet->Stop();
   if (FUdp) FUdp->Stop();
+}
+
+bool TBoxSimulator::Restart(int32_t ShowChannel) {
+  if (ShowChannel < 0 || static_cast<size_t>(ShowChannel) >= Data().Channels.size()) return false;
+  // Stopped here, outside the box's lock: the sender's thread asks the box
+  // for its fault and would wait for that lock while the box waited for it.
+  if (FUdp) FUdp->Stop();
+  FControl.Restart(ShowChannel);
+  // A new clock first: a stream that joins between the two is of the new
+  // broadcast or is cut, never one of the old that stays.
+  FOnAir->Restart();
+  if (FStream) FStream->CutConnections();
+  if (FAudio) FAudio->CutConnections();
+  return true;
 }
 
 int32_t TBoxSimulator::StreamPort() const { return FStream ? FStream->Port() : 0; }

@@ -24,6 +24,7 @@
 #include "SimBox.h"
 #include "BoxData.h"
 #include "BoxSettings.h"
+#include "OnAirClock.h"
 
 namespace httplib {
 class Server;
@@ -77,6 +78,15 @@ class TBoxSimulator {
   // Test set-up.
   void SetRecordMode(bool On) { FControl.SetRecordMode(On); }
   bool SetCurrentChannel(int32_t Position) { return FControl.SetCurrentChannel(Position); }
+  // The box is killed and boots again, its broadcast anew: every open live
+  // and audio stream connection is cut at once, the UDP stream stops, the
+  // box shows channel ShowChannel (as SetCurrentChannel), and the broadcast
+  // clock starts from zero, so that a stream opened afterwards carries the
+  // fixture's own time stamps again (PCR, PTS and DTS from its beginning;
+  // continuity counters from zero). The fault switches stay; the web
+  // interface stays up (a reboot's down time is SetRebootDownMs). False,
+  // changing nothing, when ShowChannel is no channel position.
+  bool Restart(int32_t ShowChannel);
   // How long a reboot takes the web interface down (TBoxSimSettings).
   void SetRebootDownMs(int32_t Ms) { FControl.SetRebootDownMs(Ms); }
 
@@ -93,6 +103,8 @@ class TBoxSimulator {
   const TBoxSimSettings FSettings;
   TSimBox FControl;
   std::string FError;
+  // Read by the stream servers' threads; outlives them.
+  const std::shared_ptr<TOnAirClock> FOnAir = std::make_shared<TOnAirClock>();
 
   std::unique_ptr<httplib::Server> FWeb;
   std::thread FWebThread;

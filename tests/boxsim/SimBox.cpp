@@ -464,3 +464,11 @@ bool TSimBox::SetCurrentChannel(int32_t Channel) {
   ZapTo(Channel);
   return true;
 }
+
+bool TSimBox::Restart(int32_t Channel) {
+  std::lock_guard<std::mutex> lock(FLock);
+  if (Channel < 0 || static_cast<size_t>(Channel) >= FData.Channels.size()) return false;
+  StopUdp();
+  ZapTo(Channel);
+  return true;
+}

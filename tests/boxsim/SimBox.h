@@ -98,6 +98,9 @@ class TSimBox {
   // Test set-up.
   void SetRecordMode(bool On);
   bool SetCurrentChannel(int32_t Channel);
+  // The box was killed and booted again: its UDP stream is stopped and it
+  // shows Channel. False, changing nothing, when Channel is no channel.
+  bool Restart(int32_t Channel);
   // The box clock: Unix seconds.
   int64_t Now() const;
 

@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -17,20 +19,37 @@ constexpr size_t kStepPackets = 35;
 // box's buffer holds, sent at once to a client that joins (about 11 KB of the
 // fixture).
 constexpr double kLeadSeconds = 0.1;
+// The longest a stream sleeps between two looks at the clock, in seconds.
+constexpr double kWaitStep = 0.05;
 
-// Joins the loop's broadcast at its running position and feeds Deliver with
-// its packets at play speed until Deliver refuses or Stop comes.
-void RunPaced(TTsLoop& Loop, const TTsFixture& Fixture,
+// Joins the broadcast Clock runs at its play time and feeds Deliver with the
+// loop's packets at play speed until Deliver refuses, Stop comes or the clock
+// restarts (the broadcast this stream belonged to is gone).
+void RunPaced(TTsLoop& Loop, const TOnAirClock& Clock,
               const std::function<bool(const std::string&)>& Deliver,
               const std::atomic<bool>& Stopping) {
-  Loop.Seek(Fixture.OnAirSeconds());
-  while (!Stopping) {
+  const uint64_t epoch = Clock.Epoch();
+  Loop.Seek(Clock.Seconds());
+  while (!Stopping && Clock.Epoch() == epoch) {
+    const double ahead = Loop.Position() - Clock.Seconds() - kLeadSeconds;
+    if (ahead > 0) {
+      // In steps, so that a stop or a restart ends the wait.
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(ahead, kWaitStep)));
+      continue;
+    }
     std::string chunk;
     Loop.Next(kStepPackets, chunk);
     if (!chunk.empty() && !Deliver(chunk)) return;
-    const double ahead = Loop.Position() - Fixture.OnAirSeconds() - kLeadSeconds;
-    if (ahead > 0 && !SleepUnlessStopping(static_cast<int32_t>(ahead * 1000), Stopping)) return;
   }
+}
+
+// What the box sends of Chunk (already taken from the loop) under Fault, one
+// of those that let data through.
+std::string Sent(const std::string& Chunk, TStreamFault Fault, const TTsFixture& Fixture,
+                 TFewPictures& Pictures) {
+  if (Fault == TStreamFault::NoPicture) return WithoutPayloadOf(Chunk, Fixture.VideoPids());
+  // Fed also while whole, so that thinning starts and ends between pictures.
+  return Pictures.Next(Chunk, Fault == TStreamFault::FewPictures);
 }
 
 // The client closed its side (or the connection broke); nothing is read.
@@ -56,13 +75,14 @@ std::string Payloads(const std::string& Chunk, bool& Started) {
 }
 
 // Sends the loop's packets to Target in datagrams of seven packets.
-void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const std::set<uint16_t>& Pids,
-             const std::function<TStreamFault()>& Fault, int Socket, const sockaddr_in& Target,
-             const std::atomic<bool>& Stopping) {
+void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const TOnAirClock& Clock,
+             const std::set<uint16_t>& Pids, const std::function<TStreamFault()>& Fault,
+             int Socket, const sockaddr_in& Target, const std::atomic<bool>& Stopping) {
   TTsLoop loop(Fixture, Pids);
+  TFewPictures pictures(Fixture->VideoPids());
   std::string pending;
   RunPaced(
-      loop, *Fixture,
+      loop, Clock,
       [&](const std::string& Chunk) {
         const TStreamFault fault = Fault();
         if (fault == TStreamFault::Silent || fault == TStreamFault::Standby) {
@@ -70,8 +90,7 @@ void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const std::set<ui
           pending.clear();
           return true;
         }
-        pending += fault == TStreamFault::NoPicture ? WithoutPayloadOf(Chunk, Fixture->VideoPids())
-                                                     : Chunk;
+        pending += Sent(Chunk, fault, *Fixture, pictures);
         constexpr size_t kDatagram = 7 * kTsPacketSize;
         size_t at = 0;
         for (; at + kDatagram <= pending.size(); at += kDatagram)
@@ -86,10 +105,12 @@ void SendUdp(const std::shared_ptr<const TTsFixture>& Fixture, const std::set<ui
 
 }  // namespace
 
-TStreamServer::TStreamServer(std::shared_ptr<const TTsFixture> Fixture, TKind Kind,
+TStreamServer::TStreamServer(std::shared_ptr<const TTsFixture> Fixture,
+                             std::shared_ptr<const TOnAirClock> Clock, TKind Kind,
                              std::function<int64_t()> DropAfterBytes,
                              std::function<void(const std::string&)> OnRequest)
     : FFixture(std::move(Fixture)),
+      FClock(std::move(Clock)),
       FKind(Kind),
       FDropAfterBytes(std::move(DropAfterBytes)),
       FOnRequest(std::move(OnRequest)) {}
@@ -130,8 +151,9 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
   int64_t sent = 0;
   bool started = false;
   TTsLoop loop(FFixture, pids);
+  TFewPictures pictures(FFixture->VideoPids());
   RunPaced(
-      loop, *FFixture,
+      loop, *FClock,
       [&](const std::string& Chunk) {
         const TStreamFault fault = FFault(opened);
         switch (fault) {
@@ -142,12 +164,11 @@ void TStreamServer::Serve(int Socket, const std::atomic<bool>& Stopping) {
             return !PeerClosed(Socket);
           case TStreamFault::None:
           case TStreamFault::NoPicture:
+          case TStreamFault::FewPictures:
             break;
         }
-        const std::string& kept = fault == TStreamFault::NoPicture
-                                      ? WithoutPayloadOf(Chunk, FFixture->VideoPids())
-                                      : Chunk;
-        std::string data = audio ? Payloads(kept, started) : kept;
+        std::string data = Sent(Chunk, fault, *FFixture, pictures);
+        if (audio) data = Payloads(data, started);
         if (dropAfter > 0 && sent + static_cast<int64_t>(data.size()) >= dropAfter) {
           // Fault: the box goes away in the middle of a packet.
           data.resize(static_cast<size_t>(dropAfter - sent));
@@ -181,7 +202,7 @@ bool TUdpStreamer::Start(const std::string& Address, int32_t Port, std::set<uint
   FActive = true;
   FThread = std::thread([this, fd, target, Pids = std::move(Pids)] {
     try {
-      SendUdp(FFixture, Pids, FFault, fd, target, FStopping);
+      SendUdp(FFixture, *FClock, Pids, FFault, fd, target, FStopping);
     } catch (...) {
       // The stream ends; the box carries on.
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The live streams of a simulated box, made from the looped fixture and paced
-// by its one broadcast clock (a little ahead, as a box's buffer is): a new
-// connection joins the running broadcast, mostly in the middle of a group of
-// pictures, as a receiver tuned to a channel does.
+// by the box's one broadcast clock (a little ahead, as a box's buffer is): a
+// new connection joins the running broadcast, mostly in the middle of a group
+// of pictures, as a receiver tuned to a channel does. When that clock
+// restarts (the box restarted) every stream that joined before ends.
 //
 // TStreamServer is one stream port. Transport kind (the box's transport
 // stream port): "GET /0,<pmt>,<video>,<audio>..." with hexadecimal PIDs
@@ -11,16 +12,19 @@
 // without PIDs gets 404. A connection ends when the client goes, when the
 // simulator stops, or (faults) after a set number of bytes or in standby; a
 // silent box keeps it open without sending; a box whose picture stands
-// still sends the stream without its video.
+// still sends the stream without its video, one with few pictures only about
+// one picture a second (TFewPictures).
 //
 // TUdpStreamer sends the transport stream of some PIDs as UDP datagrams of
-// seven packets to a loopback address until stopped (the box's UDP stream).
+// seven packets to a loopback address until stopped or the clock restarts
+// (the box's UDP stream).
 // A silent box or one in standby sends no datagrams while the fault lasts
 // (the stream goes on in time meanwhile); the sender itself keeps running.
-// A box whose picture stands still sends them without the video.
+// A box whose picture stands still sends them without the video, one with
+// few pictures with about one a second.
 //
 // Both are driven by the simulator's threads; their own threads only read
-// the immutable fixture and the callbacks given at construction.
+// the immutable fixture, the clock and the callbacks given at construction.
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +36,7 @@
 #include <thread>
 
 #include "BoxSettings.h"
+#include "OnAirClock.h"
 #include "TcpListener.h"
 #include "TsLoop.h"
 
@@ -40,7 +45,8 @@ class TStreamServer {
   enum class TKind { Transport, Audio };
   // DropAfterBytes is asked at each connection (0: never cut); OnRequest
   // receives each request path. Both are called on connection threads.
-  TStreamServer(std::shared_ptr<const TTsFixture> Fixture, TKind Kind,
+  TStreamServer(std::shared_ptr<const TTsFixture> Fixture,
+                std::shared_ptr<const TOnAirClock> Clock, TKind Kind,
                 std::function<int64_t()> DropAfterBytes,
                 std::function<void(const std::string&)> OnRequest);
   ~TStreamServer() { Stop(); }
@@ -57,12 +63,16 @@ class TStreamServer {
 
   bool Start(const std::string& Address, int32_t Port, std::string& Error);
   void Stop() { FListener.Stop(); }
+  // Ends every open connection at once (a box that was killed); the port
+  // stays open. Any thread.
+  void CutConnections() { FListener.CutConnections(); }
   int32_t Port() const { return FListener.Port(); }
 
  private:
   void Serve(int Socket, const std::atomic<bool>& Stopping);
 
   std::shared_ptr<const TTsFixture> FFixture;
+  std::shared_ptr<const TOnAirClock> FClock;
   TKind FKind;
   std::function<int64_t()> FDropAfterBytes;
   std::function<void(const std::string&)> FOnRequest;
@@ -73,7 +83,8 @@ class TStreamServer {
 
 class TUdpStreamer {
  public:
-  explicit TUdpStreamer(std::shared_ptr<const TTsFixture> Fixture) : FFixture(std::move(Fixture)) {}
+  TUdpStreamer(std::shared_ptr<const TTsFixture> Fixture, std::shared_ptr<const TOnAirClock> Clock)
+      : FFixture(std::move(Fixture)), FClock(std::move(Clock)) {}
   ~TUdpStreamer() { Stop(); }
 
   // Fault is asked before each piece of the stream is sent (the sender's
@@ -88,6 +99,7 @@ class TUdpStreamer {
 
  private:
   std::shared_ptr<const TTsFixture> FFixture;
+  std::shared_ptr<const TOnAirClock> FClock;
   std::function<TStreamFault()> FFault = [] { return TStreamFault::None; };
   std::mutex FLock;  // serialises Start and Stop
   std::thread FThread;

@@ -118,12 +118,14 @@ void TTcpListener::Stop() {
     close(FListenSocket);
     FListenSocket = -1;
   }
-  {
-    std::lock_guard<std::mutex> lock(FLock);
-    for (TConnection& c : FConnections)
-      if (c.Socket >= 0) shutdown(c.Socket, SHUT_RDWR);
-  }
+  CutConnections();
   Reap(true);
+}
+
+void TTcpListener::CutConnections() {
+  std::lock_guard<std::mutex> lock(FLock);
+  for (TConnection& c : FConnections)
+    if (c.Socket >= 0) shutdown(c.Socket, SHUT_RDWR);
 }
 
 bool WaitReadable(int Socket, int32_t TimeoutMs, const std::atomic<bool>& Stopping) {

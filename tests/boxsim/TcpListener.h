@@ -32,6 +32,9 @@ class TTcpListener {
   bool Start(const std::string& Address, int32_t Port, THandler Handler, size_t MaxConnections,
              std::string& Error);
   void Stop();
+  // Cuts every open connection (its handler's next read or write fails) and
+  // goes on accepting new ones. Any thread.
+  void CutConnections();
   int32_t Port() const { return FPort; }
 
  private:

@@ -67,6 +67,53 @@ void WriteStamp(uint8_t* S, int64_t V) {
 
 bool HasPcr(const uint8_t* P) { return HasAdaptation(P) && P[4] >= 7 && (P[5] & 0x10) != 0; }
 
+// P (which carries a PCR) with its adaptation field alone, stuffed to the
+// end: the clock goes on without the payload. Without payload the packet
+// starts no unit either.
+std::string ClockOnly(const uint8_t* P) {
+  std::string packet(reinterpret_cast<const char*>(P), kTsPacketSize);
+  auto* q = reinterpret_cast<uint8_t*>(packet.data());
+  const size_t used = 5 + static_cast<size_t>(q[4]);
+  q[1] = static_cast<uint8_t>(q[1] & ~0x40);
+  q[3] = static_cast<uint8_t>((q[3] & 0xCF) | 0x20);
+  q[4] = static_cast<uint8_t>(kTsPacketSize - 5);
+  for (size_t i = used; i < kTsPacketSize; ++i) q[i] = 0xFF;
+  return packet;
+}
+
+// The picture_coding_type of the MPEG-2 picture header in the video PES that
+// starts in P: 1 intra, 2 predicted, 3 bidirectional; 0 when P starts no
+// video PES or holds no picture header.
+int PictureCodingType(const uint8_t* P) {
+  if (!UnitStart(P)) return 0;
+  const size_t at = PayloadOffset(P);
+  if (at + 9 > kTsPacketSize) return 0;
+  const uint8_t* pes = P + at;
+  if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || pes[3] < 0xE0 || pes[3] > 0xEF) return 0;
+  // Sequence and GOP headers may come first; no header before the picture's
+  // holds the bytes of a start code.
+  for (size_t i = at + 9 + pes[8]; i + 6 <= kTsPacketSize; ++i)
+    if (P[i] == 0 && P[i + 1] == 0 && P[i + 2] == 1 && P[i + 3] == 0)
+      return (P[i + 5] >> 3) & 0x07;
+  return 0;
+}
+
+// Sets low_delay in the MPEG-2 sequence extension that P's payload holds, if
+// it holds one (00 00 01 B5, extension id 1; low_delay is the first bit of
+// its sixth byte).
+void MarkLowDelay(uint8_t* P) {
+  for (size_t i = PayloadOffset(P); i + 10 <= kTsPacketSize; ++i)
+    if (P[i] == 0 && P[i + 1] == 0 && P[i + 2] == 1 && P[i + 3] == 0xB5 && (P[i + 4] >> 4) == 1) {
+      P[i + 9] = static_cast<uint8_t>(P[i + 9] | 0x80);
+      return;
+    }
+}
+
+constexpr int kIntraPicture = 1;
+// Broadcasts send an intra picture about every half second (the fixture:
+// every 0.48 s); every second one makes about one picture a second.
+constexpr int64_t kKeepEveryIntra = 2;
+
 void AddToPcr(uint8_t* P, int64_t Ticks) {
   int64_t base = (static_cast<int64_t>(P[6]) << 25) | (static_cast<int64_t>(P[7]) << 17) |
                  (static_cast<int64_t>(P[8]) << 9) | (static_cast<int64_t>(P[9]) << 1) |
@@ -141,10 +188,6 @@ std::shared_ptr<const TTsFixture> TTsFixture::Load(const std::string& Path, std:
   auto fixture = FromBytes(std::move(bytes), Error);
   if (!fixture) Error = Path + ": " + Error;
   return fixture;
-}
-
-double TTsFixture::OnAirSeconds() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - FOnAirSince).count();
 }
 
 TTsLoop::TTsLoop(std::shared_ptr<const TTsFixture> Fixture, std::set<uint16_t> Pids)
@@ -226,18 +269,59 @@ std::string WithoutPayloadOf(const std::string& Chunk, const std::set<uint16_t>&
   out.reserve(Chunk.size());
   for (size_t at = 0; at + kTsPacketSize <= Chunk.size(); at += kTsPacketSize) {
     const auto* p = reinterpret_cast<const uint8_t*>(Chunk.data() + at);
-    if (Pids.count(PidOf(p)) == 0) {
+    if (Pids.count(PidOf(p)) == 0)
       out.append(Chunk, at, kTsPacketSize);
-    } else if (HasPcr(p)) {
-      // The clock goes on: the adaptation field alone, stuffed to the end.
-      std::string packet(Chunk, at, kTsPacketSize);
-      auto* q = reinterpret_cast<uint8_t*>(packet.data());
-      const size_t used = 5 + static_cast<size_t>(q[4]);
-      q[3] = static_cast<uint8_t>((q[3] & 0xCF) | 0x20);
-      q[4] = static_cast<uint8_t>(kTsPacketSize - 5);
-      for (size_t i = used; i < kTsPacketSize; ++i) q[i] = 0xFF;
-      out += packet;
+    else if (HasPcr(p))
+      out += ClockOnly(p);
+  }
+  return out;
+}
+
+std::string TFewPictures::Next(const std::string& Chunk, bool Thin) {
+  std::string out;
+  out.reserve(Chunk.size());
+  for (size_t at = 0; at + kTsPacketSize <= Chunk.size(); at += kTsPacketSize) {
+    const auto* p = reinterpret_cast<const uint8_t*>(Chunk.data() + at);
+    const uint16_t pid = PidOf(p);
+    if (FVideoPids.count(pid) == 0) {
+      out.append(Chunk, at, kTsPacketSize);
+      continue;
     }
+    TPidState& s = FStates[pid];
+    if (UnitStart(p)) {
+      s.Started = true;
+      if (!Thin) {
+        s.Keep = true;
+        s.Intra = 0;
+      } else {
+        s.Keep = PictureCodingType(p) == kIntraPicture && s.Intra++ % kKeepEveryIntra == 0;
+      }
+    } else if (!s.Started) {
+      // The stream joined in the middle of a PES: the rest of a picture whose
+      // start never came, which a decoder skips anyway.
+      s.Keep = !Thin;
+    }
+    std::string packet;
+    if (s.Keep)
+      packet.assign(Chunk, at, kTsPacketSize);
+    else if (HasPcr(p))
+      packet = ClockOnly(p);
+    else
+      continue;
+    auto* q = reinterpret_cast<uint8_t*>(packet.data());
+    // Without B pictures the stream is low delay. Marked so, a decoder shows
+    // each picture as it comes; else it holds it back until the next one,
+    // a second later, and the player throws it away as too late.
+    if (Thin && s.Keep && UnitStart(q)) MarkLowDelay(q);
+    // Numbered on from the last packet out: a gap would make a demultiplexer
+    // throw away the picture it is gathering.
+    if (HasPayload(q)) {
+      s.Counter = s.Counted ? static_cast<uint8_t>((s.Counter + 1) & 0x0F)
+                            : static_cast<uint8_t>(q[3] & 0x0F);
+      s.Counted = true;
+    }
+    if (s.Counted) q[3] = static_cast<uint8_t>((q[3] & 0xF0) | s.Counter);
+    out += packet;
   }
   return out;
 }

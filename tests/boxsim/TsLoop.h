@@ -4,8 +4,8 @@
 //
 // TTsFixture holds the file, checked (whole 188-byte packets, each starting
 // with 0x47) and measured (its play time, from the video time stamps). It is
-// immutable and shared by every stream. It is on air from the moment it was
-// made: every stream of it runs from that one clock, as a broadcast does.
+// immutable and shared by every stream; the clock the broadcast runs by is
+// the box's (TOnAirClock).
 //
 // TTsLoop is one reader of it (one client): it hands out the packets of the
 // wanted PIDs in file order, pass after pass, with the continuity counters
@@ -14,9 +14,9 @@
 // that joins the broadcast later seeks to its running position first. One
 // thread.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,13 +41,8 @@ class TTsFixture {
   const std::set<uint16_t>& Pids() const { return FPids; }
   // Those among them that carry video (PES stream ids 0xE0 to 0xEF).
   const std::set<uint16_t>& VideoPids() const { return FVideoPids; }
-  // When the broadcast began: the moment the fixture was made.
-  std::chrono::steady_clock::time_point OnAirSince() const { return FOnAirSince; }
-  // The broadcast's play time now, in seconds from its beginning.
-  double OnAirSeconds() const;
 
  private:
-  std::chrono::steady_clock::time_point FOnAirSince = std::chrono::steady_clock::now();
   std::string FBytes;
   int64_t FPeriod = 0;
   std::set<uint16_t> FPids, FVideoPids;
@@ -88,3 +83,45 @@ std::set<uint16_t> ParsePidList(const std::string& Path);
 // Chunk (whole packets) without the payload of Pids: their packets are left
 // out, but for those with a PCR, which keep their adaptation field alone.
 std::string WithoutPayloadOf(const std::string& Chunk, const std::set<uint16_t>& Pids);
+
+// TFewPictures: the video of one stream thinned to about one picture a
+// second, as a box sends it whose picture comes only now and then. Each video
+// PES is judged where it starts and then kept or left out whole: kept only
+// when it holds an intra-coded picture, and of those only every second one
+// (broadcasts have one every half second or so). A PES left out loses every
+// packet but those with a PCR, which keep their adaptation field alone, as
+// WithoutPayloadOf leaves them. Audio, tables and all else pass as they are.
+// The continuity counters of the video PIDs are numbered anew, and the
+// sequence extension of each picture kept while thinning is marked low delay
+// (no B pictures follow), so that a decoder sees a whole stream of intra
+// pictures, which decode alone, and shows each one as it comes.
+//
+// The picture header (MPEG-2) must lie in the PES's first packet, as an
+// encoder that starts every PES with a picture puts it; while thinning, a PES
+// without one there is left out.
+//
+// One per stream connection or UDP sender, fed every chunk that stream sends,
+// in order; one thread.
+class TFewPictures {
+ public:
+  explicit TFewPictures(std::set<uint16_t> VideoPids) : FVideoPids(std::move(VideoPids)) {}
+
+  // Chunk (whole packets): thinned when Thin, else whole. A change of Thin
+  // takes effect where the next PES of a video PID starts, so that no
+  // picture is cut; the first picture kept after thinning starts is the
+  // next intra picture.
+  std::string Next(const std::string& Chunk, bool Thin);
+
+ private:
+  struct TPidState {
+    bool Started = false;  // a PES start of this PID went by
+    bool Keep = true;      // the current PES goes out
+    bool Counted = false;  // a payload packet went out, with Counter
+    uint8_t Counter = 0;
+    int64_t Intra = 0;  // intra pictures met since thinning started
+  };
+
+  std::set<uint16_t> FVideoPids;
+  std::map<uint16_t, TPidState> FStates;
+};
+

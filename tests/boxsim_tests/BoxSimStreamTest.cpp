@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -12,6 +14,11 @@
 
 #include "TestBox.h"
 #include "TsLoop.h"
+#include "TsRead.h"
+
+#ifndef LUMIVO_BOXSIM_FIXTURE_FOR_TESTS
+#define LUMIVO_BOXSIM_FIXTURE_FOR_TESTS ""
+#endif
 
 namespace {
 
@@ -284,6 +291,209 @@ TEST(BoxSimStream, NoPictureLeavesOutTheVideo) {
   }
   EXPECT_EQ(video, 0u) << "no picture data";
   EXPECT_GT(clock, 0u) << "the clock goes on";
+}
+
+// A UDP socket on a free loopback port, closed with the test.
+class TUdpReceiver {
+ public:
+  TUdpReceiver() {
+    FSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    if (bind(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
+    socklen_t len = sizeof addr;
+    getsockname(FSocket, reinterpret_cast<sockaddr*>(&addr), &len);
+    FPort = ntohs(addr.sin_port);
+  }
+  ~TUdpReceiver() { close(FSocket); }
+  TUdpReceiver(const TUdpReceiver&) = delete;
+  TUdpReceiver& operator=(const TUdpReceiver&) = delete;
+
+  int Port() const { return FPort; }
+  // Appends the datagrams that come to Received while More() holds, for at
+  // most TimeoutMs; false when the wait ran out first.
+  bool ReadWhile(const std::function<bool()>& More, int TimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (More()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      if (!Receive(50)) continue;
+    }
+    return true;
+  }
+  // One datagram within TimeoutMs, appended; false when none came.
+  bool Receive(int TimeoutMs) {
+    pollfd p{FSocket, POLLIN, 0};
+    if (poll(&p, 1, TimeoutMs) != 1) return false;
+    char buf[2048];
+    const ssize_t got = recv(FSocket, buf, sizeof buf, 0);
+    if (got <= 0) return false;
+    Received.append(buf, static_cast<size_t>(got));
+    return true;
+  }
+
+  std::string Received;
+
+ private:
+  int FSocket = -1;
+  int FPort = 0;
+};
+
+// "/control/exec?..." that starts the box's UDP stream of the PMT, video and
+// first audio PID to Port on 127.0.0.1.
+std::string UdpStart(int Port) {
+  return "/control/exec?api%20udp_stream%20start%20127.0.0.1%20" + Decimal(Port) +
+         "%200%200x0068%200x0064%200x0065";
+}
+
+// A box with few pictures sends about one picture a second, only intra
+// pictures; the sound and the clock still come, without a gap in the
+// continuity counters. Counted in the stream's own time (PTS of the
+// pictures, PCR for how long to read), so the machine's speed does not
+// matter.
+TEST(BoxSimStream, FewPicturesBringAboutOneIntraPictureASecond) {
+  struct TCase {
+    const char* Name;
+    bool Udp;
+  };
+  const TCase kCases[] = {{"live stream", false}, {"UDP stream", true}};
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TBoxSimSettings settings = TestSettings();
+    settings.Faults.Stream = TStreamFault::FewPictures;
+    TBoxSimulator box(settings);
+    ASSERT_TRUE(box.Start()) << box.LastError();
+    // Enough to hold every picture of the first five seconds after the first
+    // one: a picture's data comes less than a second before its time.
+    auto more = [](const std::string& Ts) {
+      const std::vector<int64_t> pcrs = TsPcrs(Ts);
+      return pcrs.size() < 2 || pcrs.back() - pcrs.front() < 7 * 90000;
+    };
+    std::string ts;
+    if (c.Udp) {
+      TUdpReceiver receiver;
+      ASSERT_NE(receiver.Port(), 0);
+      ASSERT_EQ(Get(box, UdpStart(receiver.Port())).Body, "ok");
+      EXPECT_TRUE(receiver.ReadWhile([&] { return more(receiver.Received); }, 60000));
+      ts = receiver.Received;
+    } else {
+      TRawConnection live("127.0.0.2", box.StreamPort());
+      ASSERT_TRUE(live.Send("GET /0,0x68,0x64,0x65 HTTP/1.1\r\n\r\n"));
+      ASSERT_TRUE(live.ReadUntil("\r\n\r\n"));
+      const size_t head = live.Received.find("\r\n\r\n") + 4;
+      live.ReadWhile([&] { return more(live.Received.substr(head)); }, 60000);
+      ts = live.Received.substr(head);
+    }
+    ASSERT_FALSE(more(ts)) << "seven seconds of the stream";
+    EXPECT_TRUE(Inspect(ts).Continuous);
+
+    std::vector<int64_t> pictures;
+    size_t audio = 0;
+    for (const TPesStart& pes : PesStarts(ts)) {
+      if (pes.Pid == 0x65) ++audio;
+      if (pes.Pid != 0x64) continue;
+      EXPECT_EQ(pes.Picture, 1) << "only intra pictures, PTS " << pes.Pts;
+      pictures.push_back(pes.Pts);
+    }
+    ASSERT_FALSE(pictures.empty());
+    const int64_t from = *std::min_element(pictures.begin(), pictures.end());
+    const auto inFive = std::count_if(pictures.begin(), pictures.end(),
+                                      [&](int64_t Pts) { return Pts < from + 5 * 90000; });
+    EXPECT_GE(inFive, 2);
+    EXPECT_LE(inFive, 8);
+    EXPECT_GE(audio, 7u) << "the sound comes";
+  }
+}
+
+// What follows the answer head of a stream connection.
+std::string BodyOf(const std::string& Received) {
+  const size_t end = Received.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : Received.substr(end + 4);
+}
+
+// The first PTS of a stream, and the highest; -1 without one.
+int64_t FirstPts(const std::string& Ts) {
+  for (const TPesStart& pes : PesStarts(Ts))
+    if (pes.Pts >= 0) return pes.Pts;
+  return -1;
+}
+int64_t HighestPts(const std::string& Ts) {
+  int64_t highest = -1;
+  for (const TPesStart& pes : PesStarts(Ts)) highest = std::max(highest, pes.Pts);
+  return highest;
+}
+
+// Where the fixture's own time stamps begin.
+int64_t FixtureFirstPts() {
+  std::string error;
+  auto fixture = TTsFixture::Load(LUMIVO_BOXSIM_FIXTURE_FOR_TESTS, error);
+  if (!fixture) return -1;
+  return FirstPts(std::string(reinterpret_cast<const char*>(fixture->Packet(0)),
+                              fixture->PacketCount() * kTsPacket));
+}
+
+// A box that is killed and boots again on another channel: the streams that
+// were open end, its UDP stream stops, and a stream opened afterwards belongs
+// to a broadcast that starts anew, its time stamps back at the fixture's
+// beginning. A position that is no channel changes nothing.
+TEST(BoxSimStream, RestartStartsTheBroadcastAnew) {
+  TBoxSimulator box(TestSettings(TFirmware::Neutrino));
+  ASSERT_TRUE(box.Start()) << box.LastError();
+  const int64_t origin = FixtureFirstPts();
+  ASSERT_GE(origin, 0);
+  TRawConnection live("127.0.0.2", box.StreamPort()), radio("127.0.0.2", box.AudioPort());
+  ASSERT_TRUE(live.Send("GET /0,0x68,0x64,0x65 HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(radio.Send("GET /0x65 HTTP/1.1\r\n\r\n"));
+  TUdpReceiver udp;
+  ASSERT_EQ(Get(box, UdpStart(udp.Port())).Body, "ok");
+  // The broadcast has run for three seconds.
+  live.ReadWhile([&] { return HighestPts(BodyOf(live.Received)) < origin + 3 * 90000; }, 30000);
+  const int64_t before = HighestPts(BodyOf(live.Received));
+  ASSERT_GE(before, origin + 3 * 90000);
+  radio.ReadUntilSize(radio.Received.size() + 1, 10000);
+  ASSERT_FALSE(BodyOf(radio.Received).empty());
+  ASSERT_TRUE(udp.Receive(10000));
+
+  const int32_t channels = static_cast<int32_t>(box.Data().Channels.size());
+  for (const int32_t bad : {-1, channels}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(box.Restart(bad));
+    EXPECT_EQ(box.State().CurrentChannel, 0);
+    EXPECT_TRUE(box.State().UdpStreaming);
+    const size_t had = live.Received.size();
+    live.ReadUntilSize(had + kPacket, 10000);
+    EXPECT_GT(live.Received.size(), had) << "the stream goes on";
+  }
+
+  const int32_t show = channels - 1;
+  const auto restarted = std::chrono::steady_clock::now();
+  ASSERT_TRUE(box.Restart(show));
+  for (TRawConnection* open : {&live, &radio}) {
+    open->ReadUntilSize(std::string::npos, 10000);
+    EXPECT_TRUE(open->Closed);
+  }
+  const TBoxState state = box.State();
+  EXPECT_EQ(state.CurrentChannel, show);
+  EXPECT_FALSE(state.UdpStreaming);
+  // The sender has stopped when Restart returns: what it sent before is
+  // queued here, nothing comes after it.
+  while (udp.Receive(0)) {
+  }
+  EXPECT_FALSE(udp.Receive(300)) << "the UDP stream stopped";
+
+  TRawConnection fresh("127.0.0.2", box.StreamPort());
+  ASSERT_TRUE(fresh.Send("GET /0,0x68,0x64,0x65 HTTP/1.1\r\n\r\n"));
+  fresh.ReadWhile([&] { return FirstPts(BodyOf(fresh.Received)) < 0; }, 10000);
+  const double since =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count();
+  const int64_t first = FirstPts(BodyOf(fresh.Received));
+  ASSERT_GE(first, 0);
+  // The fixture's beginning, moved on by at most the time since the restart
+  // (and less than a second for where the stream joined the file).
+  EXPECT_LT(first, origin + static_cast<int64_t>((since + 1) * 90000))
+      << "before the restart: " << before << ", " << since << " s since";
+  EXPECT_GE(first, origin - 90000);
+  EXPECT_TRUE(Inspect(BodyOf(fresh.Received)).Continuous);
 }
 
 // Neutrino HD's stream server serves the channel the box shows: a

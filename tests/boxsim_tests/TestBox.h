@@ -92,15 +92,7 @@ class TRawConnection {
     ReadWhile([&] { return Received.find(Marker) == std::string::npos; }, TimeoutMs);
     return Received.find(Marker) != std::string::npos;
   }
-  void Close() {
-    if (FSocket >= 0) close(FSocket);
-    FSocket = -1;
-  }
-
-  std::string Received;
-  bool Closed = false;
-
- private:
+  // The same while More() holds.
   template <typename TMore>
   void ReadWhile(TMore More, int TimeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
@@ -117,6 +109,15 @@ class TRawConnection {
     }
   }
 
+  void Close() {
+    if (FSocket >= 0) close(FSocket);
+    FSocket = -1;
+  }
+
+  std::string Received;
+  bool Closed = false;
+
+ private:
   int FSocket = -1;
   bool FConnected = false;
 };

@@ -5,8 +5,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "TsLoop.h"
+#include "TsRead.h"
 
 #ifndef LUMIVO_BOXSIM_FIXTURE_FOR_TESTS
 #define LUMIVO_BOXSIM_FIXTURE_FOR_TESTS ""
@@ -155,6 +157,126 @@ TEST(BoxSimTsLoop, FilterKeepsOnlyTheWantedPids) {
     const int pid =
         ((static_cast<uint8_t>(out[at + 1]) & 0x1F) << 8) | static_cast<uint8_t>(out[at + 2]);
     ASSERT_TRUE(pid == 0x0000 || pid == 0x0065) << pid;
+  }
+}
+
+// The video PES of a stream, split by the test, and what else a thinned
+// stream must keep as it was.
+struct TVideoRead {
+  struct TPes {
+    std::string Bytes;  // the payload of its packets, low_delay cleared
+    int Picture = 0;    // picture_coding_type; 0: no picture header
+    bool Thinned = false;  // it started while thinning was on
+    int LowDelay = -1;     // low_delay of its sequence extension; -1: none
+  };
+  uint16_t VideoPid = 0;
+  std::vector<TPes> Pes;
+  std::string Other;  // every packet of the other PIDs, in order
+  int Pcrs = 0;       // video packets with a PCR
+  int Gaps = 0;       // payload packets whose continuity counter did not step by one
+  int Counter = -1;
+
+  void Add(const std::string& Ts, bool Thinned) {
+    for (size_t at = 0; at + kTsPacket <= Ts.size(); at += kTsPacket) {
+      const auto* p = reinterpret_cast<const uint8_t*>(Ts.data() + at);
+      if (TsPid(p) != VideoPid) {
+        Other.append(Ts, at, kTsPacket);
+        continue;
+      }
+      if (TsPcr(p) >= 0) ++Pcrs;
+      const size_t from = TsPayloadOffset(p);
+      if (from >= kTsPacket) continue;
+      if (Counter >= 0 && (p[3] & 0x0F) != ((Counter + 1) & 0x0F)) ++Gaps;
+      Counter = p[3] & 0x0F;
+      if ((p[1] & 0x40) != 0) Pes.push_back({{}, PictureType(p + from, kTsPacket - from), Thinned});
+      if (!Pes.empty()) Pes.back().Bytes.append(Ts, at + from, kTsPacket - from);
+    }
+  }
+  // Once all is added: each PES's low_delay taken out of its bytes.
+  void Finish() {
+    for (TPes& pes : Pes) {
+      const size_t at = LowDelayAt(pes.Bytes);
+      if (at == std::string::npos) continue;
+      pes.LowDelay = (static_cast<uint8_t>(pes.Bytes[at]) >> 7) & 1;
+      pes.Bytes[at] = static_cast<char>(pes.Bytes[at] & 0x7F);
+    }
+  }
+};
+
+// A box with few pictures: of the video only every second intra picture
+// comes, the first one as soon as thinning starts, each PES whole (its
+// sequence marked low delay), with the continuity counters running on; the
+// clock and every other PID come as they were. Thinning starts and ends
+// between pictures; without it the stream passes unchanged.
+TEST(BoxSimTsLoop, FewPicturesKeepEverySecondIntraPictureWhole) {
+  auto fixture = Fixture();
+  ASSERT_TRUE(fixture);
+  ASSERT_EQ(fixture->VideoPids().size(), 1u);
+  struct TCase {
+    const char* Name;
+    double ThinFrom, ThinUntil;  // the loop's position, in seconds
+  };
+  constexpr double kNever = 1e9;
+  const TCase kCases[] = {
+      {"thinned throughout", 0, kNever},
+      {"switched on and off in the middle of pictures", 1.01, 5.03},
+      {"never thinned", kNever, kNever},
+  };
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TTsLoop loop(fixture, {});
+    TFewPictures pictures(fixture->VideoPids());
+    TVideoRead in, out;
+    in.VideoPid = out.VideoPid = *fixture->VideoPids().begin();
+    std::string all, sent;
+    // Three passes, in the stream servers' steps.
+    for (size_t walked = 0; walked < 3 * fixture->PacketCount(); walked += 35) {
+      const bool thin = loop.Position() >= c.ThinFrom && loop.Position() < c.ThinUntil;
+      std::string chunk;
+      loop.Next(35, chunk);
+      const std::string kept = pictures.Next(chunk, thin);
+      in.Add(chunk, thin);
+      out.Add(kept, thin);
+      all += chunk;
+      sent += kept;
+    }
+    if (c.ThinFrom == kNever) {
+      EXPECT_TRUE(sent == all);
+      continue;
+    }
+    in.Finish();
+    out.Finish();
+    EXPECT_TRUE(out.Other == in.Other) << "audio and tables as they were";
+    EXPECT_EQ(out.Pcrs, in.Pcrs) << "the clock goes on";
+    EXPECT_EQ(out.Gaps, 0);
+    // Each PES that comes is the next one of the input that is the same,
+    // byte for byte; those in between were left out.
+    size_t next = 0;
+    int skippedIntra = 0, kept = 0;
+    bool thinning = false;
+    for (const TVideoRead::TPes& pes : out.Pes) {
+      for (; next < in.Pes.size() && in.Pes[next].Bytes != pes.Bytes; ++next) {
+        EXPECT_TRUE(in.Pes[next].Thinned) << "a picture left out while not thinning";
+        if (in.Pes[next].Picture == 1) ++skippedIntra;
+      }
+      ASSERT_LT(next, in.Pes.size()) << "a picture that is not whole";
+      const int lowDelay = in.Pes[next].LowDelay;
+      ++next;
+      if (!pes.Thinned) {
+        EXPECT_EQ(pes.LowDelay, lowDelay) << "as it was";
+        thinning = false;
+        skippedIntra = 0;
+        continue;
+      }
+      EXPECT_EQ(pes.Picture, 1) << "an intra picture";
+      EXPECT_EQ(pes.LowDelay, 1);
+      // The first intra picture once thinning starts, then every second one.
+      EXPECT_EQ(skippedIntra, thinning ? 1 : 0) << "kept " << kept;
+      thinning = true;
+      skippedIntra = 0;
+      ++kept;
+    }
+    EXPECT_GE(kept, 3);
   }
 }
 
