@@ -107,6 +107,22 @@ class UDPTest : public vlctest::LibVLCFixture, protected testsupport::TSettingsA
     return data.toStdString();
   }
 
+  // Client mode with Server (at 127.0.0.3) as the current server, and a
+  // started box whose players play its stream.
+  void ClientOfServer3(std::shared_ptr<TServerItem> Server, TLibVLC*& Base, TLibVLC*& Play) {
+    Opt->mode = pmClient;
+    Server->ip = "127.0.0.3";
+    Opt->Servers.Add("server", Server);
+    Opt->server_index = 0;
+    Box->NotStarted = false;
+    Base = Playing("base");
+    Play = Playing("play");
+    ASSERT_NE(Base, nullptr);
+    ASSERT_NE(Play, nullptr);
+    Box->VLC->VlcBase = vlctest::Borrow(Base);
+    Box->VLC->VlcPlay = vlctest::Borrow(Play);
+  }
+
   // A libvlc instance playing the test clip over and over.
   TLibVLC* Playing(const std::string& Name) {
     Players.push_back(vlctest::MakeVLC(Name));
@@ -457,19 +473,9 @@ TEST_F(UDPTest, InfoThatIsOwnForgedMalformedOrOutOfModeIsIgnored) {
 // or whose switch plays anew, are left alone (a shut-down server is shown
 // all the same).
 TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
-  Opt->mode = pmClient;
-  auto server = std::make_shared<TServerItem>();
-  server->ip = "127.0.0.3";
-  Opt->Servers.Add("server", server);
-  Opt->server_index = 0;
-  // A started box playing the server's stream.
-  Box->NotStarted = false;
-  TLibVLC* base = Playing("base");
-  TLibVLC* play = Playing("play");
-  ASSERT_NE(base, nullptr);
-  ASSERT_NE(play, nullptr);
-  Box->VLC->VlcBase = vlctest::Borrow(base);
-  Box->VLC->VlcPlay = vlctest::Borrow(play);
+  TLibVLC* base = nullptr;
+  TLibVLC* play = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClientOfServer3(std::make_shared<TServerItem>(), base, play));
   QUdpSocket peer33;  // its address begins like the server's
   ASSERT_TRUE(peer33.bind(QHostAddress("127.0.0.33"), 0));
 
@@ -563,20 +569,12 @@ TEST_F(UDPTest, TheServersStopOrShutdownLosesTheClientsStream) {
 // status line says that it does not answer, by its name, rather than that
 // its stream is missing.
 TEST_F(UDPTest, AServerThatNoLongerAnswersIsNamedInTheStatus) {
-  Opt->mode = pmClient;
   auto server = std::make_shared<TServerItem>();
   server->name = "Wohnzimmer";
-  server->ip = "127.0.0.3";
   server->port = std::to_string(testsupport::FreePort());  // held, not listened on
-  Opt->Servers.Add("Wohnzimmer", server);
-  Opt->server_index = 0;
-  Box->NotStarted = false;
-  TLibVLC* base = Playing("base");
-  TLibVLC* play = Playing("play");
-  ASSERT_NE(base, nullptr);
-  ASSERT_NE(play, nullptr);
-  Box->VLC->VlcBase = vlctest::Borrow(base);
-  Box->VLC->VlcPlay = vlctest::Borrow(play);
+  TLibVLC* base = nullptr;
+  TLibVLC* play = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClientOfServer3(server, base, play));
   using E = TStreamWatch::TEvent;
   Window->WatchEvent(E::Start);
   Window->WatchEvent(E::DataCame);

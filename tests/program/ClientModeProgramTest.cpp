@@ -340,14 +340,14 @@ TEST_F(ClientModeProgram, AServerThatShutsDownIsPlayedAgainOnceItIsBack) {
   ASSERT_EQ(kill(Server->Pid, SIGTERM), 0);
   ASSERT_GE(Server->WaitExit(60s), 0) << ServerHome.Log();
   ASSERT_TRUE(WaitFor(
-      [&] { return LoggedAfter(ClientHome, from, "STATE , connection to server lost!"); }, 30s))
+      [&] { return LoggedAfter(ClientHome, from, "STATE , connection to server Test server lost!"); }, 30s))
       << LoggedFrom(ClientHome, from);
   EXPECT_TRUE(LoggedAfter(ClientHome, from, ", UDP   , recvd: [SHUTDOWN];127.0.0.1"))
       << LoggedFrom(ClientHome, from);
 
   const size_t serverBack = ServerHome.Log().size();
   ASSERT_NO_FATAL_FAILURE(StartServer());
-  ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "connection to server lost!"));
+  ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "connection to server Test server lost!"));
   const std::string served = LoggedFrom(ServerHome, serverBack);
   EXPECT_NE(served.find("recv: vlc_play"), std::string::npos) << served;
 }
