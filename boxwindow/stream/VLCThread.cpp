@@ -295,10 +295,15 @@ void TVLCThread::WatchNewPictures(int64_t Decoded, int64_t Lost, bool Paused) {
   // A picture that comes too late to be shown is decoded and lost. The
   // few that wait in the output have their loss counted only with the
   // next decoded one: a stream shows pictures when more than those come
-  // through, or when some came and none was lost (a stream of few).
+  // through, or when some came and none was lost. A stream of few pictures
+  // (one or two a second) loses about every second one, late as each comes:
+  // over a whole still-watch time it shows a quarter of them or more, where
+  // a picture that stands loses all but those waiting (25 to 50 a second).
+  const auto still = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
   const int64_t decoded = Decoded - FShownDecoded, lost = Lost - FShownLost;
   const int64_t shown = decoded - lost;
-  if (shown > kPictureSlack || (shown >= 1 && lost == 0)) {
+  const bool watchedLong = now - FShownSince >= still;
+  if (shown > kPictureSlack || (shown >= 1 && lost == 0) || (watchedLong && shown >= 1 && shown * 4 >= decoded)) {
     FShownDecoded = Decoded;
     FShownLost = Lost;
     FShownSince = now;
@@ -319,8 +324,7 @@ void TVLCThread::WatchNewPictures(int64_t Decoded, int64_t Lost, bool Paused) {
   if (!FHasPictures && decoded <= kPictureSlack &&
       (!FExpectsPictures || now - FStreamSince < std::chrono::milliseconds(kFirstPictureMs)))
     return;
-  const auto still = std::chrono::milliseconds(TBoxWindow::kNoStreamDataMs);
-  if (FStillTold || FInputQuiet || now - FShownSince < still) return;
+  if (FStillTold || FInputQuiet || !watchedLong) return;
   // Only while the data comes now: pictures that lag behind (a busy
   // machine's decoder) stop before the data of a stream that stops, and
   // that loss is the input watch's.

@@ -655,6 +655,69 @@ TEST_F(RecordingTest, ARecordingStartedWhileTheBoxSendsNothingFailsAndLeavesNoIn
   Sim->SetFaults({});
 }
 
+// The box's own remote control zaps it to a channel of another transponder
+// while a recording or a paused time-shift reads its stream: that stream
+// goes silent. The box alone is zapped back (the players and the recording
+// stay, nothing is played anew), the data of the program's channel comes
+// again on the open stream, and the recording or the pause goes on: its
+// file grows, nothing failed, the program's channel is still the one
+// recorded.
+TEST_F(RecordingTest, ABoxZappedByItsRemoteIsZappedBackWhileTheRecordingGoesOn) {
+  constexpr int32_t kOther = 2;  // "Sport Süd", on another transponder
+  ASSERT_NE(Sim->Data().Channels[0].TransportStreamId,
+            Sim->Data().Channels[kOther].TransportStreamId);
+  // The box's stream connection carries the transponder it showed when it
+  // was opened: silent while the box shows another one.
+  TBoxFaults shown;
+  shown.ShownChannelStream = true;
+  Sim->SetFaults(shown);
+  ASSERT_NO_FATAL_FAILURE(StartLive());
+  // The program has started: the watch acts.
+  ::Starting = false;
+  Form->VLCThread = std::make_unique<TVLCThread>(*Form);
+  Form->StartVLCThread();
+  const struct {
+    const char* Name;
+    bool Timeshift;
+  } kCases[] = {{"a recording", false}, {"a paused time-shift", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    alarm(120);
+    if (c.Timeshift)
+      Form->PauseOrTimeshift();
+    else
+      Form->BtnRecordOffClick(true);
+    ASSERT_TRUE(Rec().Recording) << Status();
+    const std::shared_ptr<TRecTimer> timer = Rec().CurrentTimer;
+    const fs::path file = timer->RecordFile + ".ts";
+    ASSERT_TRUE(Grows(file, 200000));
+    Sim->ClearRecords();
+    Logged();
+
+    ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
+    ASSERT_TRUE(WaitFor([&] { return !Sim->State().Zaps.empty(); }, 30000)) << Logged();
+    EXPECT_EQ(Sim->State().Zaps, std::vector<std::string>{Sim->ChannelId(0)});
+    EXPECT_TRUE(Grows(file, SizeOf(file) + 200000)) << "the data comes again";
+    EXPECT_TRUE(WaitFor([&] { return !Form->StreamLost(); }, 20000));
+    EXPECT_TRUE(Rec().Recording);
+    EXPECT_FALSE(timer->Error) << timer->ErrorText;
+    EXPECT_EQ(Vlc().Paused, c.Timeshift);
+    EXPECT_EQ(Box->CurrentChannel()->ChannelID, Sim->ChannelId(0));
+    const std::string log = Logged();
+    EXPECT_NE(log.find("zapping the box back to " + Sim->ChannelId(0)), std::string::npos) << log;
+    EXPECT_EQ(log.find("Play (vlc_base)"), std::string::npos) << "the held stream plays on";
+    EXPECT_EQ(log.find("recording failed"), std::string::npos) << log;
+
+    // The stop button ends it; live TV plays.
+    Form->BtnRecordONClick(true);
+    EXPECT_FALSE(Rec().Recording);
+    ASSERT_TRUE(Decoding(*Vlc().VlcPlay));
+  }
+  Form->StopStream();
+  Form->StopVLCThread();
+  Sim->SetFaults({});
+}
+
 // --- Time-shift
 
 TEST_F(RecordingTest, TimeshiftPausesLiveRecordsRawPlaysBackAndReturnsToLive) {

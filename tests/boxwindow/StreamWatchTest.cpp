@@ -436,6 +436,42 @@ TEST_F(StreamWatchTest, AStillPictureWhileDataComesIsALostStream) {
   Window->StopStream();
 }
 
+// A live stream of few pictures (about one a second, as a still camera's
+// H.264 channel sends), from its start or from a while on: its data comes
+// and its pictures come now and then, none of them lost. It plays on: no
+// loss, no replay, and its pictures are shown.
+TEST_F(StreamWatchTest, AStreamOfFewPicturesPlaysOn) {
+  const struct {
+    const char* Name;
+    bool FromStart;
+  } kCases[] = {{"few pictures from the start", true}, {"few pictures from a while on", false}};
+  TBoxFaults few;
+  few.Stream = TStreamFault::FewPictures;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    alarm(120);
+    Sim->SetFaults(c.FromStart ? few : TBoxFaults{});
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    if (!c.FromStart) Sim->SetFaults(few);
+    Gathered.clear();
+    const auto displayed = [&] {
+      TVLCStats s;
+      Vlc().VlcPlay->GetStats(s);
+      return s.i_displayed_pictures;
+    };
+    const int32_t before = displayed();
+    // Past the wait for a first picture, and a loss's quiet time twice.
+    WaitLogged([] { return false; }, TVLCThread::kFirstPictureMs + 2 * TBoxWindow::kNoStreamDataMs);
+    EXPECT_FALSE(Window->StreamLost()) << Gathered;
+    EXPECT_EQ(CountOf(Gathered, "ERROR: no "), 0u) << Gathered;
+    EXPECT_EQ(CountOf(Gathered, "Play (vlc_"), 0u) << Gathered;
+    EXPECT_GT(displayed(), before + 5) << "its pictures are shown";
+    EXPECT_TRUE(StartsWith(Status(), "playing HTTP stream...(")) << Status();
+    Window->StopStream();
+  }
+  Sim->SetFaults({});
+}
+
 // Radio has no picture to stand still: its stream, whose data comes, plays
 // on.
 TEST_F(StreamWatchTest, RadioWithoutAPictureIsNoLostStream) {

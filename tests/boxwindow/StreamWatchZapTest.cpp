@@ -358,20 +358,24 @@ class ReplayZapBackTest : public StreamWatchZapTest {
     return faults;
   }
 
-  // The box is killed and comes back on B, or its own remote control zaps
-  // it to B while the program plays A. Once the stream is lost, the box is
-  // asked, the status line says what happens, and the zap brings the box
-  // back to A, whose stream flows again. A remote zap is seen by the first
-  // replay, before it plays: a Neutrino HD box would stream B under A's
-  // name from then on.
+  // The box goes down (standby) and comes back on B; it is killed and boots
+  // on B, its broadcast from zero (the new stream's time stamps start again
+  // where the fixture's own do); or its own remote control zaps it to B
+  // while the program plays A. Once the stream is lost, the box is asked,
+  // the status line says what happens, and the zap brings the box back to
+  // A, whose picture moves again: pictures are shown, not decoded and lost.
+  // A remote zap is seen by the first replay, before it plays: a Neutrino
+  // HD box would stream B under A's name from then on.
   void ZapsBackToTheProgramsChannel() {
+    enum class TFault { Standby, Boot, Remote };
     struct Case {
       const char* Name;
-      bool Restart;  // else the box's own remote zaps it
+      TFault Fault;
     };
     const Case kCases[] = {
-        {"the box comes back from a restart on another channel", true},
-        {"the box's own remote control zaps it to another transponder", false},
+        {"the box comes back from a standby on another channel", TFault::Standby},
+        {"the box boots on another channel, its broadcast from zero", TFault::Boot},
+        {"the box's own remote control zaps it to another transponder", TFault::Remote},
     };
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.Name);
@@ -379,13 +383,15 @@ class ReplayZapBackTest : public StreamWatchZapTest {
       ASSERT_NO_FATAL_FAILURE(PlayFirstChannel());
       Sim->ClearRecords();
       FreshLog();
-      if (c.Restart) {
+      if (c.Fault == TFault::Standby) {
         TBoxFaults down = Streamed();
         down.Stream = TStreamFault::Standby;
         Sim->SetFaults(down);
         ASSERT_TRUE(WaitLogged([&] { return Window->StreamLost(); }, 20000)) << Gathered;
         ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
         Sim->SetFaults(Streamed());
+      } else if (c.Fault == TFault::Boot) {
+        ASSERT_TRUE(Sim->Restart(kOther));
       } else {
         // The loss and the first replay's zap back come in one go.
         ASSERT_TRUE(Sim->SetCurrentChannel(kOther));
@@ -401,20 +407,39 @@ class ReplayZapBackTest : public StreamWatchZapTest {
       testsupport::ExpectInOrder(Gathered, {"no stream from box!", asked,
                                             "box showed another channel, zapping back...",
                                             "SwitchChannel(", "Play (vlc_base): "});
-      if (!c.Restart) {
+      if (c.Fault == TFault::Remote) {
         // Only the zap played: no replay of B's stream before it.
         const std::string beforeZap = Gathered.substr(0, Gathered.find("SwitchChannel("));
         EXPECT_EQ(CountOf(beforeZap, "Play (vlc_base): "), 0u) << Gathered;
       }
-      // The picture moves again, and stays.
+      // The picture moves again, and stays: pictures are shown, and more of
+      // them than are lost (a picture that stands at the new stream's first
+      // frames is decoded and lost over and over).
       ASSERT_TRUE(WaitDecoding(true)) << Gathered;
-      const auto decoded = [&] {
-        TVLCStats stats;
-        Box->VLC->VlcPlay->GetStats(stats);
-        return stats.i_decoded_video;
+      const auto stats = [&] {
+        TVLCStats s;
+        Box->VLC->VlcPlay->GetStats(s);
+        return s;
       };
-      const int32_t before = decoded();
-      EXPECT_TRUE(WaitLogged([&] { return decoded() > before + 10; }, 20000));
+      ASSERT_TRUE(WaitLogged(
+          [&] {
+            const TVLCStats s = stats();
+            return s.i_displayed_pictures > 25 && s.i_displayed_pictures > s.i_lost_pictures;
+          },
+          30000))
+          << Gathered;
+      const TVLCStats moving = stats();
+      EXPECT_TRUE(WaitLogged(
+          [&] {
+            const TVLCStats s = stats();
+            return s.i_displayed_pictures > moving.i_displayed_pictures + 25;
+          },
+          20000))
+          << Gathered;
+      const TVLCStats after = stats();
+      EXPECT_LT(after.i_lost_pictures - moving.i_lost_pictures,
+                after.i_displayed_pictures - moving.i_displayed_pictures)
+          << Gathered;
       WaitLogged([] { return false; }, TBoxWindow::kNoStreamDataMs + 1000);
       EXPECT_FALSE(Window->StreamLost()) << Gathered;
       EXPECT_EQ(Status().rfind("playing HTTP stream...(", 0), 0u) << Status();

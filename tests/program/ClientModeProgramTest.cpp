@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 #include "BoxSimulator.h"
+#include "Compression.h"
 #include "FreePort.h"
 #include "ProgramHome.h"
 #include "ProgramRun.h"
@@ -84,11 +86,11 @@ class ClientModeProgram : public ::testing::Test {
       boxes += "[Box_" + std::to_string(i) + "]\nname=Served " + std::to_string(i) +
                "\ninterface=Lumivo_neutrinohd.so\nip=" + ProcessBoxAddress(i) +
                "\nport=" + std::to_string(Sims[i]->WebPort()) + "\n\n";
-    Write(ServerHome, ServerPort, kServerIp,
+    Write(ServerHome, ServerPort, kServerIp, UdpPort,
           "[Counter]\nkelbo_count=" + std::to_string(Sims.size()) + "\n\n" + boxes);
     ASSERT_NO_FATAL_FAILURE(StartServer());
 
-    Write(ClientHome, ClientPort, kClientIp,
+    Write(ClientHome, ClientPort, kClientIp, ClientUdpPort,
           "[Counter]\nserver_count=1\n\n[Server_0]\nname=Test server\nip=" +
               std::string(kServerIp) + "\nport=" +
               std::to_string(ServerPort) + "\n\n");
@@ -121,13 +123,14 @@ class ClientModeProgram : public ::testing::Test {
     return true;
   }
 
-  // Settings of one instance: its own ports and address, the shared
-  // announcement port, the announcements logged, then Rest.
-  void Write(const TProgramHome& Home, int Port, const char* IpPc, const std::string& Rest) {
+  // Settings of one instance: its own ports and address, the announcement
+  // port Udp, the announcements logged, then Rest.
+  void Write(const TProgramHome& Home, int Port, const char* IpPc, int Udp,
+             const std::string& Rest) {
     std::ofstream(Home.Data / "Lumivo.ini")
         << "[General]\nip_pc=" << IpPc
         << "\nkelbo_index=0\nserver_index=0\nserver_port=" << Port
-        << "\nbroadcastport_udp=" << UdpPort << "\ninternal_port=" << FreePort()
+        << "\nbroadcastport_udp=" << Udp << "\ninternal_port=" << FreePort()
         << "\nstreamport_prov=" << FreePort() << "\n\n[Advanced]\nlog_udp=1\n\n"
         << Rest;
   }
@@ -190,7 +193,18 @@ class ClientModeProgram : public ::testing::Test {
   std::vector<std::unique_ptr<TBoxSimulator>> Sims;
   TProgramHome ServerHome, ClientHome;
   const int ServerPort = FreePort(), ClientPort = FreePort(), UdpPort = FreePort();
+  // The client's announcement port: the server's, so that it hears them.
+  int ClientUdpPort = UdpPort;
   std::unique_ptr<TProgramRun> Server, Client;
+};
+
+// A client that hears none of its server's announcements, as behind a
+// firewall that drops them, or beside another instance on its PC whose
+// socket gets each datagram of the loopback: its announcement port is
+// another one.
+class DeafClientModeProgram : public ClientModeProgram {
+ protected:
+  DeafClientModeProgram() { ClientUdpPort = FreePort(); }
 };
 
 TEST_F(ClientModeProgram, SwitchKelboMovesServerAndClientToTheServersBox) {
@@ -350,6 +364,87 @@ TEST_F(ClientModeProgram, AServerThatShutsDownIsPlayedAgainOnceItIsBack) {
   ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "connection to server Test server lost!"));
   const std::string served = LoggedFrom(ServerHome, serverBack);
   EXPECT_NE(served.find("recv: vlc_play"), std::string::npos) << served;
+}
+
+// The server's user stops its stream (vlc_stop, announced by [STOP]); then
+// the server is killed and started again, and announces nothing: it plays
+// no stream until a client asks. The client, waiting for the server's
+// stream, looks at the server on each watch turn (its stream port, its
+// answer) and asks it to play once it answers: it plays again by itself.
+TEST_F(ClientModeProgram, AServerThatStoppedItsStreamAndRestartedIsPlayedAgain) {
+  if (RanInside()) return;
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
+                      90s))
+      << ClientHome.Log();
+  const size_t from = ClientHome.Log().size();
+  EXPECT_EQ(Get(ServerPort, "/control?vlc_stop;"), "ok");
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, from, "STATE , no stream from server!"); },
+                      30s))
+      << LoggedFrom(ClientHome, from);
+  kill(Server->Pid, SIGKILL);
+  ASSERT_GE(Server->WaitExit(10s), 0);
+
+  const size_t serverBack = ServerHome.Log().size();
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "no stream from server!"));
+  const std::string served = LoggedFrom(ServerHome, serverBack);
+  EXPECT_NE(served.find("recv: vlc_play"), std::string::npos) << served;
+}
+
+// The server zaps to a channel of its radio bouquet: the client plays the radio
+// stream, which has sound and no picture, and keeps playing it: no loss and
+// no replay once it plays (the TV stream's pictures before it are not the
+// radio stream's).
+TEST_F(ClientModeProgram, AClientFollowsItsServerToRadioAndPlaysOn) {
+  if (RanInside()) return;
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
+                      90s))
+      << ClientHome.Log();
+  const std::string bouquets = Get(ServerPort, "/info?get_bouquets;");
+  const size_t at = bouquets.find("Radio\r\n");
+  ASSERT_NE(at, std::string::npos) << bouquets;
+  const long radio = std::count(bouquets.begin(), bouquets.begin() + static_cast<long>(at), '\n');
+  const size_t from = ClientHome.Log().size();
+  // The bouquet, then its first channel.
+  EXPECT_EQ(Get(ServerPort, "/control?switch_bouquet;" + std::to_string(radio)), "ok");
+  EXPECT_EQ(Get(ServerPort, "/control?switch_channel;0"), "ok");
+  ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "no stream from server!"));
+
+  // Longer than the wait for a first picture (10 s) and a loss's quiet
+  // time (3 s) together.
+  const size_t playing = ClientHome.Log().size();
+  std::this_thread::sleep_for(15s);
+  const std::string later = LoggedFrom(ClientHome, playing);
+  EXPECT_EQ(later.find("Play (vlc_base)"), std::string::npos) << later;
+  EXPECT_EQ(later.find("STATE , "), std::string::npos) << later;
+  EXPECT_EQ(later.find("ERROR: no "), std::string::npos) << later;
+}
+
+// The server zaps while its client hears no announcement: the client finds
+// the loss by its data, and its replay reads the server's channel first, so
+// that it plays the new channel under the new channel's name.
+TEST_F(DeafClientModeProgram, AZapOnTheServerIsPlayedUnderItsNewName) {
+  if (RanInside()) return;
+  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
+                      90s))
+      << ClientHome.Log();
+  // An instance's current channel as it sends it: a compressed record.
+  const auto channelRecord = [](int Port) {
+    std::string record;
+    EXPECT_TRUE(DecompressStream(Get(Port, "/object?aktchannel;"), record));
+    return record;
+  };
+  ASSERT_NE(channelRecord(ClientPort).find("Lumi Eins"), std::string::npos);
+  const size_t from = ClientHome.Log().size();
+  EXPECT_EQ(Get(ServerPort, "/control?switch_channel;1"), "ok");
+  ASSERT_NE(channelRecord(ServerPort).find("Lumi Zwei HD"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(ExpectLostThenPlaying(from, "no stream from server!"));
+  const std::string after = LoggedFrom(ClientHome, from);
+  EXPECT_EQ(after.find("recvd: [STOP]"), std::string::npos) << "the client hears nothing";
+  EXPECT_NE(after.find("/object?aktbouquet;"), std::string::npos) << after;
+  const std::string own = channelRecord(ClientPort);
+  EXPECT_NE(own.find("Lumi Zwei HD"), std::string::npos) << "the client plays the server's channel";
+  EXPECT_EQ(own.find("Lumi Eins"), std::string::npos);
 }
 
 }  // namespace
