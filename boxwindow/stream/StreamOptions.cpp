@@ -240,12 +240,12 @@ void TBoxWindow::PlayBase() {
     // A UDP box's stream address is its command to start sending to this
     // PC: sent once vlc_base listens.
     Delay(static_cast<uint32_t>(std::max(0, o.delay_after_udp_base_start)), true);
-    const uint64_t stops = FStops;
+    const uint64_t stops = FWatch.Epoch();
     std::string answer;
     HttpGetQuick(Box->LiveURL, answer);
     // A stop inside the request's wait has ended this start; a box that
     // refused has stopped it (UdpStart.cpp).
-    if (FStops != stops || !UdpStartAccepted()) return;
+    if (FWatch.Epoch() != stops || !UdpStartAccepted()) return;
   }
   WaitCaching(true);
   if (::Starting && FrmSplash) FrmSplash->SetStatus("starting playback...");
@@ -259,12 +259,12 @@ void TBoxWindow::WaitCaching(bool ShowCountdown) {
   // A stop that runs inside the wait (the user's stop or restart, a zap)
   // ends it: the countdown would write over the status the stop, or the
   // start that followed it, has set.
-  const uint64_t stops = FStops;
+  const uint64_t stops = FWatch.Epoch();
   SetStatus("caching...(" + IntText(wait) + "ms)", true);
   while (!StopAllThreads && !Closing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     PumpMessages();
-    if (FStops != stops) return;
+    if (FWatch.Epoch() != stops) return;
     const int64_t elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (ShowCountdown)
@@ -291,7 +291,7 @@ void TBoxWindow::WaitReStream() {
 void TBoxWindow::PlayVideo(QWidget* VideoParent) {
   try {
     TOptions& o = Opt();
-    const uint64_t stops = FStops;
+    const uint64_t stops = FWatch.Epoch();
     PlayingStatus();
     Delay(static_cast<uint32_t>(std::max(0, o.delay_after_vlc_base_start)), true);
     TVLC& vlc = Holder(Box);
@@ -324,7 +324,7 @@ void TBoxWindow::PlayVideo(QWidget* VideoParent) {
     else
       WaitReStream();
     // The stream was stopped during the waits: no picture of it.
-    if (FStops != stops) return;
+    if (FWatch.Epoch() != stops) return;
     // 13: the re-stream's programme, from what vlc_base found, so that
     // vlc_play takes the key frame its first bytes start with. (After the
     // check above: a player being stopped would hold the question up.)

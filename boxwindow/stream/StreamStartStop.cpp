@@ -79,15 +79,15 @@ void TBoxWindow::StartStreamPlayers(QWidget* VideoParent) {
       return;
     }
     // A stop during one of the waits below wins: nothing more starts.
-    const uint64_t stops = FStops;
+    const uint64_t stops = FWatch.Epoch();
     if (o.mode == pmLive && Box->isonline) PrepareRemoteVLC();
     PlayBase();
-    if (FStops != stops) return;
+    if (FWatch.Epoch() != stops) return;
     if (o.mode == pmServer)
       PlayingStatus();
     else
       PlayVideo(VideoParent);
-    if (FStops != stops) return;
+    if (FWatch.Epoch() != stops) return;
     if (o.provide_active && IsMainWindow) {
       const std::shared_ptr<TCompPreset> preset = o.DefaultCompPreset;
       PlayProvide(preset.get());
@@ -159,7 +159,7 @@ void TBoxWindow::StopStream() {
   // A stop (the user's, a zap's) ends the watch over a lost stream, a
   // replay of it under way, and a start under way.
   EndRetryForUser();
-  ++FStops;
+  // The stop moves the watch's epoch on: a start waiting meanwhile ends.
   WatchEvent(TStreamWatch::TEvent::Stop);
   EndUdpWait();
   if (!Box || Box->NotStarted || !Box->VLC || !Box->VLC->VlcBase || !Options) return;

@@ -200,27 +200,16 @@ TStreamWatch::TStep TStreamWatch::Next(TState State, TEvent Event, THold Hold) {
   for (const TRow& r : kRows) {
     if (!Matches(r, State, Event, Hold)) continue;
     return {r.Next == kSame ? State : static_cast<TState>(r.Next), r.Actions,
-            r.KeepWhy ? TWhy::None : r.Why};
+            r.KeepWhy ? TWhy::None : r.Why, r.KeepWhy};
   }
-  return {State, aNone, TWhy::None};
+  return {State, aNone, TWhy::None, true};
 }
-
-namespace {
-
-// Whether the row that decides keeps the reason.
-bool KeepsWhy(S State, E Event, H Hold) {
-  for (const TRow& r : kRows)
-    if (Matches(r, State, Event, Hold)) return r.KeepWhy;
-  return true;
-}
-
-}  // namespace
 
 uint16_t TStreamWatch::Feed(TEvent Event, THold Hold) {
   FHold = Hold;
   const TState from = FState.load();
   TStep step = Next(from, Event, FHold);
-  if (!KeepsWhy(from, Event, FHold)) FWhy = step.Why;
+  if (!step.KeepWhy) FWhy = step.Why;
   if (Event == TEvent::Start || Event == TEvent::Stop) ++FEpoch;
 
   // The loss is logged once, however often it is told.

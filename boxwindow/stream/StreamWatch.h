@@ -107,6 +107,7 @@ class TStreamWatch {
     TState Next;
     uint16_t Actions;
     TWhy Why;  // the reason from now on
+    bool KeepWhy = false;  // the reason stays as it was (Why is None then)
   };
 
   // The table alone: what Event does in State under Hold.

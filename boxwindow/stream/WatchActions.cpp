@@ -124,7 +124,7 @@ void TBoxWindow::FeedWatch(TStreamWatch::TEvent Event) {
     Log(lcVLC, "stream watch: " + std::string(TStreamWatch::StateName(before)) + " -> " +
                    std::string(TStreamWatch::StateName(FWatch.State())) + " (" +
                    std::string(TStreamWatch::EventName(Event)) + ")");
-  CarryOut(actions);
+  CarryOut(actions, before);
   SyncWatchTurns();
 }
 
@@ -138,7 +138,7 @@ void TBoxWindow::SyncWatchTurns() {
     BoxVideo->ShowNoPicture(false);
 }
 
-void TBoxWindow::CarryOut(uint16_t Actions) {
+void TBoxWindow::CarryOut(uint16_t Actions, TStreamWatch::TState Before) {
   if (Actions & TStreamWatch::aShowLost)
     ShowLost(Actions & TStreamWatch::aLogLoss);
   else if (Actions & TStreamWatch::aLogLoss)
@@ -146,7 +146,10 @@ void TBoxWindow::CarryOut(uint16_t Actions) {
   if (Actions & TStreamWatch::aShowPlaying) {
     // A UDP start keeps its cover until the first picture.
     if (BoxVideo && !FUdpCovered) BoxVideo->ShowNoPicture(false);
-    if (!StatusText().startsWith("playing ")) PlayingStatus();
+    // The status showed the loss: it says what plays again. A stream that
+    // starts shows the start's own status (caching, waiting for UDP data,
+    // playing).
+    if (TStreamWatch::IsLost(Before)) PlayingStatus();
   }
   if ((Actions & kWaitingActions) == 0) return;
   // Inside the actions of an event before (a question's answer) they run
@@ -155,10 +158,7 @@ void TBoxWindow::CarryOut(uint16_t Actions) {
   ++FWatchActing;
   const boxwindow_parts::TFinally acted([this] { --FWatchActing; });
   TSwitchBusyScope busy(this);
-  if (!SwitchBusy) busy.TakeForRetry([this] {
-    FWatch.YieldToUser();
-    ++FStops;
-  });
+  if (!SwitchBusy) busy.TakeForRetry([this] { FWatch.YieldToUser(); });
   const uint64_t epoch = FWatch.Epoch();
   if (Actions & TStreamWatch::aStopPlayers) {
     StopStreamReaders();

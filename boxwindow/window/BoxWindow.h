@@ -625,7 +625,7 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // The watch's actions that wait may run now: nothing closes, no switch,
   // session start, options dialog or record timer holds the window.
   bool MayAct() const;
-  void CarryOut(uint16_t Actions);
+  void CarryOut(uint16_t Actions, TStreamWatch::TState Before);
   // One event fed and carried out (no queue).
   void FeedWatch(TStreamWatch::TEvent Event);
   void SyncWatchTurns();
@@ -643,6 +643,10 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   bool WatchGaveUp(uint64_t Epoch) const;
   std::string LostText() const;
   std::string LossLine() const;
+  // Its epoch also counts the stream's starts and stops for a start that
+  // pumps messages while it waits (the caching, the re-stream): a stop that
+  // comes meanwhile (the user's, the UDP toggle's, another instance's
+  // [STOP]) ends what the start has begun, and the start goes no further.
   TStreamWatch FWatch;
   int FWatchActing = 0;
   std::vector<TStreamWatch::TEvent> FWatchPending;
@@ -655,11 +659,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   // Client mode: reads the server's current bouquet, channel and stream
   // information again, before a replay plays the server's stream.
   void ReadServerChannel();
-  // Counts the stream's stops. A start pumps messages while it waits (the
-  // caching, the re-stream): a stop that comes meanwhile (the user's, the
-  // UDP toggle's, another instance's [STOP]) ends what the start has begun,
-  // and the start goes no further.
-  uint64_t FStops = 0;
 
   // The window's components.
   std::unique_ptr<TInstanceClient> Instance;
