@@ -5,7 +5,9 @@
 std::atomic<bool> StopAllThreads{false};
 std::atomic<bool> Closing{false};
 
-bool CloseWanted() { return StopAllThreads.load() && !Closing.load(); }
+bool CloseAskedNotBegun() { return StopAllThreads.load() && !Closing.load(); }
+
+bool CloseAskedOrBegun() { return StopAllThreads.load() || Closing.load(); }
 
 void ResetProgramFlags() {
   StopAllThreads = false;

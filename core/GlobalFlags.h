@@ -11,7 +11,10 @@ extern std::atomic<bool> Closing;         // the program shuts down
 // begun (Closing): the work still on the stack unwinds and asks nothing more
 // of a box or another instance on its way out. The shut-down's own requests
 // (the farewell to the box) go out again.
-bool CloseWanted();
+bool CloseAskedNotBegun();
+// A close was asked for, or the shut-down runs: work that began before it
+// ends where it is and reports that it did not finish.
+bool CloseAskedOrBegun();
 
 // Puts every program-wide flag of core/ back to its value at program start:
 // the two above and the log's switches (LogSwitches, Log.h). For tests,

@@ -55,7 +55,7 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* User) {
 // curl calls this often during a transfer and about once a second while it
 // waits, which bounds how long an abort (or a close) takes to be noticed.
 int CheckAbort(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(User)->load() || CloseWanted() ? 1 : 0;
+  return static_cast<std::atomic<bool>*>(User)->load() || CloseAskedNotBegun() ? 1 : 0;
 }
 
 constexpr char kClosingText[] = "the program closes";
@@ -167,7 +167,7 @@ bool TIEHTTP::Get(std::string URL) {
 }
 
 bool TIEHTTP::Perform(const std::string& EncodedURL) {
-  if (FAbort || CloseWanted()) {
+  if (FAbort || CloseAskedNotBegun()) {
     FAborted = true;
     FEndedByClose = !FAbort;
     FErrorText = FAbort ? "request aborted" : std::string(kClosingText) + ": request not sent";
@@ -249,7 +249,7 @@ bool TIEHTTP::Perform(const std::string& EncodedURL) {
   if (code != CURLE_OK) {
     FTimedOut = code == CURLE_OPERATION_TIMEDOUT;
     FAborted = code == CURLE_ABORTED_BY_CALLBACK;
-    FEndedByClose = FAborted && !FAbort && CloseWanted();
+    FEndedByClose = FAborted && !FAbort && CloseAskedNotBegun();
     if (FEndedByClose)
       FErrorText = std::string(kClosingText) + ": request ended";
     else if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)

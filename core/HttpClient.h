@@ -14,7 +14,7 @@
 // status leaves it empty and is logged once (HTTP) with curl's text or the
 // status. The answer's bytes stay in the connection until its next request.
 //
-// Once a close is wanted (CloseWanted) a request is not sent but fails at
+// Once a close is wanted (CloseAskedNotBegun) a request is not sent but fails at
 // once, and one in progress ends within about a second: the work waiting on
 // it unwinds without waiting out the time-outs of a box that hangs. Both
 // count as aborted and are logged without "ERROR".
@@ -80,7 +80,7 @@ class TIEHTTP {
   long FStatus = 0;
   bool FTimedOut = false;
   bool FAborted = false;
-  bool FEndedByClose = false;  // FAborted by a wanted close (CloseWanted)
+  bool FEndedByClose = false;  // FAborted by a wanted close (CloseAskedNotBegun)
   std::string FErrorText;
   std::atomic<bool> FAbort{false};
   bool FUnreadableLogged = false;  // the refusal for an unreadable password

@@ -4,7 +4,7 @@
 // start, a reboot's reconnect, an OSD shown during a zap, a dialog's or
 // menu's own loop): that work is still on the stack and holds the box, its
 // bouquet and channel. The close then only asks: the waits end at once
-// (StopAllThreads) and so do the requests to a box (CloseWanted: the one in
+// (StopAllThreads) and so do the requests to a box (CloseAskedNotBegun: the one in
 // progress ends, later ones are not sent), open dialogs are cancelled so
 // their loops return, and the close is made again from a timer that the
 // event loop runs itself, once no handler is on the stack below it. GUI

@@ -83,9 +83,10 @@ bool IsListedBox(const TKelbo* Box) { return Box && Options && Options->Boxes.In
 
 // A close asked for during one of the zap's waits: what the box did not
 // answer failed for the close, not for the box (its requests fail at once
-// from then on), and the zap ends where it is, starting no stream.
-bool ZapEndsForClose() {
-  if (!StopAllThreads && !Closing) return false;
+// from then on), and the zap ends where it is, starting no stream. The zap
+// did not happen: it fails (a peer's switch_channel hears "error").
+bool ZapEndedByClose() {
+  if (!CloseAskedOrBegun()) return false;
   Log(lcFunc, "SwitchChannel: the program closes, the zap ends");
   return true;
 }
@@ -257,7 +258,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
 
   SetStatus("switching channel...", true);
   SetKelboMode(Channel);
-  if (ZapEndsForClose()) return true;
+  if (ZapEndedByClose()) return false;
 
   std::string currentId;
   {
@@ -284,7 +285,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
         zapRefused = !zapped && !byKeys;
       }
     }
-    if (ZapEndsForClose()) return true;
+    if (ZapEndedByClose()) return false;
     if (zapRefused)
       Log(lcFunc, "ERROR: SwitchChannel: the box refused the zap to " + id);
     else
@@ -296,7 +297,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     OnBox->CurrentBouquet()->RemoveSubChannels();
   }
-  if (ZapEndsForClose()) return true;
+  if (ZapEndedByClose()) return false;
 
   if (LiveOrServer()) {
     const std::shared_ptr<TBoxInterface> plugin = OnBox->BoundInterface;
@@ -358,7 +359,7 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
       info = ReadStreamInfo(nullptr, Channel);
       noStreamData = OnBox->LiveURL.empty();
     }
-    if (ZapEndsForClose()) return true;
+    if (ZapEndedByClose()) return false;
     const auto lock = OnBox->LockModel();
     Channel->StreamInfo = std::move(info);
   }

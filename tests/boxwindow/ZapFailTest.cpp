@@ -2,9 +2,11 @@
 // refusing the zap or its stream data, or answering junk. The zap says so,
 // plays nothing, and the instance command reports the failure; once the box
 // answers again the next zap plays. A zap refused by a recording says why
-// and fails the instance command as well.
+// and fails the instance command as well; so does a zap that a close ends.
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "BoxStatus.h"
+#include "GlobalFlags.h"
 #include "ZapFixture.h"
 
 namespace zap_test {
@@ -178,6 +181,62 @@ TEST_F(ZapTest, AZapRefusedByARecordingSaysWhyAndFails) {
     EXPECT_EQ(Count(Sim->State().Zaps, target->ChannelID), 0u);
     EXPECT_EQ(Box->CurrentChannel(), before);
     EXPECT_TRUE(Box->VLC->VlcPlay->HasPlayer()) << "the stream goes on";
+    EXPECT_FALSE(SwitchBusy);
+  }
+}
+
+// A close asked for while the zap waits for the box (which is slow to
+// answer the zap command): the zap ends where it is and plays nothing. It
+// did not happen, so it fails: the caller hears false and a peer's
+// "switch_channel" is answered "error", never "ok".
+TEST_F(ZapTest, AZapThatACloseEndsFails) {
+  StartEngine();
+  enum TWay { ZapTo, Command };
+  const struct {
+    const char* Name;
+    TWay Way;
+  } kCases[] = {{"a zap", ZapTo}, {"a peer's switch_channel", Command}};
+  int position = 1;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const std::shared_ptr<TChannel> target = ChannelAt(0, position);
+    position = 3;
+    ASSERT_TRUE(target);
+    const std::string zapCommand = "/control/zapto?" + target->ChannelID;
+    TBoxFaults faults;
+    faults.Web = TWebFault::SlowAnswer;
+    faults.DelayMs = 10000;
+    faults.OnlyPath = zapCommand;
+    Sim->SetFaults(faults);
+    Sim->ClearRecords();
+    Logged();
+    // The close is asked for once the box has the zap command.
+    QTimer closer;
+    closer.setInterval(2);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!Asked(Sim->Requests(), zapCommand)) return;
+      StopAllThreads = true;
+      closer.stop();
+    });
+    closer.start();
+    bool zapped = true;
+    if (c.Way == ZapTo) {
+      zapped = Window->ZapTo(target);
+    } else {
+      EXPECT_EQ(Window->RunCommand("switch_channel", std::to_string(target->ChannelIndex)),
+                TBoxCommandResult::Failed)
+          << "the peer is answered \"error\"";
+      zapped = false;
+    }
+    closer.stop();
+    const bool closeAsked = StopAllThreads;
+    StopAllThreads = false;
+    Sim->SetFaults(TBoxFaults{});
+    EXPECT_TRUE(closeAsked) << "the close came inside the zap";
+    EXPECT_FALSE(zapped);
+    const std::string log = Logged();
+    EXPECT_TRUE(Contains(log, "SwitchChannel: the program closes, the zap ends")) << log;
+    EXPECT_FALSE(Contains(log, "Play (vlc_base)")) << log;
     EXPECT_FALSE(SwitchBusy);
   }
 }
