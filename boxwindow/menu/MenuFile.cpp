@@ -116,7 +116,9 @@ void TBoxMenuCommands::UDPStream1Click() {
     return;
   }
 
-  const bool udp = !W.BoxMenu->UDPStream1->isChecked();
+  // The user's choice flips: the tick shows the transport in use, which is
+  // HTTP on radio whatever the choice for TV.
+  const bool udp = !W.Box->UDPChosen;
   W.Box->UseUDP = udp;
   W.Box->UDPChosen = udp;
   W.BoxMenu->UDPStream1->setChecked(udp);

@@ -376,7 +376,7 @@ TEST_F(ZapTest, SwitchBouquet) {
 // The user's transport for TV outlives radio channels: with UDP chosen,
 // radio goes by HTTP and the next TV channel by UDP again; the menu's tick
 // (and the box's stream mode that other instances ask for) follows the
-// transport in use.
+// transport in use, and the toggle flips the choice, not the tick.
 class ZapUdpChoiceTest : public ZapTest {
  protected:
   ZapUdpChoiceTest() {
@@ -417,6 +417,14 @@ TEST_F(ZapUdpChoiceTest, UdpChosenForTVStaysAcrossRadioChannels) {
     EXPECT_EQ(Contains(Box->LiveURL, "udp_stream start"), c.UDP) << Box->LiveURL;
     EXPECT_EQ(Sim->State().UdpStreaming, c.UDP);
   }
+  // The toggle flips the user's choice, whatever the tick shows: a tick
+  // that shows HTTP (as radio leaves it) does not switch UDP on again.
+  ASSERT_TRUE(Box->UDPChosen);
+  Window->BoxMenu->UDPStream1->setChecked(false);
+  Window->MenuCommands->UDPStream1Click();
+  EXPECT_FALSE(Box->UDPChosen);
+  EXPECT_FALSE(Box->UseUDP);
+  EXPECT_FALSE(Window->BoxMenu->UDPStream1->isChecked());
 }
 
 // A box whose web server has no UDP stream answers the UDP start with 404.
