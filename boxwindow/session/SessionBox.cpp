@@ -44,6 +44,25 @@ std::string NoConnectionText(const TKelbo& Box) {
   return "no connection to box!";
 }
 
+// Why no plug-in drives the box: the plug-in its settings name is not there
+// (named, with the folder it was looked for in) or does not load; else the
+// box did not answer the detection.
+std::string NoPluginText(const TKelbo& Box) {
+  const std::shared_ptr<TBoxInterfaces> plugins = Options ? Options->Interfaces : nullptr;
+  if (Box.interface.empty()) return NoConnectionText(Box);
+  const std::shared_ptr<TBoxInterface> named = plugins ? plugins->Find(Box.interface) : nullptr;
+  if (!named) return "plug-in " + Box.interface + " not found in " + AppDir() + "!";
+  if (!named->Loaded()) return "plug-in " + Box.interface + " cannot be loaded!";
+  return NoConnectionText(Box);
+}
+
+// No box at the settings' box index: the settings count it, but its section
+// is not there (or no box is stored at all).
+std::string NoBoxText() {
+  const int32_t index = Options ? Options->kelbo_index : 0;
+  return "no box in the settings: [Box_" + std::to_string(index) + "] is missing!";
+}
+
 }  // namespace
 
 // --- The box
@@ -53,7 +72,7 @@ bool TBoxWindow::PingBox() {
   if (mode > pmServer) return InitFailed("mode does not exist !?");
   Log(lcFunc, "Lumivo v" + GetFileVersion("/proc/self/exe"));
   if (!DrivesBox(mode)) return true;
-  if (!Box) return InitFailed("no connection to kelbo!");
+  if (!Box) return InitFailed(NoBoxText());
 
   SplashWhileStarting("connecting...");
   // The ping service, as the options dialog's ping uses it (tests put a fake
@@ -110,13 +129,13 @@ bool TBoxWindow::TelnetLogin() {
 bool TBoxWindow::ConnectBox() {
   const int mode = Mode();
   if (!DrivesBox(mode)) return true;
-  if (!Box) return InitFailed("no connection to box!");
+  if (!Box) return InitFailed(NoBoxText());
   const std::string gettingTime = "getting box time...";
   if (!Box->BoundInterface) {
     SplashWhileStarting(gettingTime);
     SetStatus(gettingTime, true);
     // The settings save writes a detected plug-in from the box.
-    if (!Box->BindInterface(nullptr)) return InitFailed(NoConnectionText(*Box));
+    if (!Box->BindInterface(nullptr)) return InitFailed(NoPluginText(*Box));
     Log(lcFunc, Box->name + ": Interface loaded from " + Box->interface);
   }
   SplashWhileStarting(gettingTime);

@@ -343,7 +343,9 @@ QMessageBox::StandardButton TBoxWindow::AskYesNo(const std::string& Text) {
 }
 
 void TBoxWindow::SetStatus(std::string_view Text, bool LogIt) {
-  BoxStatus->SetStatus(Box ? this : nullptr, Text);
+  // The window is the source with or without a box: a start without one
+  // says why on the status line.
+  BoxStatus->SetStatus(this, Text);
   if (LogIt) Log(lcState, TrimSpaces(Text));
   if (::Starting && FrmSplash) FrmSplash->SetStatus(std::string(Text));
   emit StatusTextChanged(QString::fromStdString(BoxStatus->LastText));

@@ -229,7 +229,8 @@ TEST_F(BoxWindowTest, SetStatusReachesStatusBarAndLogAsAsked) {
       {"logged, trimmed in the log only", true, true, "  connecting box...  ",
        "  connecting box...  ", "connecting box..."},
       {"not logged", true, false, "zapping", " zapping", nullptr},
-      {"no box: logged, bar untouched", false, true, "no box", "", "no box"},
+      // A start without a box says why on the bar, not in the log alone.
+      {"no box: logged and shown", false, true, "no box", " no box", "no box"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -26,6 +26,7 @@
 #include "FrmOSD_Telnet.h"
 #include "FrmOptions.h"
 #include "OSDForms.h"
+#include "Paths.h"
 #include "SessionStartFixture.h"
 #include "Settings.h"
 #include "SettingsItems.h"
@@ -165,7 +166,8 @@ TEST_F(SessionStartTest, EachFailingStepEndsTheStartWithItsText) {
        "no connection to kelbo!", true},
       {"an unknown mode", [&](TKelbo&) { Opt->mode = 7; }, "mode does not exist !?", false},
       {"the configured plug-in is not there",
-       [](TKelbo& Box) { Box.interface = "Lumivo_other.so"; }, "no connection to box!", true},
+       [](TKelbo& Box) { Box.interface = "Lumivo_other.so"; },
+       "plug-in Lumivo_other.so not found in " + AppDir() + "!", true},
       {"no plug-in accepts the box",
        [&](TKelbo& Box) {
          Box.interface.clear();
@@ -235,6 +237,26 @@ TEST_F(SessionStartTest, EachFailingStepEndsTheStartWithItsText) {
     if (c.Text == "no bouquets found!")
       ExpectInOrder(log, {"no bouquets available", "ERROR: no bouquets found!"});
   }
+}
+
+// The settings count a box whose section is not there, so the list holds
+// no box: the start says what is missing, on the status line and the
+// splash, instead of leaving a blank window.
+TEST_F(SessionStartTest, ABoxCountedButNotStoredIsNamedAsMissing) {
+  ClearBoxes();
+  Opt->mode = pmLive;
+  Opt->kelbo_index = 0;
+  Splash->show();
+  Logged();
+
+  EXPECT_FALSE(Window->InitKelbo(true));
+
+  const std::string text = "no box in the settings: [Box_0] is missing!";
+  EXPECT_EQ(Window->BoxStatus->LastText, text);
+  EXPECT_EQ(Window->BoxStatus->PanelText(0).trimmed().toStdString(), text) << "it is shown";
+  EXPECT_EQ(Splash->LblStatus->text().toStdString(), text);
+  EXPECT_NE(Logged().find("ERROR: " + text), std::string::npos);
+  EXPECT_FALSE(SessionStarting);
 }
 
 // A box that does not wake up is reported, and the start goes on; a telnet
