@@ -136,23 +136,26 @@ int SectionNumber(std::string_view Name, std::string_view Prefix) {
 }
 
 // The [Counter] count of a list, cut to its highest numbered section and to
-// Limit (logged with LogIt). A count that is negative or no number at all
-// is unknown: the sections the file holds are read, so that the next write
-// of the list keeps them instead of erasing them. An absent count is 0.
+// Limit (logged with LogIt). A count that is absent, negative or no number
+// at all is unknown: the sections the file holds are read, so that the next
+// write of the list keeps them instead of erasing them.
 int32_t StoredCount(const TIniFile& Ini, std::string_view CountKey, std::string_view Prefix,
                     int32_t Limit, bool LogIt = true) {
-  const std::string stored = Ini.ReadString("Counter", CountKey, "0");
+  const bool present = Ini.ValueExists("Counter", CountKey);
+  const std::string stored = Ini.ReadString("Counter", CountKey, "");
   int32_t count = 0;
-  const bool known = ParseIniInteger(stored, count) && count >= 0;
+  const bool known = present && ParseIniInteger(stored, count) && count >= 0;
   if (known && count == 0) return 0;
   int32_t held = 0;
   for (const std::string& name : Ini.ReadSections())
     held = std::max(held, SectionNumber(name, Prefix) + 1);
   if (!known) {
     const int32_t read = std::min(held, Limit);
-    if (LogIt)
-      Log(lcFunc, "[Counter] " + std::string(CountKey) + "=" + stored +
-                      " is no count: the " + std::to_string(read) + " [" + std::string(Prefix) +
+    // A file without the list at all says nothing.
+    if (LogIt && (present || read > 0))
+      Log(lcFunc, "[Counter] " + std::string(CountKey) +
+                      (present ? "=" + stored + " is no count" : " is missing") + ": the " +
+                      std::to_string(read) + " [" + std::string(Prefix) +
                       "_<n>] sections the file holds are read");
     return read;
   }

@@ -77,6 +77,24 @@ void OneOfEachListCounted(const std::string& File) {
   EXPECT_EQ(ini.ReadString("Box_0", "user", ""), "keeper");
 }
 
+// Replaces the first From in File by To.
+void EditFile(const std::string& File, const std::string& From, const std::string& To) {
+  std::string text = ReadFile(File);
+  const size_t at = text.find(From);
+  ASSERT_NE(at, std::string::npos) << From;
+  text.replace(at, From.size(), To);
+  std::ofstream(File, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The written file counts the kept box and holds it whole.
+void BoxKeptAndCounted(const std::string& File) {
+  const TIniFile ini(File);
+  EXPECT_EQ(ini.ReadString("Counter", "kelbo_count", "?"), "1");
+  EXPECT_EQ(ini.ReadString("Box_0", "name", ""), "Keep");
+  EXPECT_EQ(ini.ReadString("Box_0", "ip", ""), "127.0.0.2");
+  EXPECT_EQ(ini.ReadString("Box_0", "port", ""), "8081");
+}
+
 class HostileSettings : public SettingsFixture {
  protected:
   void SetUp() override {
@@ -158,6 +176,31 @@ TEST_F(HostileSettings, DamagedFilesLoadFastAndWriteBackWhole) {
        "[Box_0]\nuser=keeper\npass=box secret\n[RecPreset_0]\nname=r\n[RecordTimer_0]\nname=t\n",
        nullptr, OneOfEachListKept, OneOfEachListCounted,
        "[Counter] server_count=1.5 is no count: the 1 [Server_<n>] sections the file holds are read"},
+      {"the box count's line removed", "",
+       [](const std::string& File) { EditFile(File, "kelbo_count=1\n", ""); }, nullptr, BoxKeptAndCounted,
+       "[Counter] kelbo_count is missing: the 1 [Box_<n>] sections the file holds are read"},
+      {"junk bytes in the box count's key", "",
+       [](const std::string& File) { EditFile(File, "kelbo_count=", "kel\x01\xff" "bo_count="); },
+       nullptr, BoxKeptAndCounted,
+       "[Counter] kelbo_count is missing: the 1 [Box_<n>] sections the file holds are read"},
+      {"counts that are missing, with sections of their lists",
+       "[RecPreset_0]\nname=r\n[RecordTimer_0]\nname=t\n", nullptr,
+       [](TSettings& s) {
+         const TOptions& o = s.Opt();
+         ASSERT_EQ(o.Recording.RecPresets.Count(), 1);
+         EXPECT_EQ(o.Recording.RecPresets.Get(0)->name, "r");
+         ASSERT_EQ(o.Recording.Timers.Count(), 1);
+         EXPECT_EQ(o.Recording.Timers.Get(0)->name, "t");
+       },
+       [](const std::string& File) {
+         const TIniFile ini(File);
+         EXPECT_EQ(ini.ReadString("Counter", "recpreset_count", "?"), "1");
+         EXPECT_EQ(ini.ReadString("Counter", "rectimer_count", "?"), "1");
+         EXPECT_EQ(ini.ReadString("RecPreset_0", "name", ""), "r") << "nothing stored is deleted";
+         EXPECT_EQ(ini.ReadString("RecordTimer_0", "name", ""), "t");
+       },
+       "[Counter] recpreset_count is missing: the 1 [RecPreset_<n>] sections the file holds are "
+       "read"},
       {"more boxes and servers than any list holds",
        [] {
          std::string text = "[Counter]\nkelbo_count=1500\nserver_count=2000\n";
