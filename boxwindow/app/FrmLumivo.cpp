@@ -235,7 +235,7 @@ bool TFrmLumivo::StartUp(bool ShowSplash) {
     };
     // A new server port or login must not wait for the next start: the old
     // port would go on answering as before.
-    FrmOptions->Hooks.SettingsApplied = [this] { ApplyWebServerSettings(FSettings.Opt()); };
+    FrmOptions->Hooks.SettingsApplied = [this] { ApplyServerSettings(); };
     FrmOptions->Hooks.FillChannelCombo = [this] { BoxControl->FillChannels(); };
     FrmOptions->Hooks.MainWindow = [this]() -> QWidget* { return this; };
     FrmOptions->Hooks.RebuildMenus = [this] {
@@ -308,6 +308,12 @@ bool TFrmLumivo::StartServers() {
   }
   if (UDPSocket->IsOpen()) Log(lcFunc, "UDP started on port " + opt.broadcastport_udp);
   return answer;
+}
+
+void TFrmLumivo::ApplyServerSettings() {
+  ApplyWebServerSettings(FSettings.Opt());
+  if (FSettings.Opt().mode == pmServer && IsServerModeStatus(StatusText().toStdString()))
+    SetStatus(ServerModeStatus(), true);
 }
 
 void TFrmLumivo::LoadEPG() { ::LoadEPG(FSettings.Opt(), EPGCacheFileName()); }

@@ -56,6 +56,10 @@ class TFrmLumivo : public TBoxWindow {
   // exist; false when the UDP socket could not be opened. The options
   // dialog's OK makes the server anew when its port or login changed.
   bool StartServers();
+  // The options dialog's OK: the HTTP server as the settings ask now
+  // (ApplyWebServerSettings); in server mode a status line that says
+  // whether the server runs follows it.
+  void ApplyServerSettings();
   void LoadEPG();
   // Nothing once the user deleted the cache file in this run
   // (CacheDeleted).

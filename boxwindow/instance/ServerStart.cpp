@@ -70,7 +70,16 @@ void ApplyWebServerSettings(const TOptions& Opt) {
   }
 }
 
+namespace {
+constexpr std::string_view kServerRuns = "server is running...";
+constexpr std::string_view kServerDoesNotRun =
+    "server is not running: the HTTP Server is not started!";
+}  // namespace
+
 std::string ServerModeStatus() {
-  if (WebServer && WebServer->Started) return "server is running...";
-  return "server is not running: the HTTP Server is not started!";
+  return std::string(WebServer && WebServer->Started ? kServerRuns : kServerDoesNotRun);
+}
+
+bool IsServerModeStatus(std::string_view Text) {
+  return Text == kServerRuns || Text == kServerDoesNotRun;
 }

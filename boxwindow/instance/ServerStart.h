@@ -45,6 +45,8 @@ bool StartWebServer(const TOptions& Opt);
 // Server mode's status line: "server is running..." while WebServer
 // listens; otherwise that it does not, as no client can reach it.
 std::string ServerModeStatus();
+// Whether Text is one of ServerModeStatus's texts.
+bool IsServerModeStatus(std::string_view Text);
 
 // After OK in the options dialog: when the server listens otherwise than Opt
 // asks now, or there is none, it is made anew; otherwise nothing happens.

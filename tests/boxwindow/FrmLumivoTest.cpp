@@ -803,6 +803,8 @@ TEST_F(FrmLumivoTest, ServerListensAsItsLoginAllowsAndMovesOnOK) {
 
 // A server_port another program listens on: the user is told so with the
 // reason, and server mode's status line does not say that the server runs.
+// Once the port is free, the options dialog's OK starts the server, and the
+// status line says that it runs.
 TEST_F(FrmLumivoTest, AServerPortHeldByAnotherProgramIsShownAndServerModeSaysSo) {
   std::vector<std::string> messages;
   SetMessageBoxHandler([&](const std::string& Text) { messages.push_back(Text); });
@@ -830,6 +832,12 @@ TEST_F(FrmLumivoTest, AServerPortHeldByAnotherProgramIsShownAndServerModeSaysSo)
   ExpectInOrder(log, {"ESocketError: cannot listen on 127.0.0.1:" + ServerPort,
                       "STATE , server is not running: the HTTP Server is not started!"});
   EXPECT_EQ(log.find("server is running..."), std::string::npos) << log;
+
+  holder.close();
+  Form->ApplyServerSettings();
+  ASSERT_TRUE(WebServer);
+  EXPECT_TRUE(WebServer->Started);
+  EXPECT_EQ(Form->BoxStatus->LastText, "server is running...");
   Form->close();
   EndRun();
 }

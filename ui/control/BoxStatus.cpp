@@ -155,11 +155,13 @@ int TBoxStatus::PanelWidth(int Index) const {
 
 void TBoxStatus::SetStatus(TBoxStatusSource* NewBox, std::string_view Text) {
   Box = NewBox;
-  LastText = std::string(Text);
+  // An empty text lays the panels out anew (a resize) and keeps the text
+  // they show.
   if (Text.empty()) {
     LayoutPanels();
     return;
   }
+  LastText = std::string(Text);
   if (!Box) return;
   try {
     LayoutPanels();
