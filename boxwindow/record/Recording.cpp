@@ -263,6 +263,7 @@ void TBoxWindow::PauseOrTimeshift() {
     }
     emit PlayStateChanged();
     BoxControl->ShowPlaying(vlc.Paused);
+    PlayingStatus();
     PostWatchEvent(vlc.Paused ? TStreamWatch::TEvent::Paused
                               : TStreamWatch::TEvent::TimeShiftPlays);
     return;
@@ -283,7 +284,11 @@ void TBoxWindow::PauseOrTimeshift() {
     }
     emit PlayStateChanged();
     BoxControl->ShowPlaying(vlc.Paused);
-    if (vlc.Paused) PostWatchEvent(TStreamWatch::TEvent::Paused);
+    // A time-shift that did not start keeps the recording's failure text.
+    if (vlc.Paused) {
+      PlayingStatus();
+      PostWatchEvent(TStreamWatch::TEvent::Paused);
+    }
     return;
   }
 

@@ -57,6 +57,8 @@ bool NoStream(const std::string& LiveURL) {
 constexpr int kServerProbeMs = 500;
 
 constexpr const char* kWaitingForUdp = "waiting for UDP stream...";
+// Live TV paused (its time-shift records), or its playback paused.
+constexpr const char* kPausedText = "paused";
 
 }  // namespace
 
@@ -247,6 +249,11 @@ void TBoxWindow::PlayingStatus() {
   // Each replay's start would say "playing ..." while nothing flows.
   if (FWatch.Lost()) {
     SetStatus(LostText(), false);
+    return;
+  }
+  // A paused picture stands: the status says so, not "playing".
+  if (Box->VLC && Box->VLC->Paused) {
+    SetStatus(kPausedText, true);
     return;
   }
   // A UDP box that was told to send: nothing plays before its data comes.

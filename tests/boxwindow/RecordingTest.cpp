@@ -731,6 +731,7 @@ TEST_F(RecordingTest, TimeshiftPausesLiveRecordsRawPlaysBackAndReturnsToLive) {
   EXPECT_TRUE(Vlc().Paused);
   EXPECT_FALSE(Rec().TimeshiftPlaying);
   EXPECT_TRUE(WaitFor([&] { return play.State() == TLibVLC::TState::Paused; }));
+  EXPECT_EQ(Status(), "paused") << "a paused picture is not playing";
   const fs::path file = RecordFolder / "timeshift0.ts";
   EXPECT_EQ(Form->Recorder().Name(), "timeshift0");
   EXPECT_EQ(Rec().CurrentTimer->RecordFile, (RecordFolder / "timeshift0").string());
@@ -750,9 +751,11 @@ TEST_F(RecordingTest, TimeshiftPausesLiveRecordsRawPlaysBackAndReturnsToLive) {
   Form->PauseOrTimeshift();
   EXPECT_TRUE(Vlc().Paused);
   EXPECT_TRUE(WaitFor([&] { return play.State() == TLibVLC::TState::Paused; }));
+  EXPECT_EQ(Status(), "paused");
   Form->PauseOrTimeshift();
   EXPECT_FALSE(Vlc().Paused);
   EXPECT_TRUE(WaitFor([&] { return play.State() == TLibVLC::TState::Playing; }));
+  EXPECT_EQ(Status().rfind("playing ", 0), 0u) << Status();
 
   // The stop button ends the recording and live TV plays again.
   Form->BtnRecordONClick(true);
