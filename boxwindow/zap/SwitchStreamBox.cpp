@@ -143,14 +143,25 @@ bool TBoxWindow::SwitchBox(int Index) {
       // The picture stays in full screen: the new box's player takes over
       // the old one's full-screen state. The old one leaves full screen
       // (restoring the bounds saved when it was entered) and the new one
-      // enters it, so leaving later restores those same bounds.
+      // enters it, so leaving later restores those same bounds. The same
+      // box chosen again has new players (its session starts anew, and the
+      // old player left full screen as it went): the new one enters it, or
+      // no window of the program would be shown.
       const std::shared_ptr<TKelbo> old = Options->Boxes.GetKelboObject(oldIndex);
       TLibVLC* oldPlay = old && old->VLC ? old->VLC->VlcPlay.get() : nullptr;
       TLibVLC* newPlay = Box && Box->VLC ? Box->VLC->VlcPlay.get() : nullptr;
-      if (FullscreenActive && newPlay && oldPlay && oldPlay != newPlay && oldPlay->FullScreen() &&
-          !newPlay->FullScreen()) {
-        oldPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
+      if (FullscreenActive && newPlay && !newPlay->FullScreen()) {
+        if (oldPlay && oldPlay != newPlay && oldPlay->FullScreen())
+          oldPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
         newPlay->ToggleFullScreen(BoxVideo, BoxVideo->Background);
+      }
+      // No player to show full screen (the start failed before it was
+      // made): the window comes back instead.
+      if (FullscreenActive && !(newPlay && newPlay->FullScreen())) {
+        FullscreenActive = false;
+        BoxMenu->Fullscreen1->setChecked(false);
+        LayoutComponents();
+        RestoreAfterFullscreen();
       }
       // Stream mode ticks the new box beside the others.
       BoxMenu->CheckBoxSubMenu(Index, Mode() != pmStream);

@@ -4,7 +4,8 @@
 // a zap waits for the box (by the window manager's close or a signal) ends
 // it in order once the zap has unwound, with nothing of the zap's freed
 // under it (the sanitizers watch the process); a box that stops answering
-// then holds the end up no longer.
+// then holds the end up no longer. Nor does the program ever leave the user
+// without a window: the same box chosen again in full screen keeps one.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <httplib.h>
 
 #include "BoxSimulator.h"
 #include "FreePort.h"
@@ -56,6 +59,21 @@ std::string Windows(pid_t Pid) {
 }
 
 bool Key(const std::string& Keys) { return std::system(("xdotool key " + Keys).c_str()) == 0; }
+
+// The shown windows of a process that cover the whole screen.
+std::vector<std::string> ScreenWindows(pid_t Pid) {
+  const std::vector<int> screen = Numbers(Output("xdotool getdisplaygeometry"));
+  std::vector<std::string> found;
+  // Named or not: the full-screen form has no title.
+  std::istringstream ids(Output("xdotool search --onlyvisible --pid " + std::to_string(Pid)));
+  for (std::string id; std::getline(ids, id);) {
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::vector<int> size = Numbers(Output("xdotool getwindowgeometry " + id + " | tail -1"));
+    if (size.size() >= 2 && screen.size() >= 2 && size[0] == screen[0] && size[1] == screen[1])
+      found.push_back(id);
+  }
+  return found;
+}
 
 // The program in live mode on the X server, playing a simulated box; the
 // leak checker is off as in the other program tests (libvlc's unloaded
@@ -141,6 +159,38 @@ TEST_F(ProgramCloseOnScreen, ClosingTheOptionsInFullScreenLeavesTheProgramRunnin
     Run.reset();
     Sim.reset();
   }
+}
+
+// Full screen, then the same box chosen again (another instance's
+// switch_kelbo, as Ctrl+F1 does): the box's session starts anew with new
+// players while the main window is hidden. Once the new stream plays (the
+// black cover goes), its picture is in full screen: a window of the program
+// covers the screen.
+TEST_F(ProgramCloseOnScreen, TheSameBoxChosenAgainInFullScreenKeepsAWindowShown) {
+  const int port = testsupport::FreePort();
+  ASSERT_NO_FATAL_FAILURE(Start("", "server_port=" + std::to_string(port) + "\n"));
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(WaitFor([&] { return !ScreenWindows(Run->Pid).empty(); }, 10s))
+      << "no full screen\n" << Windows(Run->Pid);
+  const size_t before = Home->Log().size();
+  httplib::Client peer("127.0.0.1", port);
+  peer.set_read_timeout(30s);
+  const httplib::Result answer = peer.Get("/control?switch_kelbo;0");
+  ASSERT_TRUE(answer) << Home->Log().substr(before);
+  EXPECT_EQ(answer->body, "ok");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string log = Home->Log();
+        const size_t started = log.find("Change Kelbo2 To: Box 0", before);
+        return started != std::string::npos &&
+               log.find("HIDE BLACKSCREEN", started) != std::string::npos;
+      },
+      60s))
+      << Home->Log().substr(before);
+  EXPECT_TRUE(WaitFor([&] { return !ScreenWindows(Run->Pid).empty(); }, 10s))
+      << "no window shown\n" << Windows(Run->Pid) << Home->Log().substr(before);
+  ASSERT_EQ(kill(Run->Pid, SIGTERM), 0);
+  EndedInOrder();
 }
 
 // Page Down zaps; its wait after the box's zap (3 s here) processes
