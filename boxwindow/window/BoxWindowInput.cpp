@@ -274,9 +274,11 @@ void TBoxWindow::TimerPopUpTimer() {
   Log(lcTimer, "TimerPopUp");
   TimerPopUp->stop();
   PopupShowing = true;
-  // Returns when the menu closes (its item's command has run by then).
-  BoxMenu->PopupMenu->exec(QCursor::pos());
-  PopupShowing = false;
+  // Not modal: whatever the window waits in (a zap's waits pump messages,
+  // and the menu may open inside one) goes on while the menu is open. Its
+  // closing ends PopupShowing (MenuLoopEvent).
+  BoxMenu->PopupMenu->popup(QCursor::pos());
+  if (!BoxMenu->PopupMenu->isVisible()) PopupShowing = false;
 }
 
 void TBoxWindow::TimerInputBlockKeyTimer() { TimerInputBlockKey->stop(); }

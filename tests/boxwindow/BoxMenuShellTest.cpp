@@ -22,6 +22,7 @@
 #include "BoxMenuCommands.h"
 #include "BoxWindow.h"
 #include "BoxWindowGlobals.h"
+#include "Delay.h"
 #include "FrmOptions.h"
 #include "FrmSplash.h"
 #include "Options.h"
@@ -227,11 +228,33 @@ TEST_F(BoxMenuShell, TheDelayedPopUpShowsTheRightClickMenuUntilItCloses) {
   });
   closer.start();
   Window->TimerPopUp->start();
-  // The timer's handler returns only once the menu is closed.
   ASSERT_TRUE(WaitQt([&] { return shownWhileOpen; }));
   EXPECT_TRUE(showingWhileOpen);
-  EXPECT_FALSE(Window->PopupShowing);
+  EXPECT_TRUE(WaitQt([&] { return !Window->PopupShowing; })) << "its closing ends it";
   EXPECT_FALSE(Window->TimerPopUp->isActive());
+}
+
+// The menu opens inside a wait that pumps messages (as a zap's waits do):
+// the wait goes on and ends while the menu is still open, instead of
+// waiting for the menu to close.
+TEST_F(BoxMenuShell, TheRightClickMenuHoldsNoWaitItOpensIn) {
+  ASSERT_NO_FATAL_FAILURE(ShowActive());
+  // Closes the menu once it has been open for a while, so that a wait
+  // held by the menu ends too.
+  int openTicks = 0;
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (Menu->PopupMenu->isVisible() && ++openTicks > 300) Menu->PopupMenu->close();
+  });
+  closer.start();
+  Window->TimerPopUp->setInterval(0);
+  Window->TimerPopUp->start();
+  Delay(200);
+  const bool endedWhileOpen = Menu->PopupMenu->isVisible();
+  EXPECT_TRUE(endedWhileOpen) << "the wait ended only once the menu closed";
+  Menu->PopupMenu->close();
+  EXPECT_TRUE(WaitQt([&] { return !Window->PopupShowing; }));
 }
 
 TEST_F(BoxMenuShell, MenuLoopEventsComeOnceForTheWholeLoop) {

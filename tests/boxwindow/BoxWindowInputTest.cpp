@@ -517,7 +517,7 @@ TEST_F(BoxWindowInput, ARightClickShowsThePopupOutOfTheInputsCall) {
   EXPECT_TRUE(Form(TOSDKind::Info)->isHidden()) << "the info bar gives way for a TV channel";
   EXPECT_TRUE(WaitFor([&] { return Contains(Logged(), "TimerPopUp"); }, 2000));
   EXPECT_TRUE(WaitFor([&] { return wasOpen; }, 5000)) << "the popup menu was shown";
-  EXPECT_FALSE(Input->PopupShowing);
+  EXPECT_TRUE(WaitFor([&] { return !Input->PopupShowing; }, 5000)) << "its closing ends it";
 }
 
 TEST_F(BoxWindowInput, AWheelNotchChangesTheVolumeOnceOrScrollsTheShownList) {
