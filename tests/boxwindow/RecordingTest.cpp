@@ -490,7 +490,7 @@ TEST_F(RecordingTest, RefusedStartsSayWhyAndRecordNothing) {
     Form->BoxControl->FillChannels();
     Rec().CurrentTimer = nullptr;
     Messages.clear();
-    Form->SetStatus("", false);
+    Form->SetStatus("before", false);
     c.Setup();
 
     Form->BtnRecordOffClick(c.ByUser);
@@ -502,7 +502,7 @@ TEST_F(RecordingTest, RefusedStartsSayWhyAndRecordNothing) {
                                           : std::vector<std::string>{c.Message});
     const std::shared_ptr<TRecTimer> timer = Rec().CurrentTimer;
     if (c.Reason.empty()) {
-      EXPECT_EQ(Status(), "");
+      EXPECT_EQ(Status(), "before") << "nothing failed";
       if (timer) {
         EXPECT_FALSE(timer->Error);
       }

@@ -1227,12 +1227,12 @@ TEST_F(HttpGetTest, ErrorsComeFromTheTransportNotFromTheText) {
       << log;
 
   // The quick GET: one second, no error texts, the time-out set back.
-  ClientWindow->SetStatus("", false);
+  ClientWindow->SetStatus("before", false);
   Opt->timeout_http = 5500;
   std::string answer = "old";
   ClientWindow->HttpGetQuick(URL("/slow"), answer);
   EXPECT_EQ(answer, "");
-  EXPECT_TRUE(ClientWindow->BoxStatus->LastText.empty());
+  EXPECT_EQ(ClientWindow->BoxStatus->LastText, "before");
   EXPECT_EQ(ClientBox->HttpClient->TimeoutMs(), 5000);
   EXPECT_NE(Logged().find(URL("/slow") + ", "), std::string::npos);
   ClientWindow->HttpGetQuick(URL("/who"), answer);
