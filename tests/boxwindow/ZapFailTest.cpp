@@ -26,6 +26,17 @@ bool Asked(const std::vector<std::string>& Requests, const std::string& Part) {
                      [&](const std::string& r) { return Contains(r, Part); });
 }
 
+// The zap to Target: the window's own (whether it zapped), or a peer's
+// "switch_channel", which is expected to fail (the peer is answered
+// "error"): false then.
+bool ZapOrAsk(TBoxWindow& Window, const std::shared_ptr<TChannel>& Target, bool ByPeer) {
+  if (!ByPeer) return Window.ZapTo(Target);
+  EXPECT_EQ(Window.RunCommand("switch_channel", std::to_string(Target->ChannelIndex)),
+            TBoxCommandResult::Failed)
+      << "the peer is answered \"error\"";
+  return false;
+}
+
 }  // namespace
 
 TEST_F(ZapTest, AZapThatCannotReachTheBoxSaysSoAndPlaysNothing) {
@@ -65,15 +76,7 @@ TEST_F(ZapTest, AZapThatCannotReachTheBoxSaysSoAndPlaysNothing) {
     Sim->ClearRecords();
     Logged();
 
-    bool zapped = true;
-    if (c.Way == ZapTo) {
-      zapped = Window->ZapTo(target);
-    } else {
-      EXPECT_EQ(Window->RunCommand("switch_channel", std::to_string(target->ChannelIndex)),
-                TBoxCommandResult::Failed)
-          << "the peer is answered \"error\"";
-      zapped = false;
-    }
+    const bool zapped = ZapOrAsk(*Window, target, c.Way == Command);
     EXPECT_FALSE(zapped);
     const std::string log = Logged();
     EXPECT_TRUE(Contains(log, "zap failed: no answer from box!")) << log;
@@ -219,15 +222,7 @@ TEST_F(ZapTest, AZapThatACloseEndsFails) {
       closer.stop();
     });
     closer.start();
-    bool zapped = true;
-    if (c.Way == ZapTo) {
-      zapped = Window->ZapTo(target);
-    } else {
-      EXPECT_EQ(Window->RunCommand("switch_channel", std::to_string(target->ChannelIndex)),
-                TBoxCommandResult::Failed)
-          << "the peer is answered \"error\"";
-      zapped = false;
-    }
+    const bool zapped = ZapOrAsk(*Window, target, c.Way == Command);
     closer.stop();
     const bool closeAsked = StopAllThreads;
     StopAllThreads = false;

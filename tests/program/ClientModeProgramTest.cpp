@@ -188,6 +188,14 @@ class ClientModeProgram : public ::testing::Test {
         << "client:\n" << LoggedFrom(ClientHome, From) << "\nserver:\n" << ServerHome.Log();
   }
 
+  // The client's session start has the server zap and provide its stream,
+  // and the client plays it.
+  void WaitClientPlays() {
+    ASSERT_TRUE(
+        WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); }, 90s))
+        << ClientHome.Log();
+  }
+
   static constexpr const char* kServerIp = "127.0.0.1";
   static constexpr const char* kClientIp = "127.0.0.3";
   std::vector<std::unique_ptr<TBoxSimulator>> Sims;
@@ -261,10 +269,7 @@ TEST_F(ClientModeProgram, SwitchKelboWithTheServerGoneKeepsAnsweringAndSaysSo) {
 // status says so once data flows, and the replays end.
 TEST_F(ClientModeProgram, AServerThatGoesAwayAndComesBackIsPlayedAgainWithoutARestart) {
   if (RanInside()) return;
-  // The client's session start has the server zap and provide its stream.
-  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
-                      90s))
-      << ClientHome.Log();
+  ASSERT_NO_FATAL_FAILURE(WaitClientPlays());
   EXPECT_TRUE(LoggedAfter(ServerHome, 0, "Play (vlc_provide): ")) << ServerHome.Log();
   const std::string streamPort = Get(ServerPort, "/info?streamport;");
   ASSERT_FALSE(streamPort.empty());
@@ -312,9 +317,7 @@ TEST_F(ClientModeProgram, AServerThatGoesAwayAndComesBackIsPlayedAgainWithoutARe
 // finds the server's stream port open.
 TEST_F(ClientModeProgram, TheClientPlaysAgainAfterEveryStopOfItsServersStream) {
   if (RanInside()) return;
-  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
-                      90s))
-      << ClientHome.Log();
+  ASSERT_NO_FATAL_FAILURE(WaitClientPlays());
   const std::string streamPort = Get(ServerPort, "/info?streamport;");
   ASSERT_FALSE(streamPort.empty());
   const struct {
@@ -347,9 +350,7 @@ TEST_F(ClientModeProgram, TheClientPlaysAgainAfterEveryStopOfItsServersStream) {
 // runs again the client asks it for its stream and plays it by itself.
 TEST_F(ClientModeProgram, AServerThatShutsDownIsPlayedAgainOnceItIsBack) {
   if (RanInside()) return;
-  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
-                      90s))
-      << ClientHome.Log();
+  ASSERT_NO_FATAL_FAILURE(WaitClientPlays());
   const size_t from = ClientHome.Log().size();
   ASSERT_EQ(kill(Server->Pid, SIGTERM), 0);
   ASSERT_GE(Server->WaitExit(60s), 0) << ServerHome.Log();
@@ -373,9 +374,7 @@ TEST_F(ClientModeProgram, AServerThatShutsDownIsPlayedAgainOnceItIsBack) {
 // answer) and asks it to play once it answers: it plays again by itself.
 TEST_F(ClientModeProgram, AServerThatStoppedItsStreamAndRestartedIsPlayedAgain) {
   if (RanInside()) return;
-  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
-                      90s))
-      << ClientHome.Log();
+  ASSERT_NO_FATAL_FAILURE(WaitClientPlays());
   const size_t from = ClientHome.Log().size();
   EXPECT_EQ(Get(ServerPort, "/control?vlc_stop;"), "ok");
   ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, from, "STATE , no stream from server!"); },
@@ -397,9 +396,7 @@ TEST_F(ClientModeProgram, AServerThatStoppedItsStreamAndRestartedIsPlayedAgain) 
 // radio stream's).
 TEST_F(ClientModeProgram, AClientFollowsItsServerToRadioAndPlaysOn) {
   if (RanInside()) return;
-  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
-                      90s))
-      << ClientHome.Log();
+  ASSERT_NO_FATAL_FAILURE(WaitClientPlays());
   const std::string bouquets = Get(ServerPort, "/info?get_bouquets;");
   const size_t at = bouquets.find("Radio\r\n");
   ASSERT_NE(at, std::string::npos) << bouquets;
@@ -425,9 +422,7 @@ TEST_F(ClientModeProgram, AClientFollowsItsServerToRadioAndPlaysOn) {
 // that it plays the new channel under the new channel's name.
 TEST_F(DeafClientModeProgram, AZapOnTheServerIsPlayedUnderItsNewName) {
   if (RanInside()) return;
-  ASSERT_TRUE(WaitFor([&] { return LoggedAfter(ClientHome, 0, "STATE , playing HTTP stream"); },
-                      90s))
-      << ClientHome.Log();
+  ASSERT_NO_FATAL_FAILURE(WaitClientPlays());
   // An instance's current channel as it sends it: a compressed record.
   const auto channelRecord = [](int Port) {
     std::string record;
