@@ -297,6 +297,9 @@ bool TBoxWindow::SwitchChannel(TKelbo* OnBox, std::shared_ptr<TChannel> Channel,
     const auto lock = OnBox->LockModel();
     OnBox->CurrentBouquet()->RemoveSubChannels();
   }
+  // The title follows the channel at once: it names the channel that plays
+  // now, never the one before.
+  UpdateTitle();
   if (ZapEndedByClose()) return false;
 
   if (LiveOrServer()) {

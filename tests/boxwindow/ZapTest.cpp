@@ -28,6 +28,8 @@ class ZapPlayTest : public ZapTest {
 
 TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
   StartEngine();
+  // The program has started: the title names the channel.
+  ::Starting = false;
   // What each zap leaves behind. Bouquet and position name the channel
   // zapped to as the list stands before the zap; bouquet 0 is "Favoriten"
   // (Lumi Eins, Lumi Zwei HD, Sport Süd, Kid's Corner, Kino Süd), 1
@@ -69,6 +71,21 @@ TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
     const std::shared_ptr<TChannel> target = ChannelAt(c.Bouquet, c.Position);
     ASSERT_TRUE(target);
     const std::shared_ptr<TChannel> before = Box->CurrentChannel();
+    // Both channels have a programme, so that the title names the channel;
+    // the guide's thread, which would fill them anew, rests until the zap.
+    Box->StopEPGThread();
+    for (const auto& [channel, title] : {std::pair{before, "Before"}, std::pair{target, "After"}}) {
+      const auto lock = Box->LockModel();
+      channel->CurrentProgram.EventID = "4711";
+      channel->CurrentProgram.Title = title;
+    }
+    // The title while the zap goes on, as its last reading of stream
+    // information (the new channel's) leaves it.
+    std::string titleDuring;
+    const QMetaObject::Connection during =
+        QObject::connect(Window.get(), &TBoxWindowBase::StreamInfoChanged, [&] {
+          if (SwitchBusy) titleDuring = Window->windowTitle().toStdString();
+        });
     Sim->ClearRecords();
     Logged();
     QSignalSpy busy(Window.get(), &TBoxWindowBase::BusyChanged);
@@ -93,11 +110,16 @@ TEST_F(ZapPlayTest, ZapsThroughThePluginAndPlaysTheNewChannel) {
         SwitchBusy = false;
         break;
     }
+    QObject::disconnect(during);
     const std::string log = Logged();
     const TBoxState state = Sim->State();
     EXPECT_EQ(Contains(log, "SwitchChannel(" + target->Name + "/" + target->ChannelID + ")"),
               c.Runs)
         << log;
+    // The title follows the zap at once, not the guide's next tick.
+    if (c.Runs) {
+      EXPECT_TRUE(Contains(titleDuring, "| " + target->Name + ", After")) << titleDuring;
+    }
     EXPECT_EQ(Count(state.Zaps, target->ChannelID), c.BoxZapped ? 1u : 0u);
     EXPECT_PRED2(NameIs, Box->CurrentChannel()->Name, c.Current);
     EXPECT_EQ(Box->CurrentBouquet()->Data.BouquetIndex, c.CurrentBouquet);
