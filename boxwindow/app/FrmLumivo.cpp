@@ -491,7 +491,7 @@ void TFrmLumivo::FormClose() {
     SleepTimer->stop();
     TimerRecord->stop();
     TimerTime->stop();
-    TimerInputBlockKey->stop();
+    KeyBlock.Clear();
     TimerPopUp->stop();
     TimerShowEPGOnSwitch->stop();
     // A recording still running (the stream stop above ends one, unless the

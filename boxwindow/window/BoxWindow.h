@@ -31,6 +31,7 @@
 #include "BoxWindowLink.h"
 #include "BoxWindowSeam.h"
 #include "InstanceClient.h"
+#include "KeyBlock.h"
 #include "BoxOSD.h"  // TOSDFormFactory, TKeyPress
 #include "StreamInfo.h"
 #include "StreamWatch.h"
@@ -536,7 +537,6 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   bool CursorInVideo(const QPoint& Pos) const;
   void TimerMouseHideTimer();
   void TimerPopUpTimer();
-  void TimerInputBlockKeyTimer();
   // One step of the window's drag (the drag timer's tick): once the cursor
   // has moved with the button held, the window system moves the window
   // (startSystemMove); without a window manager the step moves it by the
@@ -553,9 +553,9 @@ class TBoxWindow : public TBoxWindowBase, public IBoxWindow {
   QTimer* TimerMouseHide = nullptr;
   // Shows the popup menu 1 ms after a right click, out of the input's call.
   QTimer* TimerPopUp = nullptr;
-  // Blocks further keys for 100 ms after each key that reached the OSD
-  // forms and hotkeys: key repeat and double presses do nothing.
-  QTimer* TimerInputBlockKey = nullptr;
+  // Blocks further keys pressed within 100 ms of each key that reached the
+  // OSD forms and hotkeys: key repeat and double presses do nothing.
+  TKeyBlock KeyBlock;
   QTimer* DragTimer = nullptr;  // 5 ms
   int DragLastX = 0, DragLastY = 0;
   bool DragStop = true;

@@ -68,9 +68,6 @@ void TBoxWindow::CreateInputTimers() {
   TimerPopUp = new QTimer(this);
   TimerPopUp->setInterval(1);
   connect(TimerPopUp, &QTimer::timeout, this, &TBoxWindow::TimerPopUpTimer);
-  TimerInputBlockKey = new QTimer(this);
-  TimerInputBlockKey->setInterval(100);
-  connect(TimerInputBlockKey, &QTimer::timeout, this, &TBoxWindow::TimerInputBlockKeyTimer);
   DragTimer = new QTimer(this);
   DragTimer->setInterval(5);
   connect(DragTimer, &QTimer::timeout, this, &TBoxWindow::DragThreadExecute);
@@ -148,11 +145,10 @@ void TBoxWindow::WndProc(THookEvent& Message) {
     // A replay of a lost stream does not hold keys off: the actions that
     // zap, stop or change the stream end it themselves.
     if (!CursorOnOwnMonitor() || SwitchHoldsOffUser()) return;
-    if (TimerInputBlockKey->isActive()) {
+    if (KeyBlock.Blocks(Message.Pressed)) {
       Log(lcTimer, "Hotkey blocked!");
       return;
     }
-    TimerInputBlockKey->start();
     if (HotkeysDisabledHere()) return;
     const TKeyPress press = Message.Key();
     for (TOSDKind kind : kKeyOrder)
@@ -281,7 +277,6 @@ void TBoxWindow::TimerPopUpTimer() {
   if (!BoxMenu->PopupMenu->isVisible()) PopupShowing = false;
 }
 
-void TBoxWindow::TimerInputBlockKeyTimer() { TimerInputBlockKey->stop(); }
 
 void TBoxWindow::DragThreadExecute() {
   if (DragStop) {

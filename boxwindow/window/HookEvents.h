@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPoint>
 
+#include "KeyBlock.h"
 #include "OSDPanel.h"  // TKeyPress
 
 // The mouse message numbers a mouse event carries as its WParam.
@@ -48,4 +49,6 @@ class THookEvent : public QEvent {
   // dialog's. Taken at the press, for the dialog may be gone when this
   // event arrives (its Escape closes it).
   bool ToDialog = false;
+  // Keys: when the key was pressed (a key made here, when it was made).
+  TKeyTime Pressed = ProgramKeyTime();
 };

@@ -44,7 +44,7 @@ int MouseMessage(const QMouseEvent& Mouse) {
 
 // Every registered window once, in registry order.
 void PostToWindows(QEvent::Type Type, int WParam, int Modifiers, const QPoint& Pos, int LParam,
-                   bool ToDialog = false) {
+                   bool ToDialog = false, TKeyTime Pressed = ProgramKeyTime()) {
   if (!WindowHandler) return;
   std::vector<QWidget*> windows;
   for (const TWindowHandler::TEntry& entry : WindowHandler->Entries()) {
@@ -55,6 +55,7 @@ void PostToWindows(QEvent::Type Type, int WParam, int Modifiers, const QPoint& P
   for (QWidget* widget : windows) {
     auto* event = new THookEvent(Type, WParam, Modifiers, Pos, LParam);
     event->ToDialog = ToDialog;
+    event->Pressed = Pressed;
     QCoreApplication::postEvent(widget, event);
   }
 }
@@ -99,8 +100,12 @@ void TInputHook::PostKey(const QKeyEvent& Key) {
   if (vk <= 0) return;
   // While a modal dialog is up every key goes to it.
   const bool toDialog = QApplication::activeModalWidget() != nullptr;
+  // The window system's stamp of the press; keys Qt makes itself have none.
+  const TKeyTime pressed = Key.timestamp() != 0
+                               ? TKeyTime{true, static_cast<uint32_t>(Key.timestamp())}
+                               : ProgramKeyTime();
   PostToWindows(KeyHookMsg(), vk, HotkeyModifierBits(Key.modifiers()), QCursor::pos(),
-                static_cast<int>(Key.nativeScanCode()), toDialog);
+                static_cast<int>(Key.nativeScanCode()), toDialog, pressed);
 }
 
 void TInputHook::PostMouse(int Message, int Modifiers, const QPoint& Pos, int LParam) {

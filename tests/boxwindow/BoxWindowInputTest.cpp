@@ -125,7 +125,7 @@ class BoxWindowInput : public ZapTest {
   // A key press as the hook posts it, handled at once; the key block of a
   // key before it is over.
   void Press(int Key, int Modifiers = 0) {
-    Input->TimerInputBlockKey->stop();
+    Input->KeyBlock.Clear();
     THookEvent event(KeyHookMsg(), Key, Modifiers, QCursor::pos());
     Input->WndProc(event);
   }
@@ -271,10 +271,44 @@ TEST_F(BoxWindowInput, ASecondKeyWithinTheBlockIsDropped) {
   Input->WndProc(second);
   EXPECT_EQ(TakeCalls().size(), 1u);
   EXPECT_TRUE(Contains(Logged(), "Hotkey blocked!"));
-  // The block ends by its timer.
-  EXPECT_TRUE(WaitFor([&] { return !Input->TimerInputBlockKey->isActive(); }, 2000));
-  Input->WndProc(second);
+  // A key made once the block is over is taken.
+  EXPECT_TRUE(WaitFor([&] { return !Input->KeyBlock.Active(); }, 2000));
+  THookEvent third(KeyHookMsg(), kPgDn, 0, QCursor::pos());
+  Input->WndProc(third);
   EXPECT_EQ(TakeCalls().size(), 1u);
+}
+
+// The block is measured between the presses, as the X server stamps them:
+// a key pressed 100 ms after the last one is taken however soon after it
+// the window gets to it (it was busy, going to full screen: both keys come
+// in one go), and one pressed sooner is dropped however late it comes.
+TEST_F(BoxWindowInput, TheBlockIsMeasuredBetweenThePresses) {
+  struct TCase {
+    const char* Name;
+    TKeyTime First, Second;
+    size_t Taken;
+  };
+  const TCase cases[] = {
+      {"100 ms apart", {true, 5000}, {true, 5100}, 2},
+      {"99 ms apart", {true, 5000}, {true, 5099}, 1},
+      {"across the wrap of the stamps, 48 ms apart", {true, 0xFFFFFFF0u}, {true, 0x20}, 1},
+      {"across the wrap of the stamps, 112 ms apart", {true, 0xFFFFFFF0u}, {true, 0x60}, 2},
+      {"the second one's stamp the older one", {true, 5000}, {true, 4990}, 2},
+      // A key the program made has no stamp to compare with the server's.
+      {"a stamped one, then one made here", {true, 5000}, ProgramKeyTime(), 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TakeCalls();
+    Input->KeyBlock.Clear();
+    THookEvent first(KeyHookMsg(), kPgDn, 0, QCursor::pos());
+    first.Pressed = c.First;
+    THookEvent second(KeyHookMsg(), kPgDn, 0, QCursor::pos());
+    second.Pressed = c.Second;
+    Input->WndProc(first);
+    Input->WndProc(second);
+    EXPECT_EQ(TakeCalls().size(), c.Taken);
+  }
 }
 
 TEST_F(BoxWindowInput, ActionsTheWindowKeepsItself) {
@@ -649,7 +683,7 @@ TEST_F(BoxWindowInput, TheEscapeThatClosedTheOptionsDoesNotLeaveFullScreen) {
                          TCase{"to the window", false, {"ToggleFullscreen"}}}) {
     SCOPED_TRACE(c.Name);
     posted = 0;
-    Input->TimerInputBlockKey->stop();
+    Input->KeyBlock.Clear();
     QWidget* target = Input;
     if (c.Dialog) {
       dialog->show();

@@ -98,7 +98,7 @@ class BoxWindowOSD : public ZapTest {
   // A key press as the input hook posts it; the key block of a key before
   // it is over.
   void Press(int Key) {
-    W->TimerInputBlockKey->stop();
+    W->KeyBlock.Clear();
     THookEvent event(KeyHookMsg(), Key, 0, QCursor::pos());
     W->WndProc(event);
   }

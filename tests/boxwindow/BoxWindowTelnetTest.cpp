@@ -72,7 +72,7 @@ class BoxWindowTelnet : public ZapTest {
   // A key at the keyboard: the focused widget gets it, the hook posts it to
   // the window, whose key block of the key before is over.
   void Type(Qt::Key Key) {
-    W->TimerInputBlockKey->stop();
+    W->KeyBlock.Clear();
     QTest::keyClick(W->windowHandle(), Key);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -212,7 +212,7 @@ TEST_F(ControlBarOnScreen, VolumeBarShowsEveryWheelAndKeyStep) {
         wanted += input.Step;
         // A key within 100 ms of the last one is taken for a repeat and
         // dropped.
-        ASSERT_TRUE(WaitFor([&] { return !Window->TimerInputBlockKey->isActive(); }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return !Window->KeyBlock.Active(); }, 3000));
         // libvlc's video output may take the keyboard for a moment while it
         // makes its window: the keys go to the window once it is active.
         if (input.Input.front() == "key") {

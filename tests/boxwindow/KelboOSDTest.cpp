@@ -358,7 +358,7 @@ TEST_F(KelboOSDTest, WindowDeletedDuringTheLoginAndDuringAClick) {
 class KelboOSDKeys : public KelboOSDTest {
  protected:
   void Press(int Key) {
-    Window->TimerInputBlockKey->stop();
+    Window->KeyBlock.Clear();
     THookEvent event(KeyHookMsg(), Key, 0, QCursor::pos());
     Window->WndProc(event);
   }

@@ -151,7 +151,7 @@ TEST_F(OSDDetailsZap, DetailsOverAListTakeTheKeysAndGiveThemBackToTheList) {
   HookMouseKey();
   const auto key = [&](Qt::Key Key) {
     // The key block of the key before is over.
-    Window->TimerInputBlockKey->stop();
+    Window->KeyBlock.Clear();
     QTest::keyClick(Window->windowHandle(), Key);
     QCoreApplication::processEvents();
   };

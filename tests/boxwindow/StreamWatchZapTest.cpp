@@ -134,7 +134,7 @@ class StreamWatchZapTest : public ZapTest {
   // A key press as the input hook posts it; the key block of an earlier key
   // is over.
   void Press(int Key, int Modifiers = 0) {
-    Window->TimerInputBlockKey->stop();
+    Window->KeyBlock.Clear();
     THookEvent event(KeyHookMsg(), Key, Modifiers, QCursor::pos());
     Window->WndProc(event);
   }

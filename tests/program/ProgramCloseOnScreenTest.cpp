@@ -126,6 +126,7 @@ TEST_F(ProgramCloseOnScreen, ClosingTheOptionsInFullScreenLeavesTheProgramRunnin
     SCOPED_TRACE(close);
     ASSERT_NO_FATAL_FAILURE(Start(""));
     ASSERT_TRUE(Key("Escape"));
+    const auto escaped = std::chrono::steady_clock::now();
     // The full-screen window, a window of its own, takes the keyboard.
     std::string fullScreen;  // the command that describes that window
     ASSERT_TRUE(WaitFor(
@@ -138,6 +139,10 @@ TEST_F(ProgramCloseOnScreen, ClosingTheOptionsInFullScreenLeavesTheProgramRunnin
         10s))
         << "no full screen\n" << Windows(Run->Pid);
     const size_t before = Home->Log().size();
+    // A key pressed within 100 ms of the last one is dropped as its repeat:
+    // a user's second key comes later. The full-screen window may be there
+    // sooner.
+    std::this_thread::sleep_until(escaped + 150ms);
     ASSERT_TRUE(Key("ctrl+o"));
     std::string options;
     ASSERT_TRUE(WaitFor([&] { return !(options = ShownWindow(Run->Pid, "Options")).empty(); }, 20s))
