@@ -72,8 +72,9 @@ void ApplyWebServerSettings(const TOptions& Opt) {
 
 namespace {
 constexpr std::string_view kServerRuns = "server is running...";
-constexpr std::string_view kServerDoesNotRun =
-    "server is not running: the HTTP Server is not started!";
+// Short enough to stand whole in the status line at the window's first
+// size; the message box and the log say why.
+constexpr std::string_view kServerDoesNotRun = "HTTP Server is not running!";
 }  // namespace
 
 std::string ServerModeStatus() {

@@ -49,7 +49,7 @@ bool TBoxWindow::UdpStartAccepted() {
     AwaitUdpData();
     return true;
   }
-  const std::string refused = "box refused the UDP stream (" + http->ErrorText() + ")!";
+  const std::string refused = "box refused UDP (" + http->ErrorText() + ")!";
   Log(lcVLC, "ERROR: " + refused);
   StopStream();
   // Nothing plays: the status bar shows no bitrate of the stream before.

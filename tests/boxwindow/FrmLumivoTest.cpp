@@ -830,8 +830,10 @@ TEST_F(FrmLumivoTest, AServerPortHeldByAnotherProgramIsShownAndServerModeSaysSo)
   const std::string log = Log();
   // The status line's texts are logged (STATE).
   ExpectInOrder(log, {"ESocketError: cannot listen on 127.0.0.1:" + ServerPort,
-                      "STATE , server is not running: the HTTP Server is not started!"});
+                      "STATE , HTTP Server is not running!"});
   EXPECT_EQ(log.find("server is running..."), std::string::npos) << log;
+  // At the window's first size.
+  EXPECT_TRUE(testsupport::StatusShownWhole(*Form->BoxStatus)) << Form->BoxStatus->LastText;
 
   holder.close();
   Form->ApplyServerSettings();

@@ -138,7 +138,7 @@ TEST(ServerStart, APortHeldByAnotherProgramIsShownWithItsReason) {
                                                  std::string(c.Address) + ":" + opt.server_port +
                                                  ": Address already in use (option: General -> "
                                                  "Webserver Port)!"});
-    EXPECT_EQ(ServerModeStatus(), "server is not running: the HTTP Server is not started!");
+    EXPECT_EQ(ServerModeStatus(), "HTTP Server is not running!");
     WebServer.reset();
   }
 
@@ -151,7 +151,7 @@ TEST(ServerStart, APortHeldByAnotherProgramIsShownWithItsReason) {
   EXPECT_EQ(ServerModeStatus(), "server is running...");
   EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
   WebServer.reset();
-  EXPECT_EQ(ServerModeStatus(), "server is not running: the HTTP Server is not started!");
+  EXPECT_EQ(ServerModeStatus(), "HTTP Server is not running!");
   SetMessageBoxHandler(nullptr);
 }
 

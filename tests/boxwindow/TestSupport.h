@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QUdpSocket>
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "BinaryStream.h"
+#include "BoxStatus.h"
 #include "BoxWindowGlobals.h"
 #include "Compression.h"
 #include "FreePort.h"
@@ -256,5 +258,12 @@ class TRunningWebServer {
   TRunningWebServer(const TRunningWebServer&) = delete;
   TRunningWebServer& operator=(const TRunningWebServer&) = delete;
 };
+
+// Whether the status line's text stands whole in its panel, without the
+// "…" of a text cut short.
+inline bool StatusShownWhole(const TBoxStatus& Status) {
+  return QFontMetrics(Status.font()).horizontalAdvance(Status.PanelText(0)) <=
+         Status.PanelWidth(0);
+}
 
 }  // namespace testsupport

@@ -474,12 +474,15 @@ TEST_F(ZapUdpRefusedTest, ARefusedUdpStartIsShownAndNotAskedAgain) {
     return std::count_if(requests.begin(), requests.end(),
                          [](const std::string& r) { return Contains(r, "udp_stream start"); });
   };
-  const std::string refused = "box refused the UDP stream (HTTP 404)!";
+  const std::string refused = "box refused UDP (HTTP 404)!";
   Sim->ClearRecords();
   // The user's "UDP Stream" (Ctrl+U).
   Window->MenuCommands->UDPStream1Click();
   EXPECT_EQ(starts(), 1);
   EXPECT_EQ(Window->BoxStatus->LastText, refused);
+  Window->SetVideoSize(TBoxWindow::kVideoWidth, TBoxWindow::kVideoHeight);
+  EXPECT_TRUE(testsupport::StatusShownWhole(*Window->BoxStatus))
+      << "cut at the window's first size: " << refused;
   EXPECT_TRUE(Contains(Logged(), "ERROR: " + refused));
   EXPECT_FALSE(Box->VLC->VlcBase->HasPlayer()) << "nothing waits for data that cannot come";
   EXPECT_FALSE(Window->BoxVideo->NoPicture->isHidden()) << "no picture of the stream before";
