@@ -475,6 +475,11 @@ TEST_F(ZapUdpRefusedTest, ARefusedUdpStartIsShownAndNotAskedAgain) {
                          [](const std::string& r) { return Contains(r, "udp_stream start"); });
   };
   const std::string refused = "box refused UDP (HTTP 404)!";
+  // The HTTP stream's bit rate is shown while it plays.
+  ASSERT_TRUE(WaitFor([&] {
+    Window->SetStatus(Window->BoxStatus->LastText, false);  // the panel anew
+    return Window->BoxStatus->PanelText(1).endsWith("kb/s");
+  }, 10000)) << Window->BoxStatus->PanelText(1).toStdString();
   Sim->ClearRecords();
   // The user's "UDP Stream" (Ctrl+U).
   Window->MenuCommands->UDPStream1Click();
@@ -483,6 +488,9 @@ TEST_F(ZapUdpRefusedTest, ARefusedUdpStartIsShownAndNotAskedAgain) {
   Window->SetVideoSize(TBoxWindow::kVideoWidth, TBoxWindow::kVideoHeight);
   EXPECT_TRUE(testsupport::StatusShownWhole(*Window->BoxStatus))
       << "cut at the window's first size: " << refused;
+  EXPECT_FALSE(Window->BoxStatus->PanelText(1).endsWith("kb/s"))
+      << "a bit rate beside a stream that does not play: "
+      << Window->BoxStatus->PanelText(1).toStdString();
   EXPECT_TRUE(Contains(Logged(), "ERROR: " + refused));
   EXPECT_FALSE(Box->VLC->VlcBase->HasPlayer()) << "nothing waits for data that cannot come";
   EXPECT_FALSE(Window->BoxVideo->NoPicture->isHidden()) << "no picture of the stream before";
