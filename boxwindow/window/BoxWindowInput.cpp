@@ -277,7 +277,6 @@ void TBoxWindow::TimerPopUpTimer() {
   if (!BoxMenu->PopupMenu->isVisible()) PopupShowing = false;
 }
 
-
 void TBoxWindow::DragThreadExecute() {
   if (DragStop) {
     DragTimer->stop();
