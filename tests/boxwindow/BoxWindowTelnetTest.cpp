@@ -101,6 +101,8 @@ TEST_F(BoxWindowTelnet, TOpensTheConsoleWhoseViewTakesTheTypedKeys) {
     Type(key);
   ASSERT_TRUE(WaitFor([&] { return !Commands().empty(); }, 5000));
   EXPECT_EQ(Commands(), std::vector<std::string>{"ti"});
+  // The box takes the line before it answers: its answer comes a moment later.
+  ASSERT_TRUE(WaitFor([&] { return Console->View->Text().contains("ti: not found"); }, 5000));
   EXPECT_TRUE(Console->IsShown());
   EXPECT_FALSE(InfoForm(W->OSD())->IsShown());
   EXPECT_EQ(W->Toggles, 0);
@@ -110,7 +112,7 @@ TEST_F(BoxWindowTelnet, TOpensTheConsoleWhoseViewTakesTheTypedKeys) {
   EXPECT_FALSE(Console->IsShown());
   EXPECT_EQ(W->Toggles, 0);
 
-  // Opened again it shows the session's text and does not log in again.
+  // Opened again it still shows the session's text and does not log in again.
   Type(Qt::Key_T);
   ASSERT_TRUE(Console->IsShown());
   EXPECT_TRUE(Console->View->Text().contains("ti: not found"));
